@@ -24,15 +24,11 @@ inline constexpr long kQuarantineBytes = 0;
 // ThreadSanitizer keeps four bytes of shadow for each byte the program
 // touches, resident beside it: a resident bound covers both.
 inline constexpr long kResidentFactor = 5;
-#else
-inline constexpr long kResidentFactor = 1;
-#endif
-
-#if defined(__SANITIZE_THREAD__)
 // ThreadSanitizer hands a signal to a thread only when the thread next calls
 // into the C library: a thread spinning in compiled script code never takes
 // the managed runtime's suspend signal, so its stack cannot be walked.
 inline constexpr bool kSignalsWaitForLibraryCalls = true;
 #else
+inline constexpr long kResidentFactor = 1;
 inline constexpr bool kSignalsWaitForLibraryCalls = false;
 #endif

@@ -52,10 +52,7 @@ void RenderTexture_CUSTOM_Internal_CreateRenderTexture(ScriptingObjectOfType<Ren
 MonoObject* RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBits, int format, int readWrite, int antiAliasing)
 {
     TOVIX_BINDING_MAIN_THREAD("GetTemporary");
-    // RequireInRange's wording, so the refusal reads as every other range refusal.
-    if (!IsKnownRTFormat(format))
-        Scripting::RaiseArgumentOutOfRangeException("RenderTexture.GetTemporary format: %d is outside 0..%d", format,
-                                                    kRTFormatCount - 1);
+    RequireInRange("RenderTexture.GetTemporary format", format, 0, kRTFormatCount - 1);
     RequireInRange("RenderTexture.GetTemporary readWrite", readWrite, kRTReadWriteDefault, kRTReadWriteSRGB);
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
     if (pool == nullptr)

@@ -750,8 +750,8 @@ void SubstanceSystem::RemoveMaterials(Matches matches, Waits waits, bool fromLis
         dropFrom(m_ProcessingQueue);
     }
     // The generation thread itself never waits for its own request. The
-    // thread links again under the pack lock, so the linked records the test
-    // compares are read under it; neither lock is held while sleeping, since
+    // thread links again under the pack lock, so the linked records the wait's
+    // predicate compares are read under it; neither lock is held while sleeping, since
     // the current request may need the pack lock to finish.
     if (!m_Thread.IsCurrentThread())
         for (;;)
