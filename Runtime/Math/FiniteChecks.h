@@ -8,6 +8,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
+#include <climits>
 #include <cmath>
 #include <cstddef>
 
@@ -22,6 +23,22 @@ inline bool IsFinite(const Vector4f& v)
 inline bool IsFinite(const Quaternionf& q)
 {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// Clamps into [lo, hi]; NaN takes the low end, where std::clamp would keep it.
+inline float ClampOrLow(float value, float lo, float hi) { return !(value > lo) ? lo : (value > hi ? hi : value); }
+
+// A float as an int without the undefined conversion: NaN gives 0, values
+// beyond the int range the nearest end.
+inline int FloatToIntSaturated(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT_MAX;
+    if (value <= -2147483648.0f)
+        return INT_MIN;
+    return static_cast<int>(value);
 }
 
 // Below this length a quaternion has no direction to normalise to: a zero
