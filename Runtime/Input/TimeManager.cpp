@@ -305,8 +305,6 @@ void TimeManager::ReadLog(std::istream& stream)
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    // Not every load runs the consistency check before this.
-    ClampStoredValues();
     m_FixedTime.m_InvDeltaTime = CalcInvDeltaTime(m_FixedTime.m_DeltaTime);
     m_FixedTime.m_SmoothDeltaTime = m_FixedTime.m_DeltaTime;
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/PersistentManagerProfiler.h"
 #include "Runtime/Serialize/TransferFunctions/StdConverters.h"
@@ -602,8 +603,9 @@ Object* PersistentManager::ReadAndAwakeOnMainThread(int pathID, SInt32 localID, 
     m_ActiveNameSpace.push_back(pathID);
     file->ReadObject(localID, instanceID, kCreateObjectDefault, true, &storedTree, &layoutChanged, &object);
     m_ActiveNameSpace.pop_back();
+    // The same repair pass as a loaded batch gets, before the awake.
     if (object != nullptr)
-        object->AwakeFromLoad(kDidLoadFromDisk);
+        AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, storedTree, kDidLoadFromDisk, layoutChanged, nullptr);
     return object;
 }
 
@@ -638,7 +640,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
                                             object->GetInstanceID(), object);
     // A missing or destroyed entry leaves the object unread; it is still woken.
     if (read == nullptr)
-        object->AwakeFromLoad(kDidLoadFromDisk);
+        AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, nullptr, kDidLoadFromDisk, false, nullptr);
     return true;
 }
 

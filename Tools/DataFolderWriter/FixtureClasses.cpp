@@ -92,6 +92,7 @@ void FixtureAsset::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     ++m_AwakeCount;
     m_LastAwakeMode = int(mode);
+    m_ChecksBeforeLastAwake = m_ConsistencyChecks;
     FixtureAwakeOrder().push_back(GetInstanceID());
     if (gAwakeHook != nullptr)
         gAwakeHook(*this);

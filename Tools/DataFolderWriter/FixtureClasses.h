@@ -41,10 +41,12 @@ public:                                                                         
     void VirtualRedirectTransfer(SafeBinaryRead&) override;                                    \
     void VirtualRedirectTransfer(StreamedBinaryWrite<true>&) override;
 
-// An asset with a number, a reference and a list; counts its awakes.
+// An asset with a number, a reference and a list; counts its awakes and its
+// consistency passes.
 class FixtureAsset : public Object
 {
     FIXTURE_CLASS(FixtureAsset, kFixtureAssetClassID)
+    void CheckConsistency() override { ++m_ConsistencyChecks; }
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AwakeFromLoadThreaded() override { m_AwokenThreaded = true; }
     void Reset() override { m_WasReset = true; }
@@ -55,6 +57,8 @@ class FixtureAsset : public Object
 
     int m_AwakeCount = 0;
     int m_LastAwakeMode = -1;
+    int m_ConsistencyChecks = 0;
+    int m_ChecksBeforeLastAwake = 0;
     bool m_AwokenThreaded = false;
     bool m_WasReset = false;
 };

@@ -208,8 +208,8 @@ TEST_F(Time, TheFixedStepsOfOneFrameOweAtMostTheLargestFrameStep)
     EXPECT_EQ(16, CountFixedSteps()) << "a third of a second of 0.02 steps";
 }
 
-// Stored settings get the setters' limits, even when only the load's own
-// awakening runs: no stored value may keep a frame from finishing.
+// Stored settings get the setters' limits in the load's repair pass: no
+// stored value may keep a frame from finishing.
 TEST_F(Time, StoredSettingsThatWouldStallAFrameAreClamped)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -242,6 +242,7 @@ TEST_F(Time, StoredSettingsThatWouldStallAFrameAreClamped)
         reader.Init(0).InitRead(source, 0, bytes.size());
         manager->VirtualRedirectTransfer(reader);
         LogCapture log;
+        manager->CheckConsistency();
         manager->AwakeFromLoad(kDefaultAwakeFromLoad);
         const std::string text = log.Stop();
         EXPECT_EQ(row.expected[0], manager->GetFixedDeltaTime()) << row.what;

@@ -238,8 +238,6 @@ void QualitySettings::CheckConsistency()
 void QualitySettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (m_QualitySettings.empty())
-        CheckConsistency();
     const int stored = PlayerPrefs::GetInt(kQualityPreference, m_CurrentQuality);
     m_CurrentQuality = stored < 0 ? 0 : std::min(stored, int(m_QualitySettings.size()) - 1);
     ApplySettings(-1, false);

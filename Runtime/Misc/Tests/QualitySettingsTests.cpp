@@ -57,6 +57,7 @@ protected:
     static void Load(QualitySettings& into, const Bytes& bytes)
     {
         ReadStreamedObject(into, bytes);
+        into.CheckConsistency();
         into.AwakeFromLoad(kDidLoadFromDisk);
     }
 

@@ -6,8 +6,10 @@
 #include "Runtime/Serialize/Tests/Persistent/Support/PersistentTestSupport.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <functional>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -260,6 +262,69 @@ TEST_F(PersistentManagerTest, UnloadedStreamReopensUnderTheSameIDs)
     EXPECT_FALSE(m_Manager->ReloadFromDisk(loose));
     EXPECT_TRUE(log.Contains("Trying to reload asset from disk that is not stored on disk"));
     DestroySingleObject(loose);
+}
+
+// Every way an object comes out of a file runs its consistency pass before
+// its awake, so stored values are repaired before anything uses them.
+TEST_F(PersistentManagerTest, EveryReadingPathRepairsBeforeItAwakes)
+{
+    SerializedFileWriter writer;
+    FixtureAsset* asset = MakeFixtureAsset(7);
+    for (SInt32 localID = 1; localID <= 3; ++localID)
+        writer.AddObject(*asset, localID);
+    asset->m_Ref.SetInstanceID(writer.ReferenceTo(0, 3));
+    writer.AddObject(*asset, 4);
+    DestroySingleObject(asset);
+    writer.AddRawObject(5, kFixtureAssetClassID, kFixtureAssetClassID, Bytes(16, 0), true);
+    const std::string main = PathOf("main.assets");
+    ASSERT_TRUE(writer.WriteToFile(main));
+    const std::string threaded = PathOf("threaded.assets");
+    ASSERT_TRUE(writer.WriteToFile(threaded));
+    auto idOf = [&](const std::string& path, SInt32 localID) { return m_Manager->GetInstanceIDFromPathAndFileID(path, localID); };
+    auto loadOnThread = [&] {
+        std::thread loader([&] { EXPECT_EQ(0, m_Manager->LoadFileCompletelyThreaded(threaded, nullptr, nullptr, -1, false, nullptr)); });
+        loader.join();
+    };
+
+    struct Row
+    {
+        const char* path;
+        std::function<Object*()> read;
+        int awakes;
+    };
+    const Row rows[] = {
+        {"a main-thread read", [&] { return m_Manager->ReadObject(idOf(main, 1)); }, 1},
+        {"a reload", [&] {
+             Object* object = m_Manager->ReadObject(idOf(main, 2));
+             EXPECT_TRUE(object != nullptr && m_Manager->ReloadFromDisk(object));
+             return object;
+         }, 2},
+        {"a reference followed on demand", [&] {
+             Object* holder = m_Manager->ReadObject(idOf(main, 4));
+             return holder != nullptr ? static_cast<FixtureAsset*>(holder)->m_Ref.Get() : nullptr;
+         }, 1},
+        {"a reload of an entry the file destroyed", [&] {
+             Object* object = Object::Produce(kFixtureAssetClassID, idOf(main, 5), kMemBaseObject, kCreateObjectDefault);
+             EXPECT_TRUE(m_Manager->ReloadFromDisk(object));
+             return object;
+         }, 1},
+        {"an early take from the activation queue", [&] {
+             loadOnThread();
+             return m_Manager->ReadObject(idOf(threaded, 1));
+         }, 1},
+        {"a threaded batch", [&] {
+             m_Manager->IntegrateAllThreadedObjects();
+             return Object::IDToPointer(idOf(threaded, 2));
+         }, 1},
+    };
+    for (const Row& row : rows)
+    {
+        FixtureAsset* read = dynamic_cast<FixtureAsset*>(row.read());
+        ASSERT_NE(nullptr, read) << row.path;
+        EXPECT_EQ(row.awakes, read->m_AwakeCount) << row.path;
+        EXPECT_EQ(row.awakes, read->m_ConsistencyChecks) << row.path << ": one pass per read";
+        EXPECT_EQ(read->m_ConsistencyChecks, read->m_ChecksBeforeLastAwake) << row.path << ": the pass runs before the awake";
+    }
 }
 
 TEST_F(PersistentManagerTest, MissingFilesAndUnmappedIDs)
