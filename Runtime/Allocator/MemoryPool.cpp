@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/MemoryPool.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -17,10 +18,22 @@ MemLabelId WithCurrentRoot(const MemLabelId& label)
 {
     return MemLabelId(label.label, get_current_allocation_root_header_internal());
 }
+
+// Every free block holds the next one's address, so a block is at least a
+// pointer wide and a whole number of pointers, keeping each link aligned.
+int BlockSizeHoldingALink(int blockSize)
+{
+    const int link = int(sizeof(void*));
+    if (blockSize <= link)
+        return link;
+    if (blockSize > INT_MAX - link)
+        return INT_MAX - INT_MAX % link;
+    return (blockSize + link - 1) / link * link;
+}
 }
 
 MemoryPool::MemoryPool(bool, const char*, int blockSize, int bubbleSize, MemLabelId label)
-    : m_BlockSize(blockSize < 4 ? 4 : blockSize), m_BubbleSize(bubbleSize), m_BlocksPerBubble(0),
+    : m_BlockSize(BlockSizeHoldingALink(blockSize)), m_BubbleSize(bubbleSize), m_BlocksPerBubble(0),
       m_Bubbles(stl_allocator<void*, kMemPoolAllocId>(WithCurrentRoot(label))), m_AllocLabel(WithCurrentRoot(label))
 {
     if (blockSize <= 0 || bubbleSize < m_BlockSize)

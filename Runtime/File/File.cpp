@@ -42,6 +42,7 @@ bool File::Open(const std::string& path, Permission permission, int behavior)
     Close();
     m_Path = path;
     m_Position = 0;
+    m_PositionKnown = true;
     m_LastAccess = kNoAccess;
     if ((int)permission >= 0 && (int)permission <= 3)
     {
@@ -79,15 +80,18 @@ bool File::Close()
 
 bool File::SeekTo(int position, LastAccess access)
 {
+    if (position < 0)
+        return false;
     const bool switching = m_LastAccess != kNoAccess && m_LastAccess != access;
-    if (position != m_Position || switching)
+    if (!m_PositionKnown || position != m_Position || switching)
     {
         if (std::fseek(m_File, position, SEEK_SET) != 0)
         {
-            m_Position = -1;
+            m_PositionKnown = false;
             return false;
         }
         m_Position = position;
+        m_PositionKnown = true;
     }
     m_LastAccess = access;
     return true;
@@ -95,7 +99,7 @@ bool File::SeekTo(int position, LastAccess access)
 
 int File::Read(void* buffer, int length)
 {
-    return Read(m_Position, buffer, length);
+    return Read(m_PositionKnown ? m_Position : -1, buffer, length);
 }
 
 int File::Read(int position, void* buffer, int length)
@@ -111,7 +115,7 @@ int File::Read(int position, void* buffer, int length)
     if (got != (size_t)length && std::ferror(m_File))
     {
         std::clearerr(m_File);
-        m_Position = -1; // unknown: the next access seeks
+        m_PositionKnown = false; // the next access seeks
         return 0;
     }
     m_Position += (int)got;
@@ -120,7 +124,7 @@ int File::Read(int position, void* buffer, int length)
 
 bool File::Write(const void* data, int length)
 {
-    return Write(m_Position, data, length);
+    return Write(m_PositionKnown ? m_Position : -1, data, length);
 }
 
 bool File::Write(int position, const void* data, int length)
@@ -135,7 +139,7 @@ bool File::Write(int position, const void* data, int length)
     if (std::fwrite(data, 1, (size_t)length, m_File) != (size_t)length)
     {
         std::clearerr(m_File);
-        m_Position = -1;
+        m_PositionKnown = false;
         return false;
     }
     m_Position += length;

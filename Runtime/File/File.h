@@ -44,7 +44,8 @@ public:
     bool Close();
     bool IsOpen() const { return m_File != nullptr; }
 
-    // Bytes read (fewer at the end of the file), 0 on a stream error.
+    // Bytes read (fewer at the end of the file), 0 on a stream error or a
+    // negative position.
     int Read(void* buffer, int length);
     int Read(int position, void* buffer, int length);
     // True only when every byte was written.
@@ -64,6 +65,10 @@ private:
     bool SeekTo(int position, LastAccess access);
 
     int m_Position = 0;
+    // After a failed seek or a stream error the stream's place is unknown:
+    // the next access seeks, and reads or writes at "the current position"
+    // fail until one at a given position succeeds.
+    bool m_PositionKnown = true;
     std::string m_Path;
     FILE* m_File = nullptr;
     // Stdio needs a seek between a read and a write, even at the same place.

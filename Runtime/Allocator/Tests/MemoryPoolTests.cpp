@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <cstring>
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/MemoryPool.h"
@@ -23,8 +24,31 @@ TEST(MemoryPool, ThreadsBlocksInAddressOrderAndReusesFreedOnes)
 
 TEST(MemoryPool, SizesAndGrowthLimits)
 {
-    MemoryPool tiny(false, "test", 2, 64, kMemPoolAlloc);
-    EXPECT_EQ(4, tiny.GetBlockSize());
+    // A free block holds a pointer to the next: small blocks are widened to
+    // whole pointers, and a bubble's blocks stay apart, aligned and inside it.
+    for (int requested : {1, 4, 6, 8, 12})
+    {
+        MemoryPool small(false, "test", requested, 64, kMemPoolAlloc);
+        const int block = small.GetBlockSize();
+        EXPECT_GE(block, requested);
+        EXPECT_EQ(0, block % int(sizeof(void*))) << requested;
+        char* first = static_cast<char*>(small.Allocate(size_t(requested)));
+        ASSERT_NE(nullptr, first) << requested;
+        char* previous = first;
+        for (int i = 1; i < small.GetBlocksPerBubble(); ++i)
+        {
+            char* next = static_cast<char*>(small.Allocate(size_t(requested)));
+            ASSERT_NE(nullptr, next) << requested;
+            EXPECT_GE(next, previous + block) << requested << ": block " << i;
+            EXPECT_LE(next + block, first + 64) << requested << ": block " << i;
+            EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(next) % sizeof(void*)) << requested;
+            std::memset(next, 0xA5, size_t(requested));
+            previous = next;
+        }
+        EXPECT_EQ(1u, small.GetBubbleCount()) << requested;
+        EXPECT_NE(nullptr, small.Allocate(size_t(requested)));
+        EXPECT_EQ(2u, small.GetBubbleCount()) << requested;
+    }
 
     MemoryPool pool(false, "test", 16, 160, kMemPoolAlloc);
     EXPECT_EQ(nullptr, pool.Allocate(17));

@@ -68,6 +68,18 @@ TEST_F(FileTest, ReadsAndWritesAtPositions)
     EXPECT_EQ(0, std::memcmp(buffer, "xyz", 3));
     EXPECT_TRUE(file.SetFileLength(20));
     EXPECT_EQ(20, file.GetFileLength());
+    // Negative positions fail every time, wherever the stream stands, and
+    // the next read still starts where it asks.
+    EXPECT_EQ(4, file.Read(0, buffer, 4));
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        EXPECT_EQ(0, file.Read(-1, buffer, 4)) << attempt;
+        EXPECT_FALSE(file.Write(-1, "zz", 2)) << attempt;
+        EXPECT_EQ(0, file.Read(-5, buffer, 4)) << attempt;
+    }
+    EXPECT_EQ(4, file.Read(10, buffer, 4));
+    EXPECT_EQ(0, std::memcmp(buffer, "0123", 4));
+    EXPECT_EQ(20, file.GetFileLength()) << "nothing written at a negative position";
     file.Close();
 
     File closed;
