@@ -69,6 +69,7 @@ public:
     Object* ReadObject(int instanceID) override
     {
         ++readCount;
+        readIDs.push_back(instanceID);
         for (const StoredObject& stored : m_Objects)
         {
             if (stored.instanceID != instanceID)
@@ -136,6 +137,7 @@ public:
     }
 
     int readCount = 0;
+    std::vector<int> readIDs; // in the order they were asked for
     int doneLoadingManagersCalls = 0;
     bool locked = false;
     std::vector<std::pair<int, int>> unpersistCalls;

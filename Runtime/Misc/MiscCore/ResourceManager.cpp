@@ -75,32 +75,54 @@ void ResourceManager::PreloadDependencies(int instanceID)
     PreloadDependencies(instanceID, visited);
 }
 
+// Both walks keep their own work list: a stored chain may be any length.
+// Depth-first in stored order, each object read before its own dependencies.
 void ResourceManager::PreloadDependencies(int instanceID, std::set<int>& visited)
 {
-    if (visited.count(instanceID) != 0)
-        return;
-    const Dependency* entry = FindEntry(instanceID);
-    if (entry == nullptr)
-        return;
-    visited.insert(instanceID);
-    // Copied: reading objects may reach this manager's tables again.
-    const std::vector<PPtr<Object>> dependencies = entry->m_Dependencies;
-    for (const PPtr<Object>& dependency : dependencies)
+    struct Pending
     {
-        const int id = dependency.GetInstanceID();
+        std::vector<PPtr<Object>> dependencies; // copied: reading may reach these tables again
+        size_t next;
+    };
+    std::vector<Pending> stack;
+    auto enter = [&](int id) {
+        if (visited.count(id) != 0)
+            return;
+        const Dependency* entry = FindEntry(id);
+        if (entry == nullptr)
+            return;
+        visited.insert(id);
+        stack.push_back(Pending{entry->m_Dependencies, 0});
+    };
+    enter(instanceID);
+    while (!stack.empty())
+    {
+        Pending& top = stack.back();
+        if (top.next == top.dependencies.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const int id = top.dependencies[top.next++].GetInstanceID();
         if (Object::IDToPointer(id) == nullptr)
             ReadObjectFromPersistentManager(id);
-        PreloadDependencies(id, visited);
+        enter(id);
     }
 }
 
 void ResourceManager::FindDependencies(int instanceID, std::set<int>& closure) const
 {
-    if (!closure.insert(instanceID).second)
-        return;
-    if (const Dependency* entry = FindEntry(instanceID))
-        for (const PPtr<Object>& dependency : entry->m_Dependencies)
-            FindDependencies(dependency.GetInstanceID(), closure);
+    std::vector<int> pending(1, instanceID);
+    while (!pending.empty())
+    {
+        const int id = pending.back();
+        pending.pop_back();
+        if (!closure.insert(id).second)
+            continue;
+        if (const Dependency* entry = FindEntry(id))
+            for (auto it = entry->m_Dependencies.rbegin(); it != entry->m_Dependencies.rend(); ++it)
+                pending.push_back(it->GetInstanceID());
+    }
 }
 
 void ResourceManager::ClearDependencyInfo()

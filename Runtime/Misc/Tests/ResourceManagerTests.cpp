@@ -132,6 +132,23 @@ protected:
 };
 } // namespace
 
+// Stored chains of any length are walked without running out of stack.
+TEST_F(Resources, ALongStoredChainIsWalkedToItsEnd)
+{
+    const int kLinks = 1000000;
+    const int kFirst = 1001; // odd IDs nothing has loaded: nothing is read
+    std::vector<ResourceManager::Dependency> chain;
+    chain.reserve(kLinks);
+    for (int i = 0; i < kLinks; ++i)
+        chain.push_back(Entry(kFirst + 2 * i, {kFirst + 2 * (i + 1)}));
+    m_Manager->SetTables({}, chain);
+    std::set<int> closure;
+    m_Manager->FindDependencies(kFirst, closure);
+    EXPECT_EQ(size_t(kLinks + 1), closure.size());
+    EXPECT_EQ(1u, closure.count(kFirst + 2 * kLinks));
+    m_Manager->PreloadDependencies(kFirst);
+}
+
 TEST_F(ResourceCalls, LoadReadsTheFirstEntryOfTheClassWithWhatItNeeds)
 {
     const int material = m_Files.AddStoredObject("resources.assets", ClassOf("Material"));
@@ -155,6 +172,18 @@ TEST_F(ResourceCalls, LoadReadsTheFirstEntryOfTheClassWithWhatItNeeds)
     EXPECT_EQ(transform, LoadResource("props/hero", ClassID(Transform))) << "a game object's component";
     EXPECT_EQ(nullptr, LoadResource("props/crate", ClassOf("Mesh"))) << "a dependency is not under the path";
     EXPECT_EQ(nullptr, LoadResource("props/nothing", ClassID(Object)));
+}
+
+TEST_F(ResourceCalls, PreloadingReadsDepthFirstInStoredOrder)
+{
+    const int a = m_Files.AddStoredObject("resources.assets", ClassOf("Material"));
+    const int b = m_Files.AddStoredObject("resources.assets", ClassOf("Texture2D"));
+    const int c = m_Files.AddStoredObject("resources.assets", ClassOf("Mesh"));
+    const int d = m_Files.AddStoredObject("resources.assets", ClassOf("Texture2D"));
+    m_Manager->SetTables({}, {Entry(a, {c, b}), Entry(c, {d, a}), Entry(b, {d}), Entry(d, {c})});
+    m_Manager->PreloadDependencies(a);
+    // a itself is not loaded yet: the cycle through c reads it.
+    EXPECT_EQ((std::vector<int>{c, d, a, b}), m_Files.readIDs) << "each object before its own dependencies, once each";
 }
 
 TEST_F(ResourceCalls, LoadAllTakesThePathAndWhatLiesBelowIt)
