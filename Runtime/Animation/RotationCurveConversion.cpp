@@ -41,8 +41,7 @@ void SetWrapModesFrom(AnimationCurve& target, int pre, int post)
 
 Quaternionf NormalizedOrIdentity(const Quaternionf& q)
 {
-    const float length = Magnitude(q);
-    return length < kUnitLengthGuard ? Quaternionf::identity() : q / length;
+    return UnitOrIdentity(q, kUnitLengthGuard);
 }
 
 float WrapDegrees(float d)

@@ -222,21 +222,24 @@ void fromToRotation(const float from[3], const float to[3], float mtx[3][3])
 
 bool LookRotationToMatrix(const Vector3f& viewVec, const Vector3f& upVec, Matrix3x3f* m)
 {
-    const float len = Magnitude(viewVec);
+    // Lengths in double: a view or up vector near the float range is still
+    // a direction.
+    const double len = MagnitudeWide(viewVec);
     if (len < Vector3f::epsilon)
     {
         m->SetIdentity();
         return false;
     }
-    const Vector3f z = viewVec / len;
-    Vector3f x = Cross(upVec, z);
-    const float xlen = Magnitude(x);
+    const Vector3f z = DivideWide(viewVec, len);
+    const double ux = upVec.x, uy = upVec.y, uz = upVec.z;
+    const double cx = uy * z.z - uz * z.y, cy = uz * z.x - ux * z.z, cz = ux * z.y - uy * z.x;
+    const double xlen = std::sqrt(cx * cx + cy * cy + cz * cz);
     if (xlen < Vector3f::epsilon)
     {
         m->SetIdentity();
         return false;
     }
-    x /= xlen;
+    const Vector3f x(float(cx / xlen), float(cy / xlen), float(cz / xlen));
     const Vector3f y = Cross(z, x);
     if (!(std::fabs(SqrMagnitude(y) - 1.0f) < 0.000001f))
         return false;

@@ -178,11 +178,11 @@ Quaternionf FromToQuaternion(const Vector3f& from, const Vector3f& to)
 
 Quaternionf FromToQuaternionSafe(const Vector3f& lhs, const Vector3f& rhs)
 {
-    const float lhsLen = Magnitude(lhs);
-    const float rhsLen = Magnitude(rhs);
+    const double lhsLen = MagnitudeWide(lhs);
+    const double rhsLen = MagnitudeWide(rhs);
     if (lhsLen < Vector3f::epsilon || rhsLen < Vector3f::epsilon)
         return Quaternionf::identity();
-    return FromToQuaternion(lhs / lhsLen, rhs / rhsLen);
+    return FromToQuaternion(DivideWide(lhs, lhsLen), DivideWide(rhs, rhsLen));
 }
 
 Quaternionf Slerp(const Quaternionf& q1, const Quaternionf& q2in, float t)

@@ -65,6 +65,23 @@ inline Quaternionf operator*(const Quaternionf& lhs, const Quaternionf& rhs)
 inline float Dot(const Quaternionf& a, const Quaternionf& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 inline float SqrMagnitude(const Quaternionf& q) { return Dot(q, q); }
 inline float Magnitude(const Quaternionf& q) { return std::sqrt(SqrMagnitude(q)); }
+// Length in double: finite for any finite quaternion.
+inline double MagnitudeWide(const Quaternionf& q)
+{
+    const double x = q.x, y = q.y, z = q.z, w = q.w;
+    return std::sqrt(x * x + y * y + z * z + w * w);
+}
+// Unit length, or the identity when the quaternion is too short (or not
+// finite) to give a unit one.
+inline Quaternionf UnitOrIdentity(const Quaternionf& q, double minLength = 0.00001)
+{
+    const double length = MagnitudeWide(q);
+    if (!(length >= minLength) || !std::isfinite(length))
+        return Quaternionf::identity();
+    const Quaternionf unit(float(q.x / length), float(q.y / length), float(q.z / length), float(q.w / length));
+    const double check = MagnitudeWide(unit);
+    return std::fabs(check - 1.0) < 0.001 ? unit : Quaternionf::identity();
+}
 inline Quaternionf Normalize(const Quaternionf& q) { return q / Magnitude(q); }
 // The inverse of a unit quaternion.
 inline Quaternionf Conjugate(const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, q.w); }

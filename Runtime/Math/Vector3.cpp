@@ -98,15 +98,19 @@ void OrthoNormalize(Vector3f* inU, Vector3f* inV, Vector3f* inW)
         *inW = Cross(*inU, *inV);
 }
 
+// Lengths and the steps along them are taken in double: vectors near the
+// float range would otherwise square to infinity and turn the result to NaN.
 Vector3f MoveTowards(const Vector3f& current, const Vector3f& target, float maxDistance)
 {
-    const Vector3f delta = target - current;
-    const float sqrDelta = SqrMagnitude(delta);
-    if (sqrDelta > maxDistance * maxDistance)
+    const double dx = double(target.x) - current.x, dy = double(target.y) - current.y, dz = double(target.z) - current.z;
+    const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (len > std::fabs(double(maxDistance)))
     {
-        const float len = std::sqrt(sqrDelta);
         if (len > Vector3f::epsilon)
-            return current + delta / len * maxDistance;
+        {
+            const double step = double(maxDistance) / len;
+            return Vector3f(float(current.x + dx * step), float(current.y + dy * step), float(current.z + dz * step));
+        }
         return current;
     }
     return target;
@@ -114,13 +118,13 @@ Vector3f MoveTowards(const Vector3f& current, const Vector3f& target, float maxD
 
 Vector3f RotateTowards(const Vector3f& current, const Vector3f& target, float maxAngle, float maxMagnitude)
 {
-    const float lc = Magnitude(current);
-    const float lt = Magnitude(target);
+    const double lc = MagnitudeWide(current);
+    const double lt = MagnitudeWide(target);
     if (!(lc > Vector3f::epsilon && lt > Vector3f::epsilon))
         return MoveTowards(current, target, maxMagnitude);
 
-    const Vector3f cn = current / lc;
-    const Vector3f tn = target / lt;
+    const Vector3f cn = DivideWide(current, lc);
+    const Vector3f tn = DivideWide(target, lt);
     const float d = Dot(cn, tn);
     if (d > kNearlyParallel)
         return MoveTowards(current, target, maxMagnitude);
@@ -131,27 +135,28 @@ Vector3f RotateTowards(const Vector3f& current, const Vector3f& target, float ma
     else
         turned = RotateAbout(cn, Normalize(Cross(cn, tn)), std::min(maxAngle, std::acos(d)));
 
-    const float diff = lt - lc;
-    const float len = diff > 0.0f ? lc + std::min(maxMagnitude, diff) : lc - std::min(maxMagnitude, -diff);
-    return turned * len;
+    const double diff = lt - lc;
+    const double len = diff > 0.0 ? lc + std::min(double(maxMagnitude), diff) : lc - std::min(double(maxMagnitude), -diff);
+    return Vector3f(float(turned.x * len), float(turned.y * len), float(turned.z * len));
 }
 
 Vector3f Slerp(const Vector3f& a, const Vector3f& b, float t)
 {
-    const float la = Magnitude(a);
-    const float lb = Magnitude(b);
+    const double la = MagnitudeWide(a);
+    const double lb = MagnitudeWide(b);
     if (la < Vector3f::epsilon || lb < Vector3f::epsilon)
         return a * (1.0f - t) + b * t;
 
-    const float d = Dot(a, b) / (la * lb);
+    const Vector3f an = DivideWide(a, la);
+    const Vector3f bn = DivideWide(b, lb);
+    const float d = Dot(an, bn);
     if (d > kNearlyParallel)
         return a * (1.0f - t) + b * t;
 
-    const float len = la * (1.0f - t) + lb * t;
-    const Vector3f an = a / la;
-    if (d < -kNearlyParallel)
-        return RotateAbout(an, OrthoNormalVectorFast(an), t * kPi) * len;
-    return RotateAbout(an, Normalize(Cross(a, b)), t * std::acos(d)) * len;
+    const double len = la * (1.0 - t) + lb * t;
+    const Vector3f turned = d < -kNearlyParallel ? RotateAbout(an, OrthoNormalVectorFast(an), t * kPi)
+                                                 : RotateAbout(an, Normalize(Cross(an, bn)), t * std::acos(d));
+    return Vector3f(float(turned.x * len), float(turned.y * len), float(turned.z * len));
 }
 
 Vector3f NormalizeRobust(const Vector3f& v, float& invOriginalLength)

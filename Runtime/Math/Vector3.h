@@ -63,6 +63,19 @@ inline Vector3f Cross(const Vector3f& a, const Vector3f& b)
 inline float SqrMagnitude(const Vector3f& v) { return Dot(v, v); }
 inline float Magnitude(const Vector3f& v) { return std::sqrt(SqrMagnitude(v)); }
 inline float Distance(const Vector3f& a, const Vector3f& b) { return Magnitude(a - b); }
+// Length taken in double, so components near the float range do not square
+// to infinity; for routines that take vectors from scripts or files. Hot
+// paths keep Magnitude.
+inline double MagnitudeWide(const Vector3f& v)
+{
+    const double x = v.x, y = v.y, z = v.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+// v / length, each component divided in double.
+inline Vector3f DivideWide(const Vector3f& v, double length)
+{
+    return Vector3f(float(v.x / length), float(v.y / length), float(v.z / length));
+}
 inline Vector3f Normalize(const Vector3f& v) { return v / Magnitude(v); }
 inline Vector3f Scale(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
 inline Vector3f Abs(const Vector3f& v) { return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }

@@ -28,8 +28,7 @@ float Clamp01(float t)
 // Unit length, or the identity when too short to normalise.
 Quaternionf NormalizeOrIdentity(const Quaternionf& q)
 {
-    const float length = Magnitude(q);
-    return length < 0.00001f ? Quaternionf::identity() : q / length;
+    return UnitOrIdentity(q);
 }
 
 void Vector3_CUSTOM_INTERNAL_CALL_Slerp(const Vector3f& a, const Vector3f& b, float t, Vector3f& value)
@@ -55,10 +54,10 @@ void Vector3_CUSTOM_INTERNAL_CALL_RotateTowards(const Vector3f& current, const V
 
 Quaternionf AxisAngleRadians(const Vector3f& axis, float halfAngle)
 {
-    const float length = Magnitude(axis);
-    if (!(length > 0.000001f))
+    const double length = MagnitudeWide(axis);
+    if (!(length > 0.000001))
         return Quaternionf::identity();
-    const Vector3f scaled = axis * (std::sin(halfAngle) / length);
+    const Vector3f scaled = DivideWide(axis, length) * std::sin(halfAngle);
     return Quaternionf(scaled.x, scaled.y, scaled.z, std::cos(halfAngle));
 }
 
@@ -112,7 +111,8 @@ void Quaternion_CUSTOM_INTERNAL_CALL_Lerp(const Quaternionf& a, const Quaternion
     const Quaternionf to = Dot(a, b) < 0.0f ? -b : b;
     const Quaternionf mixed(a.x + (to.x - a.x) * t, a.y + (to.y - a.y) * t, a.z + (to.z - a.z) * t,
                             a.w + (to.w - a.w) * t);
-    value = mixed / Magnitude(mixed);
+    // Two zero quaternions mix to zero: the identity, not 0 / 0.
+    value = UnitOrIdentity(mixed);
 }
 
 void Quaternion_CUSTOM_INTERNAL_CALL_Inverse(const Quaternionf& q, Quaternionf& value)

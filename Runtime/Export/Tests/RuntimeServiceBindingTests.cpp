@@ -271,6 +271,17 @@ TEST_F(MathBindings, DegenerateInputsGiveTheSafeAnswers)
     const Quaternionf aroundNothing = CallProbeValue<Quaternionf>("AngleAxis", {&ninety, &zero});
     EXPECT_EQ(aroundNothing.w, 1.0f);
     EXPECT_EQ(aroundNothing.x, 0.0f);
+    // An axis near the float range is still an axis.
+    Vector3f hugeAxis(1e20f, 0, 0);
+    const Quaternionf aroundHuge = CallProbeValue<Quaternionf>("AngleAxis", {&ninety, &hugeAxis});
+    EXPECT_NEAR(aroundHuge.x, 0.70710678f, 1e-6f);
+    EXPECT_NEAR(aroundHuge.w, 0.70710678f, 1e-6f);
+    // Two zero quaternions mix to the identity.
+    Quaternionf none(0, 0, 0, 0);
+    float halfway = 0.5f;
+    const Quaternionf mixed = CallProbeValue<Quaternionf>("Lerp", {&none, &none, &halfway});
+    EXPECT_EQ(mixed.w, 1.0f);
+    EXPECT_EQ(mixed.x, 0.0f);
     {
         LogCollector log;
         const Quaternionf look = CallProbeValue<Quaternionf>("LookRotation", {&zero, &up});

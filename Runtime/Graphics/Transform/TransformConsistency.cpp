@@ -96,8 +96,7 @@ void Transform::CheckConsistency()
     for (float* value : values)
         if (!std::isfinite(*value))
             *value = 0.0f;
-    const float length = Magnitude(m_LocalRotation);
-    m_LocalRotation = length < 0.00001f ? Quaternionf::identity() : m_LocalRotation / length;
+    m_LocalRotation = UnitOrIdentity(m_LocalRotation);
 
     // A stored loop of father links would make every walk to the root endless.
     if (m_Father.Get() != nullptr && IsOwnAncestor(*this))

@@ -45,6 +45,15 @@ TEST(Matrix3x3, LookRotation)
     m = Matrix3x3f::zero;
     EXPECT_TRUE(LookRotationToMatrix(Vector3f(0, 0, 5), Vector3f(0, 1, 0), &m));
     EXPECT_TRUE(m.IsIdentity(1e-7f));
+
+    // Views and up vectors near the float range are still directions.
+    for (float scale : {1.0f, 1e20f, 3e38f})
+    {
+        m = Matrix3x3f::zero;
+        ASSERT_TRUE(LookRotationToMatrix(Vector3f(scale, 0, 0), Vector3f(0, scale, 0), &m)) << scale;
+        EXPECT_TRUE(VectorsNear(Vector3f(1, 0, 0), m.MultiplyVector3(Vector3f(0, 0, 1)), 1e-6f)) << scale;
+        EXPECT_TRUE(VectorsNear(Vector3f(0, 1, 0), m.MultiplyVector3(Vector3f(0, 1, 0)), 1e-6f)) << scale;
+    }
 }
 
 TEST(Matrix3x3, InversionAndDeterminant)

@@ -4,6 +4,7 @@
 #include "Runtime/Math/Tests/MathTestUtils.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -161,4 +162,30 @@ TEST(Quaternion, FromToAndLookRotation)
     ASSERT_TRUE(LookRotationToQuaternion(Vector3f(1, 0, 0), Vector3f(0, 1, 0), &look));
     EXPECT_TRUE(VectorsNear(Vector3f(1, 0, 0), RotateVectorByQuat(look, Vector3f(0, 0, 1)), 1e-6f));
     EXPECT_TRUE(VectorsNear(Vector3f(0, 1, 0), RotateVectorByQuat(look, Vector3f(0, 1, 0)), 1e-6f));
+
+    for (float scale : {1.0f, 1e20f, 3e38f})
+    {
+        const Quaternionf turn = FromToQuaternionSafe(Vector3f(scale, 0, 0), Vector3f(0, 0, scale));
+        EXPECT_TRUE(VectorsNear(Vector3f(0, 0, 1), RotateVectorByQuat(turn, Vector3f(1, 0, 0)), 1e-6f)) << scale;
+        ASSERT_TRUE(LookRotationToQuaternion(Vector3f(scale, 0, 0), Vector3f(0, 1, 0), &look)) << scale;
+        EXPECT_TRUE(VectorsNear(Vector3f(1, 0, 0), RotateVectorByQuat(look, Vector3f(0, 0, 1)), 1e-6f)) << scale;
+    }
+}
+
+TEST(Quaternion, UnitOrIdentity)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Quaternionf in, out;
+    };
+    const Case cases[] = {
+        {Quaternionf(0, 3, 0, 4), Quaternionf(0, 0.6f, 0, 0.8f)},
+        {Quaternionf(3e38f, 3e38f, 3e38f, 3e38f), Quaternionf(0.5f, 0.5f, 0.5f, 0.5f)},
+        {Quaternionf(0, 0, 0, 0), Quaternionf::identity()},
+        {Quaternionf(0, 0, 1e-6f, 0), Quaternionf::identity()},
+        {Quaternionf(inf, 0, 0, 0), Quaternionf::identity()},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(QuaternionsNear(c.out, UnitOrIdentity(c.in), 1e-6f)) << c.in.x << " " << c.in.z;
 }

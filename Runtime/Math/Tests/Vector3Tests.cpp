@@ -70,6 +70,24 @@ TEST(Vector3, MoveAndRotateTowards)
     const Vector3f opposite = RotateTowards(Vector3f(1, 0, 0), Vector3f(-1, 0, 0), kPi / 2, 0.0f);
     EXPECT_NEAR(0.0f, opposite.x, 1e-6f);
     EXPECT_NEAR(1.0f, Magnitude(opposite), 1e-6f);
+
+    // Scaled inputs: directions as at length 1, results finite (short vectors
+    // still move instead of turning).
+    for (float scale : {1.0f, 1e20f, 1e-20f, 3e37f})
+    {
+        const Vector3f x(scale, 0, 0), y(0, scale, 0);
+        const Vector3f cases[] = {RotateTowards(x, y, 0.5f, 0.0f), RotateTowards(x, -x, 0.5f, 0.0f),
+                                  RotateTowards(x, Vector3f(0, 2 * scale, 0), kPi / 4, scale / 2),
+                                  MoveTowards(x, y, scale / 2)};
+        for (const Vector3f& v : cases)
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << scale;
+        if (scale < 1.0f)
+            continue;
+        EXPECT_TRUE(VectorsNear(Vector3f(0.87758255f, 0.47942555f, 0), cases[0] / scale, 1e-6f)) << scale;
+        EXPECT_NEAR(1.0f, Magnitude(cases[1] / scale), 1e-6f) << scale;
+        EXPECT_NEAR(1.5f, Magnitude(cases[2] / scale), 1e-6f) << scale;
+        EXPECT_TRUE(VectorsNear(Vector3f(1 - 0.35355339f, 0.35355339f, 0), cases[3] / scale, 1e-6f)) << scale;
+    }
 }
 
 TEST(Vector3, Slerp)
@@ -81,6 +99,17 @@ TEST(Vector3, Slerp)
     EXPECT_TRUE(VectorsNear(Vector3f(0, 0, -1), Slerp(Vector3f(1, 0, 0), Vector3f(-1, 0, 0), 0.5f), 1e-6f));
     // Short vectors interpolate linearly, t not clamped.
     EXPECT_TRUE(VectorsNear(Vector3f(0, 4, 0), Slerp(Vector3f(0, 0, 0), Vector3f(0, 2, 0), 2.0f), 1e-6f));
+
+    for (float scale : {1.0f, 1e20f, 1e-20f, 3e37f})
+    {
+        const Vector3f turned = Slerp(Vector3f(scale, 0, 0), Vector3f(0, scale, 0), 0.5f);
+        const Vector3f reversed = Slerp(Vector3f(scale, 0, 0), Vector3f(-scale, 0, 0), 0.5f);
+        EXPECT_TRUE(std::isfinite(turned.x) && std::isfinite(turned.y) && std::isfinite(reversed.z)) << scale;
+        if (scale < 1.0f)
+            continue;
+        EXPECT_TRUE(VectorsNear(Vector3f(0.70710678f, 0.70710678f, 0), turned / scale, 1e-6f)) << scale;
+        EXPECT_TRUE(VectorsNear(Vector3f(0, 0, -1), reversed / scale, 1e-6f)) << scale;
+    }
 }
 
 TEST(Vector3, NormalizeRobust)

@@ -305,6 +305,10 @@ TEST(TransformConsistency, ValuesAreMadeUsable)
         {Quaternionf(0, 0, 0, 2), Vector3f(nan, 2, 3), Vector3f(1, inf, 1), Quaternionf(0, 0, 0, 1), Vector3f(0, 2, 3), Vector3f(1, 0, 1)},
         {Quaternionf(nan, 0, 0, 0), Vector3f(1, -inf, 3), Vector3f(2, 2, 2), Quaternionf(0, 0, 0, 1), Vector3f(1, 0, 3), Vector3f(2, 2, 2)},
         {Quaternionf(0, 3, 0, 4), Vector3f(0, 0, 0), Vector3f(1, 1, 1), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(0, 0, 0), Vector3f(1, 1, 1)},
+        // Huge finite rotations square past the float range but still have a direction.
+        {Quaternionf(3e38f, 0, 0, 0), Vector3f(nan, 0, 0), Vector3f(1, 1, 1), Quaternionf(1, 0, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1)},
+        {Quaternionf(2e19f, 2e19f, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1), Quaternionf(0.70710678f, 0.70710678f, 0, 0), Vector3f(0, 0, 0), Vector3f(1, 1, 1)},
+        {Quaternionf(0, 0, 0, -1e30f), Vector3f(0, 0, 0), Vector3f(1, 1, 1), Quaternionf(0, 0, 0, -1), Vector3f(0, 0, 0), Vector3f(1, 1, 1)},
     };
     for (const Case& c : cases)
     {
