@@ -170,6 +170,8 @@ void GradientNEW::SetKeys(const ColorKey* colorKeys, unsigned numColorKeys, cons
 void GradientNEW::ValidateColorKeys()
 {
     m_NumColorKeys = ClampStoredCount(m_NumColorKeys, "Gradient has more than 8 colour keys; the extra keys are dropped");
+    // Evaluation needs rising times; stored keys get the setters' sort.
+    ExchangeSort(m_ColorTimes, m_NumColorKeys, [this](int a, int b) { SwapColorKeys(a, b); });
     if (m_NumColorKeys >= 2)
         return;
     m_NumColorKeys = 2;
@@ -183,6 +185,7 @@ void GradientNEW::ValidateColorKeys()
 void GradientNEW::ValidateAlphaKeys()
 {
     m_NumAlphaKeys = ClampStoredCount(m_NumAlphaKeys, "Gradient has more than 8 alpha keys; the extra keys are dropped");
+    ExchangeSort(m_AlphaTimes, m_NumAlphaKeys, [this](int a, int b) { SwapAlphaKeys(a, b); });
     if (m_NumAlphaKeys >= 2)
         return;
     m_NumAlphaKeys = 2;

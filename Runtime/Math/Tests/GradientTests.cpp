@@ -1,6 +1,7 @@
 #include "Runtime/Math/Gradient.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 #include <cmath>
 #include <random>
@@ -44,7 +45,19 @@ struct FieldReader
         names.push_back(name);
         if (std::string(name) == "m_NumAlphaKeys")
             value = numAlphaKeys;
+        if (std::string(name) == "m_NumColorKeys" && numColorKeys >= 0)
+            value = uint8_t(numColorKeys);
     }
+    void Transfer(uint16_t& value, const char* name, int metaFlags)
+    {
+        EXPECT_EQ(1, metaFlags) << name;
+        names.push_back(name);
+        std::map<std::string, uint16_t>::const_iterator stored = times.find(name);
+        if (stored != times.end())
+            value = stored->second;
+    }
+    int numColorKeys = -1; // left as it is when negative
+    std::map<std::string, uint16_t> times;
     void Align() { aligned = true; }
 };
 }
@@ -227,6 +240,25 @@ TEST(Gradient, StoredFormReadValidates)
     g.Transfer(reader);
     EXPECT_EQ(8, g.GetNumAlphaKeys());
     g.Evaluate(0.7f);
+
+    // Keys stored out of time order evaluate as the setters would sort them.
+    GradientNEW unsorted;
+    FieldReader keys;
+    keys.numColorKeys = 3;
+    keys.numAlphaKeys = 2;
+    keys.times = {{"ctime0", 40000}, {"ctime1", 50000}, {"ctime2", 10000}, {"atime0", 60000}, {"atime1", 0}};
+    unsorted.GetKey(0) = ColorRGBA32(255, 0, 0, 0);
+    unsorted.GetKey(1) = ColorRGBA32(0, 255, 0, 255);
+    unsorted.GetKey(2) = ColorRGBA32(0, 0, 255, 0);
+    unsorted.Transfer(keys);
+    EXPECT_EQ(ColorRGBA32(0, 0, 255, 255), unsorted.Evaluate(0.0f));
+    EXPECT_EQ(ColorRGBA32(0, 255, 0, 0), unsorted.Evaluate(1.0f));
+    const ColorRGBA32 between = unsorted.Evaluate(45000.0f / 65535.0f);
+    EXPECT_EQ(0, between.b) << "between the red and the green key";
+    EXPECT_NEAR(128, int(between.r), 1);
+    EXPECT_NEAR(127, int(between.g), 1);
+    EXPECT_EQ(10000, unsorted.GetColorTime(0));
+    EXPECT_EQ(0, unsorted.GetAlphaTime(0));
 }
 
 TEST(Gradient, ColorWordLayout)
