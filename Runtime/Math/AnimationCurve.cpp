@@ -460,6 +460,16 @@ void AnimationCurveTpl<T>::RemoveKeys(int first, int last)
 }
 
 template<class T>
+void AnimationCurveTpl<T>::SortStoredKeys()
+{
+    auto earlier = [](const Keyframe& a, const Keyframe& b) {
+        return a.time < b.time || (!std::isnan(a.time) && std::isnan(b.time));
+    };
+    if (!std::is_sorted(m_Curve.begin(), m_Curve.end(), earlier))
+        std::stable_sort(m_Curve.begin(), m_Curve.end(), earlier);
+}
+
+template<class T>
 void AnimationCurveTpl<T>::Assign(const Keyframe* begin, const Keyframe* end)
 {
     m_Curve.assign(begin, end);

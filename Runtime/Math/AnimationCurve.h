@@ -153,7 +153,10 @@ public:
         transfer.Transfer(m_PreInfinity, "m_PreInfinity", kStoredFieldMetaFlags);
         transfer.Transfer(m_PostInfinity, "m_PostInfinity", kStoredFieldMetaFlags);
         if (transfer.IsReading())
+        {
+            SortStoredKeys();
             InvalidateCache();
+        }
     }
 
     // For the float-only editing functions.
@@ -166,6 +169,9 @@ private:
         return ((cache.coeff[0] * u + cache.coeff[1]) * u + cache.coeff[2]) * u + cache.coeff[3];
     }
     T EvaluateSlow(float t) const;
+    // Sampling searches the key times: keys read out of order are put in
+    // order (stable, times that are not numbers last).
+    void SortStoredKeys();
     T EvaluateRepeatedWithoutCache(float t, float wrapped) const;
     bool HasZeroLengthRange() const;
 

@@ -251,6 +251,38 @@ TEST(AnimationCurve, UnknownStoredModeEvaluatesAsRepeat)
     EXPECT_FLOAT_EQ(expected, curve.Evaluate(-0.75f));
 }
 
+namespace
+{
+// Reads the given keys as the stored curve.
+struct KeysReader
+{
+    std::vector<Keyframe> keys;
+    bool IsReading() const { return true; }
+    void SetVersion(int) {}
+    template<class T> void Transfer(T&, const char*, int) {}
+    void Transfer(AnimationCurve::KeyframeContainer& value, const char*, int) { value.assign(keys.data(), keys.data() + keys.size()); }
+};
+}
+
+TEST(AnimationCurve, StoredKeysOutOfOrderEvaluateAsSorted)
+{
+    const std::vector<Keyframe> sorted = {MakeKey(0, 0, 1, 1), MakeKey(1, 10, -2, 3), MakeKey(2, 20, 0, 0), MakeKey(3, -4, 1, 1)};
+    const AnimationCurve expected = MakeCurve(sorted);
+    AnimationCurve curve;
+    KeysReader reader{{sorted[2], sorted[0], sorted[3], sorted[1]}};
+    curve.Transfer(reader);
+    ASSERT_EQ(4, curve.GetKeyCount());
+    for (float t : {-1.0f, 0.0f, 0.3f, 1.0f, 1.5f, 2.7f, 3.0f, 4.0f})
+        EXPECT_FLOAT_EQ(expected.Evaluate(t), curve.Evaluate(t)) << t;
+
+    // A time that is not a number goes last and leaves the others in order.
+    KeysReader withNaN{{sorted[1], MakeKey(std::numeric_limits<float>::quiet_NaN(), 5), sorted[0]}};
+    curve.Transfer(withNaN);
+    EXPECT_EQ(0.0f, curve.GetKey(0).time);
+    EXPECT_EQ(1.0f, curve.GetKey(1).time);
+    EXPECT_TRUE(std::isnan(curve.GetKey(2).time));
+}
+
 TEST(AnimationCurve, StoredFieldsInOrder)
 {
     AnimationCurve curve;
