@@ -1,5 +1,9 @@
 #include "Runtime/Serialize/Blobification/BlobWrite.h"
 
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <string>
+
 bool IsBuildTarget64BitBlob(int targetPlatform)
 {
     return targetPlatform == 19 || targetPlatform == 22 || targetPlatform == 24 || targetPlatform == 25;
@@ -93,14 +97,35 @@ void BlobWrite::TransferPtrImpl(bool isNotNull, ReduceCopyData* copy, size_t tar
     context.visited += m_Pointer.size; // the debug word stays zero
 }
 
+void BlobWrite::ReportArrayWithoutElements(std::uint32_t count)
+{
+    ErrorString(("Blob array of " + std::to_string(count) + " elements has no data; written as zero elements").c_str());
+}
+
+bool BlobWrite::IsFinal(size_t start, size_t length) const
+{
+    // Every open record is written up to its pointer in progress (whose value
+    // a reduce-copy may still change); from there on it is zeros for now.
+    for (const TypeContext& context : m_Context)
+    {
+        const size_t written = context.position + context.visited;
+        const size_t pending = written > m_Pointer.size ? written - m_Pointer.size : 0;
+        if (start < context.position + context.size && pending < start + length)
+            return false;
+    }
+    return true;
+}
+
 void BlobWrite::ReduceCopyImpl(const ReduceCopyData& copy, size_t alignment)
 {
     if (!m_ReduceCopy || copy.dataStart == kNoReduceCopy || copy.dataStart >= m_Blob.size())
         return;
     const size_t length = m_Blob.size() - copy.dataStart;
-    for (size_t start = 0; start < copy.dataStart; start += alignment)
+    // A match must lie wholly before the pointee (it is cut off below) and
+    // in bytes that are final.
+    for (size_t start = 0; start + length <= copy.dataStart; start += alignment)
     {
-        if (start + length <= m_Blob.size() && std::memcmp(m_Blob.data() + start, m_Blob.data() + copy.dataStart, length) == 0)
+        if (IsFinal(start, length) && std::memcmp(m_Blob.data() + start, m_Blob.data() + copy.dataStart, length) == 0)
         {
             WritePtrValueAtLocation(copy.ptrPosition, static_cast<std::int64_t>(start) - static_cast<std::int64_t>(copy.ptrPosition));
             m_Blob.resize(copy.blobSize);

@@ -185,6 +185,8 @@ private:
     void WriteBytes(const void* data, size_t size);
     void TransferPtrImpl(bool isNotNull, ReduceCopyData* copy, size_t targetAlignment);
     void ReduceCopyImpl(const ReduceCopyData& copy, size_t alignment);
+    bool IsFinal(size_t start, size_t length) const;
+    static void ReportArrayWithoutElements(std::uint32_t count);
     void WritePtrValueAtLocation(size_t position, std::int64_t value);
 
     container_type& m_Blob;
@@ -248,7 +250,16 @@ void BlobWrite::TransferOffsetPtrArray(OffsetPtrArrayTransfer<T>& array)
     ReduceCopyData copy;
     const size_t elementAlignment = AlignmentOf<T>();
     TransferPtrImpl(array.size != 0, &copy, elementAlignment);
-    if (array.size != 0)
+    if (array.size != 0 && array.data.IsNull())
+    {
+        // A count without elements: as many zero records, so what reads the
+        // blob in place finds the count's worth of bytes.
+        ReportArrayWithoutElements(array.size);
+        T blank{};
+        Push(static_cast<size_t>(array.size) * GetBlobSize(blank, m_TargetPlatform), nullptr, elementAlignment);
+        Pop();
+    }
+    else if (array.size != 0)
     {
         T* elements = array.data.Get();
         const size_t elementSize = GetBlobSize(elements[0], m_TargetPlatform);

@@ -4,7 +4,11 @@
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/kinemar/math/xform.h"
 
+#include "Tests/Support/LogMessageCapture.h"
+
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -50,6 +54,25 @@ void Constant::Transfer(TransferFunction& transfer)
     StaticArrayTransfer<std::uint16_t, 3> small{m_Small};
     transfer.Transfer(small, "m_Small");
     transfer.Transfer(m_Child, "m_Child");
+}
+
+// A counted array between two plain fields: the field after the pointer is
+// written only once the array is.
+struct CountedInts
+{
+    DECLARE_SERIALIZE_NO_PPTR(CountedInts)
+    std::uint32_t m_Count = 0;
+    OffsetPtr<int> m_Values;
+    int m_Later = 0;
+};
+static_assert(sizeof(CountedInts) == 16, "fixture layout");
+template<class TransferFunction>
+void CountedInts::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Count, "m_Count");
+    OffsetPtrArrayTransfer<int> values{m_Values, m_Count};
+    transfer.Transfer(values, "m_Values");
+    transfer.Transfer(m_Later, "m_Later");
 }
 
 // A record that holds vectors is 16-aligned, in memory and in the blob.
@@ -218,4 +241,62 @@ TEST(BlobWrite, ReduceCopySharesEqualPointees)
     EXPECT_EQ(blob.size(), 36u);
     EXPECT_EQ(ReadOffset(blob, 0), 32);
     EXPECT_EQ(ReadOffset(blob, 8), 24);
+}
+
+// Shared pointees are only ever bytes that are final and inside the blob.
+TEST(BlobWrite, ReduceCopySharesOnlyFinishedBytes)
+{
+    struct Case
+    {
+        std::vector<int> values;
+        int later;
+    };
+    const Case cases[] = {{{0, 0}, 5}, {{0, 0, 0, 0}, 0}, {{0}, 7}, {{5, 0, 0}, 0}};
+    for (const Case& c : cases)
+    {
+        const std::vector<int>& values = c.values;
+        // Relative pointers reach only nearby memory: the values sit beside the record.
+        struct
+        {
+            CountedInts root;
+            int storage[4];
+        } source;
+        std::copy(values.begin(), values.end(), source.storage);
+        CountedInts& root = source.root;
+        root.m_Count = std::uint32_t(values.size());
+        root.m_Values = source.storage;
+        root.m_Later = c.later;
+        Bytes blob;
+        BlobWrite writer(blob, 0, -2);
+        writer.SetReduceCopy(true);
+        writer.Transfer(root, "Base");
+
+        const std::int32_t offset = ReadOffset(blob, 4);
+        EXPECT_LE(size_t(4 + offset) + values.size() * sizeof(int), blob.size()) << values.size() << " values";
+        alignas(16) std::uint8_t copy[64] = {};
+        ASSERT_LE(blob.size(), sizeof(copy));
+        std::memcpy(copy, blob.data(), blob.size());
+        const CountedInts& inPlace = *reinterpret_cast<const CountedInts*>(copy);
+        EXPECT_EQ(c.later, inPlace.m_Later);
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ(values[i], inPlace.m_Values.Get()[i]) << values.size() << " values, element " << i;
+    }
+}
+
+TEST(BlobWrite, ACountWithoutElementsWritesZeroElements)
+{
+    CountedInts root;
+    root.m_Count = 3;
+    root.m_Later = 9;
+    LogMessageCapture log;
+    const Bytes blob = WriteBlob(root);
+    EXPECT_TRUE(log.Contains("has no data"));
+    ASSERT_EQ(28u, blob.size());
+    alignas(16) std::uint8_t copy[32] = {};
+    std::memcpy(copy, blob.data(), blob.size());
+    const CountedInts& inPlace = *reinterpret_cast<const CountedInts*>(copy);
+    EXPECT_EQ(3u, inPlace.m_Count);
+    EXPECT_EQ(9, inPlace.m_Later);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(0, inPlace.m_Values.Get()[i]);
 }
