@@ -54,4 +54,16 @@ TEST(RaycastBoxes, RayUsesOriginToDistance)
     EXPECT_FALSE(IRaycast::IntersectAny(ray, 8.5f, &box, 1));
     EXPECT_TRUE(IRaycast::IntersectAny(ray, 9.0f, &box, 1));
     EXPECT_TRUE(IRaycast::IntersectAny(ray, 100.0f, &box, 1));
+
+    // Endless rays along each axis hit the box on their side only.
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3f axes[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Vector3f& axis : axes)
+    {
+        const AABB ahead(axis * 5.0f, {1, 1, 1});
+        const AABB behind(axis * -5.0f, {1, 1, 1});
+        const Ray endless({0, 0, 0}, axis);
+        EXPECT_TRUE(IRaycast::IntersectAny(endless, inf, &ahead, 1)) << axis.x << " " << axis.y << " " << axis.z;
+        EXPECT_FALSE(IRaycast::IntersectAny(endless, inf, &behind, 1)) << axis.x << " " << axis.y << " " << axis.z;
+    }
 }
