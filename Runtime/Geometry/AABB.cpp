@@ -27,6 +27,10 @@ bool AABB::IsInside(const Vector3f& point) const
 
 void AABB::Encapsulate(const Vector3f& point)
 {
+    // A point that is not a number has no place to grow to; it would make the
+    // whole box NaN.
+    if (std::isnan(point.x) || std::isnan(point.y) || std::isnan(point.z))
+        return;
     for (int i = 0; i < 3; ++i)
     {
         const float hi = std::max(point[i], m_Center[i] + m_Extent[i]);

@@ -21,6 +21,10 @@ public:
         const uint32_t sign = (bits >> 16) & 0x8000u;
         const uint32_t exponent = (bits >> 23) & 0xFFu;
         const uint32_t mantissa = bits & 0x007FFFFFu;
+        // A NaN whose payload lies only in the bits a half drops keeps one,
+        // so it does not turn into infinity.
+        if (exponent == 0xFFu && mantissa != 0 && (mantissa >> 13) == 0)
+            return uint16_t(sign | 0x7C01u);
         return uint16_t(sign | (m_ExponentTable[exponent] + (mantissa >> m_MantissaShift[exponent])));
     }
 

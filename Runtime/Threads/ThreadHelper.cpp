@@ -10,6 +10,13 @@
 
 timespec ThreadHelper::SleepDuration(double seconds)
 {
+    // No number, or none above zero, is no sleep; a huge one is capped where
+    // the conversion to whole seconds stays defined (about 68 years).
+    const double kLongestSleep = 2147483647.0;
+    if (!(seconds > 0.0))
+        return timespec{0, 0};
+    if (seconds > kLongestSleep)
+        return timespec{time_t(kLongestSleep), 0};
     float value = (float)seconds;
     float whole = std::floor(value);
     long microseconds = (long)((value - whole) * 1000000.0f);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <linux/membarrier.h>
 #include <sched.h>
@@ -305,6 +306,14 @@ bool ThreadedStreamBuffer::GrowBuffer(size_t& position, size_t& end)
     // At least `end`: an aligned start may lie past the old size, so the old
     // size plus the request alone can fall short of it.
     size_t newSize = std::max(m_BufferSize + std::max(end - position, m_GrowStep), end);
+    // Positions are 32-bit: the buffer never grows past what they address.
+    const size_t kLargest = std::numeric_limits<uint32_t>::max();
+    if (end > kLargest)
+    {
+        ErrorString("ThreadedStreamBuffer cannot grow past 4 GB; the write is refused");
+        return false;
+    }
+    newSize = std::min(newSize, kLargest);
     char* grown = static_cast<char*>(realloc_internal(m_Buffer, newSize, 16, kMemUtility, 0, __FILE__, __LINE__));
     if (grown == nullptr)
         return false;

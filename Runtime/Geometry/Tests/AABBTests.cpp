@@ -4,6 +4,7 @@
 #include "Runtime/Math/Tests/MathTestUtils.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(AABB, CornerOrders)
 {
@@ -70,6 +71,11 @@ TEST(AABB, EncapsulateAndDistance)
     EXPECT_TRUE(VectorsNear(Vector3f(1, 1, 1), box.m_Extent, 1e-7f));
     box.Encapsulate(Vector3f(3, 0, 0));
     EXPECT_EQ(Vector3f(1, 0, 0), box.m_Center);
+    EXPECT_EQ(Vector3f(2, 1, 1), box.m_Extent);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    box.Encapsulate(Vector3f(nan, 0, 0));
+    box.Encapsulate(Vector3f(0, 0, nan));
+    EXPECT_EQ(Vector3f(1, 0, 0), box.m_Center) << "a point that is not a number is left out";
     EXPECT_EQ(Vector3f(2, 1, 1), box.m_Extent);
 
     Vector3f closest;

@@ -2,6 +2,7 @@
 #include "Runtime/Math/FloatConversion.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include <limits>
 
@@ -32,6 +33,16 @@ TEST(FloatToHalf, Tables)
     EXPECT_EQ(0x7C00, converter.Convert(std::numeric_limits<float>::infinity()));
     EXPECT_EQ(0x0000, converter.Convert(1e-10f));
     EXPECT_EQ(0x0001, converter.Convert(5.9604645e-8f)); // smallest denormal half
+    // NaNs stay NaNs, whichever payload bits they carry.
+    for (uint32_t bits : {0x7FC00000u, 0x7F800001u, 0xFF801000u, 0x7F801FFFu})
+    {
+        float nan;
+        std::memcpy(&nan, &bits, sizeof(nan));
+        const uint16_t half = converter.Convert(nan);
+        EXPECT_EQ(0x7C00, half & 0x7C00) << std::hex << bits;
+        EXPECT_NE(0, half & 0x03FF) << std::hex << bits;
+        EXPECT_EQ((bits >> 16) & 0x8000u, half & 0x8000u) << std::hex << bits;
+    }
 }
 
 TEST(ColorSpace, QueryInstalledByTheSettingsLayer)

@@ -7,6 +7,7 @@
 #include "Runtime/Threads/Tests/ExpectLog.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <atomic>
 #include <cstring>
@@ -258,6 +259,10 @@ TEST(ThreadHelper, SleepDurationKeepsWholeMicroseconds)
         {0.0000004, 0, 0},
         {0.25, 0, 250000000},
         {2.0, 2, 0},
+        {-3.0, 0, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 0},
+        {1e300, 2147483647, 0},
+        {std::numeric_limits<double>::infinity(), 2147483647, 0},
     };
     for (const Case& c : cases)
     {

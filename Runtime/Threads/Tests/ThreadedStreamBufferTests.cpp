@@ -123,6 +123,21 @@ TEST(ThreadedStreamBuffer, GrowableGrowsByStepOrByRequest)
     EXPECT_EQ(8192u + 20000u, buffer.GetCurrentSize());
 }
 
+static void WriteFiveGigabytes()
+{
+    TSB buffer(TSB::kModeGrowable, 0);
+    buffer.WriteValueType<int>(1);
+    const bool refused = buffer.GetWriteDataPointer(size_t(5) << 30, 4) == nullptr;
+    buffer.WriteValueType<int>(2);
+    std::printf("refused %d, size %zu, written %zu\n", int(refused), size_t(buffer.GetBufferSize()),
+                size_t(buffer.GetCurrentSize()));
+}
+
+TEST(ThreadedStreamBuffer, GrowableRefusesWritesPastWhatItsPositionsAddress)
+{
+    EXPECT_LOGS(WriteFiveGigabytes(), "cannot grow past 4 GB(.|\n)*refused 1, size 8192, written 8");
+}
+
 TEST(ThreadedStreamBuffer, GrowableCoversAnAlignedStartPastItsSize)
 {
     TSB buffer(TSB::kModeGrowable, 0);
