@@ -433,7 +433,7 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align)
     PoolElement* pool = FindPoolFromPtr(raw);
     if (pool != nullptr && rawSize >= size)
     {
-        if (void* newRaw = tlsf_realloc(pool->tlsf, raw, rawSize))
+        if (void* newRaw = tlsf_realloc(pool->tlsf, raw, HeapBlock::GetRawSizeKeeping(size, align, oldPadding, oldSize)))
         {
             size_t newPadding = HeapBlock::GetPadding(newRaw, align);
             if (newPadding != oldPadding)

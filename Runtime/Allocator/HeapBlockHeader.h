@@ -26,6 +26,16 @@ inline size_t GetRawSize(size_t size, int align)
     return kProfilerHeaderSize + kSizeWordSize + size + (align > 8 ? size_t(align) - 8 : 0);
 }
 
+// The raw size a reallocation must keep so that the old contents, still at
+// the old padding, survive until they are moved to the new one: a block
+// trimmed or copied to the new layout's size alone would lose their tail.
+inline size_t GetRawSizeKeeping(size_t size, int align, size_t oldPadding, size_t oldSize)
+{
+    const size_t kept = kProfilerHeaderSize + kSizeWordSize + oldPadding + (oldSize < size ? oldSize : size);
+    const size_t raw = GetRawSize(size, align);
+    return raw > kept ? raw : kept;
+}
+
 inline size_t GetPadding(const void* raw, int align)
 {
     uintptr_t firstUser = reinterpret_cast<uintptr_t>(raw) + kProfilerHeaderSize + kSizeWordSize;

@@ -160,7 +160,7 @@ void* TovixDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
     size_t oldSize = HeapBlock::GetSize(p);
     size_t oldPadding = HeapBlock::GetPaddingOf(p);
     RegisterDeallocation(p);
-    void* raw = LLAlloc::Realloc(HeapBlock::GetRaw(p), rawSize);
+    void* raw = LLAlloc::Realloc(HeapBlock::GetRaw(p), HeapBlock::GetRawSizeKeeping(size, align, oldPadding, oldSize));
     if (raw == nullptr)
     {
         RegisterAllocation(p); // the old block stays valid

@@ -155,6 +155,44 @@ TEST(DynamicHeap, ReallocateKeepsContentsAcrossAlignments)
     EXPECT_TRUE(heap.CheckIntegrity());
 }
 
+namespace
+{
+// Shrinks blocks of a large alignment to a small one: their contents move
+// down to the smaller padding and must all arrive.
+template<class Allocator>
+void ShrinkToASmallerAlignment(Allocator& allocator)
+{
+    for (int align : {32, 64, 128})
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            unsigned char* p = static_cast<unsigned char*>(allocator.Allocate(4000, align));
+            ASSERT_NE(nullptr, p);
+            for (int i = 0; i < 4000; i++)
+                p[i] = (unsigned char)(i * 7 + 1);
+            p = static_cast<unsigned char*>(allocator.Reallocate(p, 2000, 8));
+            ASSERT_NE(nullptr, p);
+            for (int i = 0; i < 2000; i++)
+                ASSERT_EQ((unsigned char)(i * 7 + 1), p[i]) << align << " byte " << i;
+            allocator.Deallocate(p);
+        }
+}
+} // namespace
+
+TEST(DynamicHeap, ShrinkingToASmallerAlignmentKeepsContents)
+{
+    Heap heap(1 << 20, 0, true, "TEST_HEAP");
+    ShrinkToASmallerAlignment(heap);
+    EXPECT_EQ(0, heap.GetNumberOfAllocations());
+    EXPECT_TRUE(heap.CheckIntegrity());
+}
+
+TEST(DefaultAllocator, ShrinkingToASmallerAlignmentKeepsContents)
+{
+    TovixDefaultAllocator<LowLevelAllocator> alloc("TEST_DEFAULT");
+    ShrinkToASmallerAlignment(alloc);
+    EXPECT_TRUE(alloc.RegistryIsEmpty());
+}
+
 // A heap without locking keeps freed small blocks for reuse. Blocks of both
 // 8-byte phases, reused ones and aligned ones must all free to the right place.
 TEST(DynamicHeap, MainThreadHeapReusesKeptBlocksAndStillGivesPoolsBack)
