@@ -271,6 +271,40 @@ TEST(StreamedBinaryRead, HostileCountsFailWithoutAllocating)
     }
 }
 
+// A count the bytes left could hold at one byte per element, of elements
+// that take more: the array grows with what is read, not to the count.
+TEST(StreamedBinaryRead, ArraysOfStructsGrowWithWhatIsRead)
+{
+    Bytes bytes = HexBytes("e8 03 00 00"); // 1000 inner arrays
+    bytes.resize(4 + 1000, 0);            // room for 250 empty ones
+    std::vector<std::vector<int>> values;
+    LogMessageCapture log;
+    EXPECT_FALSE(Read<false>(bytes, values));
+    EXPECT_LE(values.capacity(), 256u);
+    EXPECT_GE(values.size(), 250u);
+
+    // Arrays that are whole read as before, plain and swapped.
+    std::vector<std::vector<int>> whole(40, std::vector<int>{1, 2});
+    std::vector<std::string> names(20, "ab");
+    for (bool swapped : {false, true})
+    {
+        std::vector<std::vector<int>> wholeBack;
+        std::vector<std::string> namesBack;
+        if (swapped)
+        {
+            EXPECT_TRUE(Read<true>(Write<true>(whole), wholeBack));
+            EXPECT_TRUE(Read<true>(Write<true>(names), namesBack));
+        }
+        else
+        {
+            EXPECT_TRUE(Read<false>(Write<false>(whole), wholeBack));
+            EXPECT_TRUE(Read<false>(Write<false>(names), namesBack));
+        }
+        EXPECT_EQ(whole, wholeBack) << swapped;
+        EXPECT_EQ(names, namesBack) << swapped;
+    }
+}
+
 TEST(TransferUtility, VectorRoundTripAndShortVector)
 {
     Everything original;

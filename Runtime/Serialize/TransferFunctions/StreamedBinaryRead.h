@@ -12,7 +12,9 @@
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferBase.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 
 template<bool kSwap>
@@ -101,16 +103,31 @@ void StreamedBinaryRead<kSwap>::TransferSTLStyleArray(Container& data, int)
         data.clear();
         return;
     }
-    data.resize(static_cast<size_t>(size));
     if constexpr (kBlockCopy)
     {
+        data.resize(static_cast<size_t>(size));
         if (size > 0)
             m_Cache.Read(&data[0], static_cast<size_t>(size) * sizeof(Element));
     }
     else
     {
-        for (Element& element : data)
-            Transfer(element, "data");
+        // The count was checked at one byte per element only: the array grows
+        // with what is read, so a count a file cannot fill never allocates
+        // its size in elements up front.
+        data.clear();
+        const size_t count = static_cast<size_t>(size);
+        size_t read = 0;
+        while (read < count && !m_Cache.IsOutOfBounds())
+        {
+            const size_t grown = std::min(count, std::max<size_t>(read * 2, 16));
+            data.resize(grown);
+            auto element = data.begin();
+            std::advance(element, read);
+            for (; read < grown && !m_Cache.IsOutOfBounds(); ++read, ++element)
+                Transfer(*element, "data");
+        }
+        if (read < data.size())
+            data.resize(read);
     }
 }
 
@@ -163,7 +180,7 @@ void StreamedBinaryRead<kSwap>::TransferSTLStyleMap(Container& data, int)
     data.clear();
     if (!CheckArrayCount(size, 1))
         return;
-    for (std::int32_t i = 0; i < size; ++i)
+    for (std::int32_t i = 0; i < size && !m_Cache.IsOutOfBounds(); ++i)
     {
         Entry entry{};
         Transfer(entry, "data");
