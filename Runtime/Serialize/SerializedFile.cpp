@@ -543,6 +543,16 @@ void SerializedFile::ReadObject(SInt32 id, int instanceID, ObjectCreationMode mo
     }
 
     Object* target = *object;
+    // Another class's transfer would read these bytes as its own fields.
+    if (target != nullptr && target->GetClassID() != info.classID)
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "The object %d in file '%s' is stored as class %d, not as class %d of the object it is read into; it is not read.",
+                      int(id), m_Reader->GetPathName().c_str(), int(info.classID), target->GetClassID());
+        LogFileError(message, __LINE__);
+        return;
+    }
     if (target == nullptr)
     {
         target = Object::Produce(info.classID, instanceID, kMemBaseObject, mode);

@@ -509,6 +509,17 @@ TEST_F(SerializedFileTest, ReadIntoAnExistingObjectKeepsIt)
     EXPECT_EQ(existing, obj);
     EXPECT_EQ(id, existing->GetInstanceID());
     EXPECT_EQ(11, existing->m_Value);
+
+    // An object of another class is not read with the wrong fields.
+    FixtureSmall* other = static_cast<FixtureSmall*>(Object::Produce(kFixtureSmallClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Made.push_back(other);
+    other->m_Value = 5;
+    Object* into = other;
+    LogMessageCapture log;
+    file->ReadObject(1, 0, kCreateObjectDefault, true, nullptr, nullptr, &into);
+    EXPECT_EQ(other, into);
+    EXPECT_EQ(5, other->m_Value);
+    EXPECT_TRUE(log.Contains("is stored as class 7, not as class 14"));
 }
 
 TEST_F(SerializedFileTest, TextFormIsRecognised)
