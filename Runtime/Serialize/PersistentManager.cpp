@@ -603,10 +603,33 @@ Object* PersistentManager::ReadAndAwakeOnMainThread(int pathID, SInt32 localID, 
     m_ActiveNameSpace.push_back(pathID);
     file->ReadObject(localID, instanceID, kCreateObjectDefault, true, &storedTree, &layoutChanged, &object);
     m_ActiveNameSpace.pop_back();
-    // The same repair pass as a loaded batch gets, before the awake.
     if (object != nullptr)
-        AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, storedTree, kDidLoadFromDisk, layoutChanged, nullptr);
+        RepairAndAwakeReadObject(*object, storedTree, layoutChanged);
     return object;
+}
+
+void PersistentManager::RepairAndAwakeReadObject(Object& object, TypeTree* storedTree, bool didChangeLayout)
+{
+    // Deep enough for any real hierarchy read on demand, shallow enough for
+    // the stack. Past it an object is handed out read but not yet repaired.
+    const int kMaxNestedRepairs = 64;
+    if (m_NestedRepairs >= kMaxNestedRepairs)
+    {
+        m_DeferredRepairs.push_back(object.GetInstanceID());
+        return;
+    }
+    ++m_NestedRepairs;
+    // The same repair pass as a loaded batch gets, before the awake.
+    AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(object, storedTree, kDidLoadFromDisk, didChangeLayout, nullptr);
+    while (m_NestedRepairs == 1 && !m_DeferredRepairs.empty())
+    {
+        const int instanceID = m_DeferredRepairs.front();
+        m_DeferredRepairs.pop_front();
+        // Found again by ID: an earlier awake may have destroyed it.
+        if (Object* deferred = Object::IDToPointer(instanceID))
+            AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*deferred, nullptr, kDidLoadFromDisk, false, nullptr);
+    }
+    --m_NestedRepairs;
 }
 
 Object* PersistentManager::ReadObject(int instanceID)
@@ -640,7 +663,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
                                             object->GetInstanceID(), object);
     // A missing or destroyed entry leaves the object unread; it is still woken.
     if (read == nullptr)
-        AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, nullptr, kDidLoadFromDisk, false, nullptr);
+        RepairAndAwakeReadObject(*object, nullptr, false);
     return true;
 }
 

@@ -171,6 +171,11 @@ private:
     void AddMemoryStream(const std::string& path);
     void RemoveMemoryStream(const std::string& path);
     Object* ReadAndAwakeOnMainThread(int pathID, SInt32 localID, int instanceID, Object* existing);
+    // Repair and awake of an object read on the main thread. Repairs that
+    // read further objects nest; past a depth the nested ones wait for the
+    // outermost read to finish, so a long stored chain does not exhaust the
+    // stack.
+    void RepairAndAwakeReadObject(Object& object, TypeTree* storedTree, bool didChangeLayout);
     // A level's instance IDs from a preallocated range; 0 for the local IDs
     // the range cannot hold (reported, not read).
     void PreallocateLevelIDs(const std::string& path, int pathID, const std::vector<SInt32>& localIDs,
@@ -260,6 +265,8 @@ private:
     std::vector<std::pair<std::string, std::string>> m_PathRemaps;
     int m_CacheCount;
     std::deque<SInt32> m_ActiveNameSpace;
+    int m_NestedRepairs = 0;
+    std::deque<int> m_DeferredRepairs; // instance IDs, in the order they were read
     int m_Options;
     std::set<std::string> m_MemoryStreams;
     Mutex m_Mutex;

@@ -81,11 +81,24 @@ std::vector<int>& FixtureAwakeOrder()
 namespace
 {
 FixtureAwakeHook* gAwakeHook = nullptr;
+FixtureAwakeHook* gConsistencyHook = nullptr;
 }
 
 void SetFixtureAwakeHook(FixtureAwakeHook* hook)
 {
     gAwakeHook = hook;
+}
+
+void SetFixtureConsistencyHook(FixtureAwakeHook* hook)
+{
+    gConsistencyHook = hook;
+}
+
+void FixtureAsset::CheckConsistency()
+{
+    ++m_ConsistencyChecks;
+    if (gConsistencyHook != nullptr)
+        gConsistencyHook(*this);
 }
 
 void FixtureAsset::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -46,7 +46,7 @@ public:                                                                         
 class FixtureAsset : public Object
 {
     FIXTURE_CLASS(FixtureAsset, kFixtureAssetClassID)
-    void CheckConsistency() override { ++m_ConsistencyChecks; }
+    void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AwakeFromLoadThreaded() override { m_AwokenThreaded = true; }
     void Reset() override { m_WasReset = true; }
@@ -105,3 +105,6 @@ std::vector<int>& FixtureAwakeOrder();
 // a cost this way); null for none.
 typedef void FixtureAwakeHook(FixtureAsset& asset);
 void SetFixtureAwakeHook(FixtureAwakeHook* hook);
+// Called by every FixtureAsset consistency pass after it is counted (tests
+// follow references from there); null for none.
+void SetFixtureConsistencyHook(FixtureAwakeHook* hook);

@@ -327,6 +327,46 @@ TEST_F(PersistentManagerTest, EveryReadingPathRepairsBeforeItAwakes)
     }
 }
 
+namespace
+{
+void FollowReference(FixtureAsset& asset)
+{
+    asset.m_Ref.Get();
+}
+} // namespace
+
+// A repair pass that follows a link reads the linked object on demand, which
+// runs its own pass: a long stored chain must not nest one read per link.
+TEST_F(PersistentManagerTest, RepairPassesAlongALongChainDoNotNest)
+{
+    const int kLinks = 100000;
+    SerializedFileWriter writer;
+    FixtureAsset* asset = MakeFixtureAsset(0);
+    for (int i = 1; i <= kLinks; ++i)
+    {
+        asset->m_Value = i;
+        asset->m_Ref.SetInstanceID(i < kLinks ? writer.ReferenceTo(0, i + 1) : 0);
+        writer.AddObject(*asset, i);
+    }
+    DestroySingleObject(asset);
+    const std::string path = PathOf("chain.assets");
+    ASSERT_TRUE(writer.WriteToFile(path));
+
+    SetFixtureConsistencyHook(&FollowReference);
+    FixtureAsset* first = static_cast<FixtureAsset*>(m_Manager->ReadObject(m_Manager->GetInstanceIDFromPathAndFileID(path, 1)));
+    SetFixtureConsistencyHook(nullptr);
+    ASSERT_NE(nullptr, first);
+    for (int i : {1, 2, 500, kLinks})
+    {
+        FixtureAsset* link = dynamic_cast<FixtureAsset*>(Object::IDToPointer(m_Manager->GetInstanceIDFromPathAndFileID(path, i)));
+        ASSERT_NE(nullptr, link) << i;
+        EXPECT_EQ(i, link->m_Value);
+        EXPECT_EQ(1, link->m_ConsistencyChecks) << i;
+        EXPECT_EQ(1, link->m_AwakeCount) << i;
+        EXPECT_EQ(1, link->m_ChecksBeforeLastAwake) << i;
+    }
+}
+
 TEST_F(PersistentManagerTest, MissingFilesAndUnmappedIDs)
 {
     LogMessageCapture log;
