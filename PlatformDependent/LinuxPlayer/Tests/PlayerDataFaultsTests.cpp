@@ -39,6 +39,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <spawn.h>
 #include <string>
 #include <thread>
@@ -179,6 +180,20 @@ Spoil StoredTimes(float fixed, float largest, float scale)
         for (Object* object : objects)
             if (object->GetClassID() == ClassID(TimeManager))
                 writer.PatchStoredBytes(LocalIDOf(objects, object), 0, FloatBytes({fixed, largest, scale}));
+    };
+}
+
+// Gravity that is not a number in both physics settings, as a damaged file
+// holds it: the first stored field of each.
+Spoil StoredGravityNaN()
+{
+    return [](std::vector<Object*>& objects, SerializedFileWriter& writer, Written&) {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (Object* object : objects)
+            if (object->GetClassID() == ClassID(PhysicsManager))
+                writer.PatchStoredBytes(LocalIDOf(objects, object), 0, FloatBytes({nan, nan, nan}));
+            else if (object->GetClassID() == ClassID(Physics2DSettings))
+                writer.PatchStoredBytes(LocalIDOf(objects, object), 0, FloatBytes({nan, nan}));
     };
 }
 
@@ -617,6 +632,9 @@ TEST(PlayerDataFaults, DamagedMoviesNavigationTerrainTimeAndObjectListsAreRefuse
         {"a fixed time step of 1e-30", nullptr, StoredTimes(1e-30f, 0.33333334f, 1.0f), {}},
         {"a time scale of 1e30", nullptr, StoredTimes(0.02f, 0.33333334f, 1e30f),
          {"Time.timeScale is out of range. Needs to be between 0 and 100. The stored 1e+30 is clamped."}},
+        // Global managers are read one at a time: they still get their repair pass.
+        {"gravity that is not a number", nullptr, StoredGravityNaN(), {"gravity 0 -9.81 0 2d 0 -9.81"},
+         {{"StoredGravity", {}}}},
         // One flipped bit of the sample game's files.
         {"a component entry naming another of its object's components", nullptr, nullptr,
          {"is listed twice on game object 'Sparks'. Removing the second entry!"}, {},
