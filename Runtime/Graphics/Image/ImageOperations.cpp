@@ -51,7 +51,7 @@ bool IsBlockCompressed(int format)
 
 inline uint8_t FloatToByte(float v, int max = 255)
 {
-    if (v < 0.0f)
+    if (!(v > 0.0f)) // NaN too: its conversion to int is undefined
         return 0;
     if (v > 1.0f)
         return uint8_t(max);
@@ -183,9 +183,28 @@ void SetImagePixel(ImageReference& image, int x, int y, TextureWrapMode wrap, co
     }
 }
 
+namespace
+{
+// A normalised sample coordinate in texels, in a range whose integer part
+// fits an int, without changing what it samples: repeat is periodic (reduced
+// before scaling, so a huge u cannot overflow), clamp reads the edge texel
+// anywhere beyond [-1, size].
+float SampleCoordinateInTexels(float u, int size, TextureWrapMode wrap)
+{
+    if (wrap != 0)
+        return std::clamp(float(size) * u, -1.0f, float(size));
+    float repeated = std::fmod(u, 1.0f);
+    if (repeated < 0.0f)
+        repeated += 1.0f;
+    return float(size) * repeated;
+}
+} // namespace
+
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, int format, TextureWrapMode wrap, float u, float v)
 {
-    const float fx = float(width) * u, fy = float(height) * v;
+    if (!std::isfinite(u) || !std::isfinite(v))
+        return ColorRGBAf(1, 1, 1, 1);
+    const float fx = SampleCoordinateInTexels(u, width, wrap), fy = SampleCoordinateInTexels(v, height, wrap);
     const int x0 = fx >= 0.0f ? int(fx) : int(fx - 0.99999994f);
     const int y0 = fy >= 0.0f ? int(fy) : int(fy - 0.99999994f);
     const float tx = fx - float(x0), ty = fy - float(y0);
