@@ -500,14 +500,18 @@ void BlitCopyCompressedImage(int format, const uint8_t* source, int sourceWidth,
     const size_t sourceRow = size_t(blockBytes) * ((sourceWidth + 3) / 4);
     const size_t destRow = size_t(blockBytes) * ((destWidth + 3) / 4);
     const int sourceRows = (sourceHeight + 3) / 4, destRows = (destHeight + 3) / 4;
-    for (int r = 0; r < sourceRows; ++r)
+    // A source larger than the destination (a data level wider than the
+    // device level it fills) is cut to the destination's blocks.
+    const size_t copied = std::min(sourceRow, destRow);
+    const int copiedRows = std::min(sourceRows, destRows);
+    for (int r = 0; r < copiedRows; ++r)
     {
-        std::memcpy(dest + r * destRow, source + r * sourceRow, sourceRow);
-        if (clearRest && destRow > sourceRow)
-            std::memset(dest + r * destRow + sourceRow, 0, destRow - sourceRow);
+        std::memcpy(dest + r * destRow, source + r * sourceRow, copied);
+        if (clearRest && destRow > copied)
+            std::memset(dest + r * destRow + copied, 0, destRow - copied);
     }
     if (clearRest)
-        for (int r = sourceRows; r < destRows; ++r)
+        for (int r = copiedRows; r < destRows; ++r)
             std::memset(dest + r * destRow, 0, destRow);
 }
 

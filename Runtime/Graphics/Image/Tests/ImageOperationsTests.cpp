@@ -284,6 +284,17 @@ TEST(PixelUtilities, CompressedBlockCopies)
     BlitCopyCompressedImage(kTexFormatDXT1, src.data(), 4, 4, keep.data(), 16, 8, false);
     EXPECT_EQ(0x77, keep[8]);
 
+    // A source wider and taller than the destination fills only the
+    // destination's blocks: an 8 × 8 level (2 × 2 blocks) into a 4 × 4 one,
+    // with a guard after it.
+    std::vector<uint8_t> wide(8 * 4);
+    for (size_t i = 0; i < wide.size(); ++i)
+        wide[i] = uint8_t(i);
+    std::vector<uint8_t> small(8 + 32, 0x55);
+    BlitCopyCompressedImage(kTexFormatDXT1, wide.data(), 8, 8, small.data(), 4, 4, true);
+    EXPECT_EQ(std::vector<uint8_t>(wide.begin(), wide.begin() + 8), std::vector<uint8_t>(small.begin(), small.begin() + 8));
+    EXPECT_EQ(std::vector<uint8_t>(32, 0x55), std::vector<uint8_t>(small.begin() + 8, small.end())) << "nothing past the destination";
+
     std::vector<uint8_t> dxt5(16 * 2 * 2, 0x33);
     std::vector<uint8_t> two = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     BlitCopyCompressedDXT1ToDXT5(two.data(), 8, 4, dxt5.data(), 8, 8);
