@@ -162,7 +162,7 @@ void GfxDeviceGL::SetMaterial(const float ambient[4], const float diffuse[4], co
     }
     if (shininess != m_State.matShininess)
     {
-        glMaterialf(GL_FRONT, GL_SHININESS, ClampOrLow(shininess, 0.0f, 1.0f) * 128.0f); // GL refuses NaN
+        glMaterialf(GL_FRONT, GL_SHININESS, ClampOrLow(shininess, 0.0f, 1.0f) * 128.0f); // GL would keep a NaN
         m_State.matShininess = shininess;
     }
     // Colour material overrides these from the vertex colours.
