@@ -235,12 +235,14 @@ void Graphics_CUSTOM_Internal_SetRT(RenderTextureArg rt, int mipLevel, int face)
 
 // False (logged) when colour and depth come from different kinds of target;
 // else screen tells whether both are the screen's.
-// A buffer taken before its texture was released names a freed surface, or
-// by now another texture's. Buffers of no live texture are the mix checks'.
+// A buffer taken before its texture was released or destroyed names a freed
+// surface, or by now another texture's. Screen buffers (no texture ID) are
+// the mix checks'.
 bool IsCurrentSurfaceOfItsTexture(const ScriptingRenderBuffer& buffer)
 {
     const RenderTexture* texture = RenderTextureOfBuffer(buffer);
-    if (texture == nullptr || texture->HasSurface(buffer.m_BufferPtr))
+    if (texture != nullptr ? texture->HasSurface(buffer.m_BufferPtr)
+                           : buffer.m_RenderTextureInstanceID == 0 || buffer.m_BufferPtr == nullptr)
         return true;
     ErrorString("SetRenderTarget: the buffer is no longer a surface of its RenderTexture (it was released or recreated).");
     return false;

@@ -218,6 +218,16 @@ TEST_F(ScriptDrawing, RenderTargetBuffersAreCheckedBeforeAnythingChanges)
         EXPECT_EQ(otherID + "," + otherID, CallProbeText("SetReleasedBuffers", {WrapperOf(rt), WrapperOf(other)}));
         EXPECT_EQ(2, Logged(log, "the buffer is no longer a surface of its RenderTexture"));
     }
+    {
+        RenderTexture* gone = Make<RenderTexture>();
+        gone->SetWidth(16);
+        gone->SetHeight(16);
+        gone->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        CallProbe("SetTarget", {WrapperOf(other)});
+        LogMessageCapture log;
+        EXPECT_EQ(std::to_string(other->GetInstanceID()), CallProbeText("SetDestroyedSecondBuffer", {WrapperOf(other), WrapperOf(gone)}));
+        EXPECT_EQ(1, Logged(log, "the buffer is no longer a surface of its RenderTexture"));
+    }
     RenderTexture::SetActive(nullptr);
 }
 

@@ -306,6 +306,14 @@ namespace BindingTests
             Graphics.SetRenderTarget(new RenderBuffer[] { color }, depth);
             return single + "," + BufferID(Graphics.activeColorBuffer);
         }
+        // A second colour buffer whose texture was destroyed since.
+        public static string SetDestroyedSecondBuffer(RenderTexture rt, RenderTexture gone)
+        {
+            RenderBuffer first = rt.colorBuffer, second = gone.colorBuffer, depth = rt.depthBuffer;
+            TovixEngine.Object.DestroyImmediate(gone);
+            Graphics.SetRenderTarget(new RenderBuffer[] { first, second }, depth);
+            return BufferID(Graphics.activeColorBuffer).ToString();
+        }
 
         public static string Blits(Texture source, Material material, bool emptyOffsets)
         {
