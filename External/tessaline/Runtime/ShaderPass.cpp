@@ -216,6 +216,7 @@ uint32_t Pass::ComputePassValuesHash(const ShaderKeywordSet& keywords, const Pro
     }
     alignas(16) uint8_t onStack[kStackBufferBytes];
     uint8_t* buffer = size <= kStackBufferBytes ? onStack : static_cast<uint8_t*>(TOVIX_MALLOC(kMemTempAlloc, size));
+    std::memset(buffer, 0, size); // bytes a value block leaves unwritten must not change the hash
     const Pass* self = this;
     std::memcpy(buffer, &self, sizeof(self));
     const uint64_t mask = keywords.GetMask();
