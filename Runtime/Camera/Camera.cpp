@@ -428,6 +428,17 @@ void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colo
         ErrorStringObject("You're trying to mix color and depth buffers from RenderTexture and from screen.", GetInstanceID());
         return;
     }
+    // A buffer kept across its texture's Release names a freed surface.
+    const RenderTexture* depthTexture = dynamic_cast<RenderTexture*>(PPtrToObject(depth.m_RenderTextureInstanceID));
+    bool stale = depthTexture != nullptr && !depthTexture->HasSurface(depth.m_BufferPtr);
+    for (int i = 0; i < count; ++i)
+        stale = stale || (textures[i] != nullptr && !textures[i]->HasSurface(colors[i].m_BufferPtr));
+    if (stale)
+    {
+        ErrorStringObject("Camera.SetTargetBuffers: a buffer is no longer a surface of its RenderTexture (it was released or recreated).",
+                          GetInstanceID());
+        return;
+    }
     const RenderSurfaceHandle depthHandle = depth.m_BufferPtr != nullptr ? RenderSurfaceHandle(static_cast<RenderSurfaceBase*>(depth.m_BufferPtr)) : BackBufferDepthSurface();
 
     // Screen buffers without a surface have the size of the first one.
@@ -456,8 +467,14 @@ void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colo
 bool Camera::HasLostTargetBuffers() const
 {
     for (int i = 0; i < kMaxCameraColorSurfaces; ++i)
-        if (!m_TargetBuffersOriginatingRT[i].IsNull() && GetTargetBuffersOriginatingTexture(i) == nullptr)
+    {
+        if (m_TargetBuffersOriginatingRT[i].IsNull())
+            continue;
+        // Released (or recreated) since: the stored surface is not its any more.
+        const RenderTexture* texture = GetTargetBuffersOriginatingTexture(i);
+        if (texture == nullptr || !texture->HasSurface(m_TargetColorBuffer[i].object))
             return true;
+    }
     return false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 
 namespace
 {
@@ -60,7 +62,10 @@ void GfxDeviceStats::SetScreenParams(int width, int height, int backBytesPerPixe
     if (antiAliasing >= 0)
         m_Screen.antiAliasing = antiAliasing;
     const int samples = std::max(m_Screen.antiAliasing, 1);
-    m_Screen.screenBytes = width * height * (samples * (m_Screen.bytesZ + m_Screen.bytesBack) + m_Screen.bytesFront);
+    // In 64 bits, kept at the int field's top: about 8192 squared with 8
+    // samples would wrap to a negative size.
+    const int64_t bytes = int64_t(width) * height * (int64_t(samples) * (m_Screen.bytesZ + m_Screen.bytesBack) + m_Screen.bytesFront);
+    m_Screen.screenBytes = int(std::clamp<int64_t>(bytes, 0, INT_MAX));
 }
 
 void GfxDeviceStats::AccumulateUsedTextureUsage()

@@ -9,7 +9,9 @@ GraphicsCaps gGraphicsCaps;
 
 int ChooseSuitableFSAALevel(int width, int height, int backbufferBPP, int frontbufferBPP, int depthBPP, int fsaa)
 {
-    if (!gGraphicsCaps.hasMultiSample)
+    // A request below 2 samples asks for none; halving a negative one would
+    // never reach 1.
+    if (!gGraphicsCaps.hasMultiSample || fsaa < 2)
         return 0;
 
     // All in KB. The need is computed in 64 bits: large windows with many

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/MeshDrawServices.h"
 #include "Runtime/GraphicsTypes/SpriteVertex.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -88,7 +89,7 @@ void SetMeshDrawServices(IMeshDrawServices* services)
 ColorRGBA32 ToVertexColor(const ColorRGBAf& color, bool swizzle)
 {
     auto toByte = [](float v) {
-        const float c = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+        const float c = ClampOrLow(v, 0.0f, 1.0f); // NaN as 0: its conversion is undefined
         return uint8_t(c * 255.0f + 0.5f);
     };
     const uint8_t r = toByte(color.r), g = toByte(color.g), b = toByte(color.b), a = toByte(color.a);

@@ -6,6 +6,7 @@
 #include "External/tessaline/Library/ShaderTags.h"
 #include "External/tessaline/Runtime/GrabPass.h"
 #include "External/tessaline/Runtime/ShaderProgram.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -200,22 +201,38 @@ int Pass::CollectPassChannels(const PropertySheet* props)
 
 uint32_t Pass::ComputePassValuesHash(const ShaderKeywordSet& keywords, const PropertySheet* props, Shader*)
 {
-    std::vector<uint8_t> buffer(sizeof(Pass*) + sizeof(uint64_t));
-    const Pass* self = this;
-    std::memcpy(buffer.data(), &self, sizeof(self));
-    const uint64_t mask = keywords.GetMask();
-    std::memcpy(buffer.data() + sizeof(self), &mask, sizeof(mask));
+    // Runs for every pass set, so the buffer is kept off the heap: on the
+    // stack when small, else on the thread's temporary allocator.
+    constexpr size_t kStackBufferBytes = 1984;
+    const size_t header = sizeof(Pass*) + sizeof(uint64_t);
+    SubProgram* subs[kShaderTypeCount] = {};
+    size_t size = header;
     for (int type = 0; type < kShaderTypeCount; ++type)
     {
         Program* program = m_State.GetProgram(ShaderType(type));
-        SubProgram* sub = program ? program->GetMatchingSubProgram(g_ShaderKeywords) : nullptr;
+        subs[type] = program ? program->GetMatchingSubProgram(g_ShaderKeywords) : nullptr;
+        if (subs[type] != nullptr)
+            size += size_t(subs[type]->GetParams(kFogDisabled).GetValuesSize());
+    }
+    alignas(16) uint8_t onStack[kStackBufferBytes];
+    uint8_t* buffer = size <= kStackBufferBytes ? onStack : static_cast<uint8_t*>(TOVIX_MALLOC(kMemTempAlloc, size));
+    std::memset(buffer, 0, size); // bytes a value block leaves unwritten must not change the hash
+    const Pass* self = this;
+    std::memcpy(buffer, &self, sizeof(self));
+    const uint64_t mask = keywords.GetMask();
+    std::memcpy(buffer + sizeof(self), &mask, sizeof(mask));
+    size_t at = header;
+    for (SubProgram* sub : subs)
+    {
         if (sub == nullptr)
             continue;
         GpuProgramParameters& params = sub->GetParams(kFogDisabled);
-        const size_t start = buffer.size();
-        buffer.resize(start + size_t(params.GetValuesSize()));
-        params.PrepareValues(props, buffer.data() + start);
+        params.PrepareValues(props, buffer + at);
+        at += size_t(params.GetValuesSize());
     }
-    return MurmurHash2A(buffer.data(), int(buffer.size()), 0x9747B28C);
+    const uint32_t hash = MurmurHash2A(buffer, int(size), 0x9747B28C);
+    if (buffer != onStack)
+        TOVIX_FREE(kMemTempAlloc, buffer);
+    return hash;
 }
 }

@@ -100,7 +100,7 @@ void ShaderStencilStateDesc::ToGfxStencilState(const PropertySheet* props, const
 }
 
 ShaderState::ShaderState()
-    : color(0, 0, 0, 1), diffuse(0, 0, 0, 1), ambient(0, 0, 0, 1), specular(0, 0, 0, 1), emission(0, 0, 0, 1), m_NextReplaced(1),
+    : color(0, 0, 0, 1), diffuse(0, 0, 0, 1), ambient(0, 0, 0, 1), specular(0, 0, 0, 1), emission(0, 0, 0, 1), m_NextReplaced(0),
       m_Programs{}, m_HasUnsupportedProgram(false), m_ReadsUndeclaredProperties(false)
 {
 }
@@ -110,11 +110,8 @@ ShaderState::~ShaderState()
     MainThreadCleanup();
 }
 
-void ShaderState::BuildDeviceStates(uint32_t key, const PropertySheet* props)
+ShaderState::DeviceStates ShaderState::CreateDeviceStates(uint32_t key, const PropertySheet* props) const
 {
-    for (const DeviceStates& record : m_DeviceStates)
-        if (record.key == key)
-            return;
     GfxBlendState blendState;
     blend.ToGfxBlendState(props, blendState);
     GfxDepthState depthState;
@@ -131,20 +128,45 @@ void ShaderState::BuildDeviceStates(uint32_t key, const PropertySheet* props)
     record.depth = device.CreateDepthState(depthState);
     record.raster = device.CreateRasterState(rasterState);
     record.stencil = device.CreateStencilState(stencilState);
+    return record;
+}
+
+bool ShaderState::HasDeviceStates(uint32_t key) const
+{
+    auto hasKey = [key](const DeviceStates& record) { return record.key == key; };
+    return std::any_of(m_DeviceStates.begin(), m_DeviceStates.end(), hasKey) ||
+           std::any_of(m_HashedDeviceStates.begin(), m_HashedDeviceStates.end(), hasKey);
+}
+
+void ShaderState::BuildDeviceStates(uint32_t key, const PropertySheet* props)
+{
+    // Materials build their record once and rely on it at every pass, so
+    // these records stay for the state's life.
+    if (!HasDeviceStates(key))
+        m_DeviceStates.push_back(CreateDeviceStates(key, props));
+}
+
+void ShaderState::BuildHashedDeviceStates(uint32_t key, const PropertySheet* props)
+{
+    if (HasDeviceStates(key))
+        return;
     // Animated values of undeclared properties would otherwise add a record
     // every frame; the device objects stay interned either way.
-    if (m_DeviceStates.size() > kMaxHashedStateRecords)
+    if (m_HashedDeviceStates.size() >= kMaxHashedStateRecords)
     {
-        m_DeviceStates[m_NextReplaced] = record;
-        m_NextReplaced = m_NextReplaced % kMaxHashedStateRecords + 1;
+        m_HashedDeviceStates[m_NextReplaced] = CreateDeviceStates(key, props);
+        m_NextReplaced = (m_NextReplaced + 1) % kMaxHashedStateRecords;
         return;
     }
-    m_DeviceStates.push_back(record);
+    m_HashedDeviceStates.push_back(CreateDeviceStates(key, props));
 }
 
 const ShaderState::DeviceStates& ShaderState::FindDeviceStates(uint32_t key) const
 {
     for (const DeviceStates& record : m_DeviceStates)
+        if (record.key == key)
+            return record;
+    for (const DeviceStates& record : m_HashedDeviceStates)
         if (record.key == key)
             return record;
     return m_DeviceStates[0];
@@ -266,7 +288,7 @@ const ChannelAssigns* ShaderState::ApplyShaderState(uint32_t key, const Property
     if (m_ReadsUndeclaredProperties)
     {
         key = ComputeStateBlockValuesHash(m_PropsAffectingStates, props);
-        BuildDeviceStates(key, props);
+        BuildHashedDeviceStates(key, props);
     }
     if (m_DeviceStates.empty())
         BuildDeviceStates(0, g_GlobalProperties);

@@ -68,8 +68,9 @@ struct ShaderStencilStateDesc
 class ShaderState
 {
 public:
-    // Keyed records kept beyond record 0 for values of undeclared properties;
-    // the oldest is replaced when they are full.
+    // Keyed records added while applying, for values of undeclared
+    // properties; the oldest is replaced when they are full. Records built
+    // for materials' keys are never replaced.
     enum
     {
         kMaxHashedStateRecords = 64
@@ -96,7 +97,7 @@ public:
     bool HasVertexProgram() const { return m_Programs[kShaderVertex] != nullptr; }
     bool HasFragmentProgram() const { return m_Programs[kShaderFragment] != nullptr; }
     bool ReadsUndeclaredProperties() const { return m_ReadsUndeclaredProperties; }
-    size_t GetDeviceStateCount() const { return m_DeviceStates.size(); }
+    size_t GetDeviceStateCount() const { return m_DeviceStates.size() + m_HashedDeviceStates.size(); }
 
     // Filled by the builder.
     FloatVal alphaTestRef, shininess;
@@ -124,10 +125,14 @@ private:
     };
     ShaderState(const ShaderState&) = delete;
     ShaderState& operator=(const ShaderState&) = delete;
+    DeviceStates CreateDeviceStates(uint32_t key, const PropertySheet* props) const;
+    bool HasDeviceStates(uint32_t key) const;
+    void BuildHashedDeviceStates(uint32_t key, const PropertySheet* props);
     const DeviceStates& FindDeviceStates(uint32_t key) const;
 
-    std::vector<DeviceStates> m_DeviceStates;
-    size_t m_NextReplaced; // among records 1..: the oldest
+    std::vector<DeviceStates> m_DeviceStates;       // record 0 first, then materials' keys
+    std::vector<DeviceStates> m_HashedDeviceStates; // at most kMaxHashedStateRecords
+    size_t m_NextReplaced; // among the hashed records: the oldest
     Program* m_Programs[kShaderTypeCount];
     bool m_HasUnsupportedProgram;
     std::vector<int> m_PropsAffectingStates;

@@ -581,6 +581,40 @@ TEST_F(CameraDeviceTest, DestroyedTargetTextureLeavesTheScreenBuffers)
     camera.SetTargetTexture(nullptr);
 }
 
+TEST_F(CameraDeviceTest, BuffersKeptAcrossAReleaseAreRefusedOrCountAsLost)
+{
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.supportsRenderTextureFormat[0] = true;
+    gGraphicsCaps.maxRenderTextureSize = 4096;
+    gGraphicsCaps.npotRT = 1;
+    RenderTexture& rt = NewRenderTexture(16, 16);
+    ASSERT_TRUE(rt.Create());
+    const int id = rt.GetInstanceID();
+    const ScriptingRenderBuffer color = {id, rt.GetColorSurfaceHandle().object};
+    const ScriptingRenderBuffer depth = {id, rt.GetDepthSurfaceHandle().object};
+
+    // Set while live, then released: the stored surfaces are no longer its.
+    Camera& kept = NewCamera();
+    kept.SetTargetBuffersScript(1, &color, depth);
+    ASSERT_EQ(color.m_BufferPtr, kept.GetTargetColorBuffer(0).object);
+    rt.Release();
+    EXPECT_EQ(device.GetBackBufferColorSurface(), kept.GetTargetColorBuffer(0));
+    EXPECT_EQ(device.GetBackBufferDepthSurface(), kept.GetTargetDepthBuffer());
+
+    // Set after the release: refused, the target unchanged.
+    RenderTexture& other = NewRenderTexture(16, 16);
+    ASSERT_TRUE(other.Create());
+    Camera& camera = NewCamera();
+    const RenderSurfaceHandle before = camera.GetTargetColorBuffer(0);
+    CapturedLog log;
+    camera.SetTargetBuffersScript(1, &color, depth);
+    ASSERT_EQ(1u, log.lines().size());
+    EXPECT_NE(std::string::npos, log.lines()[0].find("no longer a surface of its RenderTexture")) << log.lines()[0];
+    EXPECT_EQ(before, camera.GetTargetColorBuffer(0));
+    EXPECT_EQ(nullptr, camera.GetTargetBuffersOriginatingTexture(0));
+    kept.SetTargetTexture(nullptr);
+}
+
 TEST_F(CameraDeviceTest, HDRNeedsTheFormatAndNoMultisampledForwardTarget)
 {
     gGraphicsCaps.hasPrePassRenderLoop = true;

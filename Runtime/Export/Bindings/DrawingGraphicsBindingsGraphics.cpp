@@ -235,6 +235,19 @@ void Graphics_CUSTOM_Internal_SetRT(RenderTextureArg rt, int mipLevel, int face)
 
 // False (logged) when colour and depth come from different kinds of target;
 // else screen tells whether both are the screen's.
+// A buffer taken before its texture was released or destroyed names a freed
+// surface, or by now another texture's. Screen buffers (no texture ID) are
+// the mix checks'.
+bool IsCurrentSurfaceOfItsTexture(const ScriptingRenderBuffer& buffer)
+{
+    const RenderTexture* texture = RenderTextureOfBuffer(buffer);
+    if (texture != nullptr ? texture->HasSurface(buffer.m_BufferPtr)
+                           : buffer.m_RenderTextureInstanceID == 0 || buffer.m_BufferPtr == nullptr)
+        return true;
+    ErrorString("SetRenderTarget: the buffer is no longer a surface of its RenderTexture (it was released or recreated).");
+    return false;
+}
+
 bool CheckTargetMix(RenderTexture* colorTexture, const ScriptingRenderBuffer& depth, bool& screen)
 {
     const bool depthFromScreen = RenderTextureOfBuffer(depth) == nullptr;
@@ -264,6 +277,8 @@ void Graphics_CUSTOM_Internal_SetRTBuffer(const ScriptingRenderBuffer& color, co
         RenderTexture::SetActive(nullptr, 0, kCubeFaceUnknown, 0);
         return;
     }
+    if (!IsCurrentSurfaceOfItsTexture(color) || !IsCurrentSurfaceOfItsTexture(depth))
+        return;
     RenderSurfaceHandle colorSurface = SurfaceOfBuffer(color);
     RenderTexture::SetActive(1, &colorSurface, SurfaceOfBuffer(depth), &colorTexture, 0, kCubeFaceUnknown, 0);
 }
@@ -288,6 +303,11 @@ void Graphics_CUSTOM_Internal_SetRTBuffers(MonoArray* colors, const ScriptingRen
         RenderTexture::SetActive(nullptr, 0, kCubeFaceUnknown, 0);
         return;
     }
+    if (!IsCurrentSurfaceOfItsTexture(depth))
+        return;
+    for (int i = 0; i < int(count); ++i)
+        if (!IsCurrentSurfaceOfItsTexture(element(i)))
+            return;
     RenderSurfaceHandle surfaces[kMaxSupportedRenderTargets];
     RenderTexture* textures[kMaxSupportedRenderTargets];
     for (int i = 0; i < int(count); ++i)

@@ -16,6 +16,7 @@
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Export/ScriptingCurrentPass.h"
 #include "Runtime/Graphics/Textures/Texture.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Runtime/Misc/Strings/ScriptingStringToProperty.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -358,8 +359,7 @@ void Material_CUSTOM_Lerp(MaterialArg self, MaterialArg start, MaterialArg end, 
     const Tessaline::PropertySheet* toSheet = to.GetRuntimePropertiesIfBuilt();
     if (sheet == nullptr || fromSheet == nullptr || toSheet == nullptr)
         return;
-    const float clamped = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
-    sheet->LerpProperties(*fromSheet, *toSheet, clamped);
+    sheet->LerpProperties(*fromSheet, *toSheet, ClampOrLow(t, 0.0f, 1.0f)); // NaN: the start's values
     // The recorded passes hold the old values.
     material.InvalidateDisplayLists();
     material.UpdateHashes();

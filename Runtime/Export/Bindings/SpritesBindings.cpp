@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -43,7 +44,10 @@ MonoObject* Sprite_CUSTOM_INTERNAL_CALL_Create(Texture2DArg texture, const Rectf
         return nullptr;
     Texture2D& tex = GetRefOrRaise(texture);
     const int width = tex.GetDataWidth(), height = tex.GetDataHeight();
-    if (rect.x + rect.width > float(width) || rect.y + rect.height > float(height))
+    // Written so that NaN fails: a non-finite rectangle, pivot or border
+    // would give NaN geometry and bounds.
+    const bool finite = IsFinite(Vector4f(rect.x, rect.y, rect.width, rect.height)) && IsFinite(pivot) && IsFinite(border);
+    if (!finite || rect.x + rect.width > float(width) || rect.y + rect.height > float(height))
         Scripting::RaiseArgumentException("Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.", rect.x, rect.y, rect.width,
                                           rect.height, width, height);
     // The vertices are divided by it: none would be finite.

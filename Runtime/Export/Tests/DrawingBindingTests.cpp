@@ -206,6 +206,28 @@ TEST_F(ScriptDrawing, RenderTargetBuffersAreCheckedBeforeAnythingChanges)
     int screen = 0;
     EXPECT_EQ("0,null", CallProbeText("SetTargetBuffer", {&screen, &screen}));
     EXPECT_EQ(nullptr, RenderTexture::GetActive());
+
+    // Buffers kept across a Release name freed surfaces: refused, nothing changes.
+    RenderTexture* other = Make<RenderTexture>();
+    other->SetWidth(16);
+    other->SetHeight(16);
+    other->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    {
+        LogMessageCapture log;
+        const std::string otherID = std::to_string(other->GetInstanceID());
+        EXPECT_EQ(otherID + "," + otherID, CallProbeText("SetReleasedBuffers", {WrapperOf(rt), WrapperOf(other)}));
+        EXPECT_EQ(2, Logged(log, "the buffer is no longer a surface of its RenderTexture"));
+    }
+    {
+        RenderTexture* gone = Make<RenderTexture>();
+        gone->SetWidth(16);
+        gone->SetHeight(16);
+        gone->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        CallProbe("SetTarget", {WrapperOf(other)});
+        LogMessageCapture log;
+        EXPECT_EQ(std::to_string(other->GetInstanceID()), CallProbeText("SetDestroyedSecondBuffer", {WrapperOf(other), WrapperOf(gone)}));
+        EXPECT_EQ(1, Logged(log, "the buffer is no longer a surface of its RenderTexture"));
+    }
     RenderTexture::SetActive(nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <climits>
+#include <limits>
 
 namespace
 {
@@ -145,7 +146,8 @@ TEST_F(ScriptShaders, LerpClampsTAndBlendsFloatsAndColoursFromTheStart)
         float t;
         const char* result; // gloss | only in start | colour
     };
-    const Case cases[] = {{-1, "0.2|1|0,0,0,0"}, {0.5f, "0.5|0.5|0.5,0.5,0.5,0.5"}, {2, "0.8|0|1,1,1,1"}};
+    const Case cases[] = {{-1, "0.2|1|0,0,0,0"}, {0.5f, "0.5|0.5|0.5,0.5,0.5,0.5"}, {2, "0.8|0|1,1,1,1"},
+                          {std::numeric_limits<float>::quiet_NaN(), "0.2|1|0,0,0,0"}};
     for (const Case& c : cases)
     {
         Tovix::Material* target = PropertiesMaterial("Target");

@@ -70,6 +70,37 @@ TEST(SpriteBindings, CreateChecksTheRectangleAgainstTheTexture)
     for (Case c : beyond)
         EXPECT_EQ(CallProbeText("CreateSprite", {WrapperOf(&texture), &c.rect, &border}), c.outcome);
 
+    // Non-finite values pass the far-edge test (it is false for NaN) and
+    // are refused the same way; a negative corner and equality still pass.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const char* const refused = "System.ArgumentException: Could not create sprite (";
+    struct NonFinite
+    {
+        const char* what;
+        Rectf rect;
+        Vector4f border;
+        Vector2f pivot;
+    };
+    const NonFinite nonFinite[] = {
+        {"NaN x", Rectf(nan, 0, 16, 16), Vector4f(0, 0, 0, 0), Vector2f(0.5f, 0.5f)},
+        {"NaN width", Rectf(0, 0, nan, 16), Vector4f(0, 0, 0, 0), Vector2f(0.5f, 0.5f)},
+        {"NaN size", Rectf(0, 0, nan, nan), Vector4f(0, 0, 0, 0), Vector2f(0.5f, 0.5f)},
+        {"-inf x, +inf width", Rectf(-inf, 0, inf, 16), Vector4f(0, 0, 0, 0), Vector2f(0.5f, 0.5f)},
+        {"-inf y", Rectf(0, -inf, 16, 16), Vector4f(0, 0, 0, 0), Vector2f(0.5f, 0.5f)},
+        {"NaN border", Rectf(0, 0, 16, 16), Vector4f(0, nan, 0, 0), Vector2f(0.5f, 0.5f)},
+        {"NaN pivot", Rectf(0, 0, 16, 16), Vector4f(0, 0, 0, 0), Vector2f(nan, 0.5f)},
+        {"infinite pivot", Rectf(0, 0, 16, 16), Vector4f(0, 0, 0, 0), Vector2f(0.5f, inf)},
+    };
+    for (NonFinite c : nonFinite)
+    {
+        const std::string outcome = c.pivot.x == 0.5f && c.pivot.y == 0.5f
+                                        ? CallProbeText("CreateSprite", {WrapperOf(&texture), &c.rect, &c.border})
+                                        : CallProbeText("CreateSpriteWithPivot", {WrapperOf(&texture), &c.rect, &c.pivot});
+        EXPECT_EQ(0u, outcome.rfind(refused, 0)) << c.what << ": " << outcome;
+    }
+    Rectf negative(-4, -2, 16, 16);
+    EXPECT_EQ(CallProbeText("CreateSprite", {WrapperOf(&texture), &negative, &border}).rfind("id ", 0), 0u);
+
     EXPECT_EQ(CallProbeText("CreateSprite", {nullptr, &edge, &border}), "null");
     MonoObject* gone = WrapperOf(&texture);
     DestroySingleObject(&texture);

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -351,7 +352,8 @@ void Mesh::SetColorsConverting(const ColorRGBAf* data, uint32_t count)
 {
     if (!PrepareChannelForSet(kShaderChannelColor, data, count, "colors"))
         return;
-    auto toByte = [](float c) { return uint8_t(std::trunc(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f)); };
+    // NaN as 0: its conversion to a byte is undefined.
+    auto toByte = [](float c) { return uint8_t(std::trunc(ClampOrLow(c, 0.0f, 1.0f) * 255.0f + 0.5f)); };
     std::vector<ColorRGBA32> bytes(count);
     for (uint32_t i = 0; i < count; ++i)
         bytes[i] = ColorRGBA32(toByte(data[i].r), toByte(data[i].g), toByte(data[i].b), toByte(data[i].a));

@@ -125,7 +125,9 @@ public:
     bool SetIndices(const uint16_t* indices, uint32_t count, uint32_t subMesh, GfxPrimitiveType topology);
     bool SetIndices(const uint32_t* indices, uint32_t count, uint32_t subMesh, GfxPrimitiveType topology);
     bool SetIndicesComplex(const void* indices, uint32_t count, uint32_t subMesh, GfxPrimitiveType topology, int flags);
-    void SetIndexData(uint32_t subMesh, uint32_t count, const void* indices, GfxPrimitiveType topology, int flags);
+    // False, with an error and nothing changed, when the slice is not where
+    // the packed table puts it.
+    bool SetIndexData(uint32_t subMesh, uint32_t count, const void* indices, GfxPrimitiveType topology, int flags);
     void GetTriangles(std::vector<uint32_t>& triangles) const;
     void GetTriangles(std::vector<uint32_t>& triangles, uint32_t subMesh) const;
     void AppendTriangles(std::vector<uint32_t>& triangles, uint32_t subMesh) const;
@@ -256,7 +258,15 @@ private:
     void ConvertStoredLayout(SafeBinaryRead& transfer, int storedVersion);
     void LoadDeprecatedTangentData(const std::vector<DeprecatedTangent>& tangents);
     void DestripifySubmeshOnTransferInternal();
+    // Inside the buffer, known topologies, and packed: SetIndexData relies on
+    // each slice starting where the one before it ends.
     bool SubMeshRangesAreInsideIndexBuffer() const;
+    // Where sub-mesh s starts when the table is packed from byte 0; wider
+    // than the stored field so that a huge count cannot wrap into a match.
+    uint64_t PackedFirstByte(size_t s) const
+    {
+        return s == 0 ? 0 : uint64_t(m_SubMeshes[s - 1].firstByte) + uint64_t(m_SubMeshes[s - 1].indexCount) * 2;
+    }
     void EmptyAfterFailedRead();
     void NotifyBoundsChanged();
     // Shared pattern of the channel setters other than SetVertices: false

@@ -50,7 +50,8 @@ void Mesh::SetSubMeshCount(uint32_t count, bool recalculateBounds)
     }
     else if (count < current)
     {
-        m_IndexBuffer.resize(m_SubMeshes[count].firstByte, 0);
+        // Cut after the last kept slice, never past the buffer's end.
+        m_IndexBuffer.resize(size_t(std::min<uint64_t>(PackedFirstByte(count), m_IndexBuffer.size())));
         m_SubMeshes.resize(count);
     }
     else if (count > current)
@@ -115,7 +116,8 @@ bool Mesh::SetIndicesComplex(const void* indices, uint32_t count, uint32_t subMe
             return false;
         }
     }
-    SetIndexData(subMesh, count, indices, topology, flags);
+    if (!SetIndexData(subMesh, count, indices, topology, flags))
+        return false;
     if (flags & kDontSupportSubMeshVertexRanges)
     {
         SubMesh& first = m_SubMeshes[0];
@@ -139,25 +141,29 @@ bool Mesh::SetIndicesComplex(const void* indices, uint32_t count, uint32_t subMe
     return true;
 }
 
-void Mesh::SetIndexData(uint32_t subMeshIndex, uint32_t count, const void* indices, GfxPrimitiveType topology, int flags)
+bool Mesh::SetIndexData(uint32_t subMeshIndex, uint32_t count, const void* indices, GfxPrimitiveType topology, int flags)
 {
     SubMesh& subMesh = m_SubMeshes[subMeshIndex];
     const size_t sliceEnd = size_t(subMesh.firstByte) + size_t(subMesh.indexCount) * 2;
     const size_t newBytes = size_t(count) * 2, oldBytes = size_t(subMesh.indexCount) * 2;
-    if (newBytes > oldBytes)
-        m_IndexBuffer.insert(m_IndexBuffer.begin() + std::min(sliceEnd, m_IndexBuffer.size()), newBytes - oldBytes, 0);
-    else if (newBytes < oldBytes)
+    // The slice is resized in place, so it must lie inside the buffer; the
+    // readers refuse tables that break this, so it only guards the write.
+    if (sliceEnd > m_IndexBuffer.size() || subMesh.firstByte != PackedFirstByte(subMeshIndex))
     {
-        const size_t from = std::min(sliceEnd, m_IndexBuffer.size());
-        const size_t to = std::min(size_t(subMesh.firstByte) + newBytes, from);
-        m_IndexBuffer.erase(m_IndexBuffer.begin() + to, m_IndexBuffer.begin() + from);
+        ErrorStringObject("Failed setting triangles. The sub-mesh does not follow the one before it in the index buffer.",
+                          GetInstanceID());
+        return false;
     }
+    if (newBytes > oldBytes)
+        m_IndexBuffer.insert(m_IndexBuffer.begin() + sliceEnd, newBytes - oldBytes, 0);
+    else if (newBytes < oldBytes)
+        m_IndexBuffer.erase(m_IndexBuffer.begin() + (subMesh.firstByte + newBytes), m_IndexBuffer.begin() + sliceEnd);
     subMesh.indexCount = count;
     subMesh.topology = topology;
     for (size_t k = subMeshIndex + 1; k < m_SubMeshes.size(); ++k)
         m_SubMeshes[k].firstByte = m_SubMeshes[k - 1].firstByte + 2 * m_SubMeshes[k - 1].indexCount;
     if ((flags & kDontAssignIndices) || count == 0)
-        return;
+        return true;
     uint8_t* dst = m_IndexBuffer.data() + subMesh.firstByte;
     if (flags & k16BitIndices)
         std::memcpy(dst, indices, newBytes);
@@ -170,6 +176,7 @@ void Mesh::SetIndexData(uint32_t subMeshIndex, uint32_t count, const void* indic
             std::memcpy(dst + size_t(i) * 2, &low, 2);
         }
     }
+    return true;
 }
 
 void Mesh::GetTriangles(std::vector<uint32_t>& triangles) const

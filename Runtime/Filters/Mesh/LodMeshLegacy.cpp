@@ -35,10 +35,13 @@ void CopyIntoChannel(VertexData& data, ShaderChannel channel, const std::vector<
 
 bool Mesh::SubMeshRangesAreInsideIndexBuffer() const
 {
-    for (const SubMesh& sub : m_SubMeshes)
+    for (size_t s = 0; s < m_SubMeshes.size(); ++s)
+    {
+        const SubMesh& sub = m_SubMeshes[s];
         if (sub.firstByte % 2 != 0 || uint64_t(sub.firstByte) + uint64_t(sub.indexCount) * 2 > m_IndexBuffer.size() ||
-            !HasKnownTopology(sub))
+            !HasKnownTopology(sub) || sub.firstByte != PackedFirstByte(s))
             return false;
+    }
     return true;
 }
 

@@ -197,6 +197,8 @@ bool Mesh::ValidateAfterRead(bool vertexDataAdopted, bool decompressed)
             problem = "a sub-mesh runs past the index buffer";
         else if (!HasKnownTopology(sub))
             problem = "a sub-mesh has an unknown topology";
+        else if (sub.firstByte != PackedFirstByte(s))
+            problem = "the sub-meshes do not follow one another in the index buffer";
         else
         {
             const uint8_t* bytes = m_IndexBuffer.data() + sub.firstByte;

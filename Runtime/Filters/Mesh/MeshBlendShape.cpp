@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Mesh/MeshBlendShape.h"
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <zlib.h>
@@ -12,6 +13,15 @@ namespace
 {
 constexpr float kSignificant = 1e-5f;
 bool Significant(const Vector3f& v) { return Magnitude(v) > kSignificant; }
+
+// Blending between frames divides by the step between their full weights.
+bool FullWeightsRise(const float* weights, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!IsFinite(weights[i]) || (i > 0 && !(weights[i] > weights[i - 1])))
+            return false;
+    return true;
+}
 } // namespace
 
 void BlendShape::UpdateFlags(const std::vector<BlendShapeVertex>& vertices)
@@ -100,6 +110,8 @@ bool ValidateBlendShapeData(const BlendShapeData& data, uint32_t meshVertexCount
     for (const BlendShapeChannel& c : data.channels)
         if (c.frameIndex < 0 || c.frameCount < 1 || int64_t(c.frameIndex) + c.frameCount > int64_t(data.shapes.size()))
             problem = "a blend-shape channel runs past the frames";
+        else if (data.fullWeights.size() == data.shapes.size() && !FullWeightsRise(data.fullWeights.data() + c.frameIndex, c.frameCount))
+            problem = "a blend-shape channel's full weights do not rise";
     if (problem == nullptr)
         return true;
     char message[256];

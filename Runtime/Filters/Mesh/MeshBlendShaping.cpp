@@ -23,7 +23,7 @@ inline void AddScaled(uint8_t* p, const Vector3f& delta, float factor)
 void ApplyBlendShape(const BlendShape& frame, const std::vector<BlendShapeVertex>& vertices, float factor, const SkinMeshInfo& info,
                      uint8_t* dst)
 {
-    if (factor <= kMinFactor)
+    if (!(factor > kMinFactor)) // NaN counts as no weight
         return;
     if (factor > 1.0f)
         factor = 1.0f;
@@ -48,7 +48,7 @@ void ApplyBlendShapes(const SkinMeshInfo& info, uint8_t* dst)
     for (int c = 0; c < info.blendShapeCount && size_t(c) < data.channels.size(); ++c)
     {
         const float w = info.blendShapeWeights[c];
-        if (w <= kMinFactor)
+        if (!(w > kMinFactor)) // NaN counts as no weight
             continue;
         const BlendShapeChannel& channel = data.channels[size_t(c)];
         const int f = channel.frameIndex, n = channel.frameCount;

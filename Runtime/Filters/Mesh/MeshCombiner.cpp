@@ -106,7 +106,14 @@ NormalTransform MakeNormalTransform(const Matrix4x4f& transform)
     }
     else
     {
-        InvertMatrix4x4_General3D(transform.GetPtr(), result.matrix.GetPtr());
+        // A singular transform (a zero scale) has no inverse: its normals
+        // stay as they are instead of collapsing to zero.
+        if (!InvertMatrix4x4_General3D(transform.GetPtr(), result.matrix.GetPtr()))
+        {
+            result.matrix = Matrix4x4f::identity;
+            result.renormalize = false;
+            return result;
+        }
         result.matrix.Transpose();
     }
     return result;

@@ -33,6 +33,7 @@ bool SkinnedMeshRenderer::CalculateBoneBasedBounds(const Matrix4x4f* poses, int 
         return false;
     const float inf = std::numeric_limits<float>::infinity();
     Vector3f lo(inf, inf, inf), hi(-inf, -inf, -inf);
+    bool anyBone = false;
     for (int i = 0; i < count; ++i)
     {
         const MinMaxAABB& box = boneBoxes[size_t(i)];
@@ -42,7 +43,12 @@ bool SkinnedMeshRenderer::CalculateBoneBasedBounds(const Matrix4x4f* poses, int 
         TransformAABB(MinMaxToAABB(box), poses[i], moved);
         lo = min(lo, moved.GetMin());
         hi = max(hi, moved.GetMax());
+        anyBone = true;
     }
+    // With no weighted vertex every box was empty: the infinite corners would
+    // give a NaN centre, so the caller falls back instead.
+    if (!anyBone)
+        return false;
     out = MinMaxAABB(lo, hi);
     return true;
 }

@@ -8,12 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 TEST(GfxDeviceStats, ScreenBytesAndUsedTextures)
 {
     GfxDeviceStats stats;
     EXPECT_EQ(49152, stats.GetScreenParams().screenBytes);
     stats.SetScreenParams(800, 600, -1, -1, -1, -1);
     EXPECT_EQ(800 * 600 * 12, stats.GetScreenParams().screenBytes);
+    stats.SetScreenParams(8192, 8192, 4, 4, 4, 8);
+    EXPECT_EQ(INT_MAX, stats.GetScreenParams().screenBytes) << "beyond the int field it stays at its top";
+    stats.SetScreenParams(800, 600, -1, -1, -1, 0);
 
     stats.AddUsedTexture(TextureID(11));
     stats.AddDrawCall(kPrimitiveQuads, 8, 8);
@@ -75,6 +80,9 @@ TEST(VramLimits, SampleChooser)
     gGraphicsCaps.videoMemoryMB = 4096.0f;
     EXPECT_EQ(0, ChooseSuitableFSAALevel(100000, 100000, 4, 4, 4, 2));
     EXPECT_LT(ChooseSuitableFSAALevel(16384, 16384, 4, 4, 4, 32), 32);
+    for (int negative : {-1, -8, INT_MIN})
+        EXPECT_EQ(0, ChooseSuitableFSAALevel(640, 480, 4, 4, 4, negative)) << negative;
+    EXPECT_EQ(0, ChooseSuitableFSAALevel(100000, 100000, 4, 4, 4, -8));
     gGraphicsCaps.hasMultiSample = false;
     EXPECT_EQ(0, ChooseSuitableFSAALevel(640, 480, 4, 4, 4, 8));
     gGraphicsCaps = saved;

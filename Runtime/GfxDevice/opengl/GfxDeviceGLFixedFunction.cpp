@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -161,7 +162,7 @@ void GfxDeviceGL::SetMaterial(const float ambient[4], const float diffuse[4], co
     }
     if (shininess != m_State.matShininess)
     {
-        glMaterialf(GL_FRONT, GL_SHININESS, std::clamp(shininess, 0.0f, 1.0f) * 128.0f);
+        glMaterialf(GL_FRONT, GL_SHININESS, ClampOrLow(shininess, 0.0f, 1.0f) * 128.0f); // GL would keep a NaN
         m_State.matShininess = shininess;
     }
     // Colour material overrides these from the vertex colours.

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
 
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 static uint32_t gPendingComponents = 0;
 // Enabled arrays as GL has them; unknown after invalidation, so the next
@@ -14,10 +15,32 @@ static GLenum FormatGL(int format)
     switch (format)
     {
         case kChannelFormatFloat16: return GL_HALF_FLOAT_ARB;
-        case kChannelFormatColor:
-        case kChannelFormatByte: return GL_UNSIGNED_BYTE;
+        case kChannelFormatColor: return GL_UNSIGNED_BYTE;
+        case kChannelFormatByte: return GL_BYTE;
         default: return GL_FLOAT;
     }
+}
+
+// Fixed-function GL takes no bytes for positions and texture coordinates and
+// only signed ones for normals. It refuses such a call and keeps the previous
+// array, so the channel is left out of the draw instead (its array disabled).
+static bool FixedFunctionTakes(VertexComponent target, GLenum type)
+{
+    const bool isByte = type == GL_BYTE || type == GL_UNSIGNED_BYTE;
+    if (target == kVertexCompNormal)
+        return type != GL_UNSIGNED_BYTE;
+    if (target == kVertexCompVertex || (target >= kVertexCompTexCoord0 && target < kVertexCompAttrib0))
+        return !isByte;
+    return true;
+}
+
+static void WarnRefusedChannelOnce(VertexComponent target)
+{
+    static uint32_t warned = 0;
+    if (warned & (1u << target))
+        return;
+    warned |= 1u << target;
+    WarningString("A vertex channel stored as bytes cannot feed this fixed-function array; it is left out of the draw.");
 }
 
 void ClearActiveChannelsGL()
@@ -39,6 +62,11 @@ static void SelectTexCoordUnit(int unit)
 void SetChannelDataGL(VertexComponent target, int format, int dimension, int stride, const void* pointer)
 {
     const GLenum type = FormatGL(format);
+    if (!FixedFunctionTakes(target, type))
+    {
+        WarnRefusedChannelOnce(target);
+        return;
+    }
     if (target == kVertexCompVertex)
         glVertexPointer(dimension, type, stride, pointer);
     else if (target == kVertexCompNormal)
@@ -52,7 +80,7 @@ void SetChannelDataGL(VertexComponent target, int format, int dimension, int str
     }
     else if (target >= kVertexCompAttrib0 && target < kVertexCompCount && TOVIXGL_glVertexAttribPointerARB != nullptr)
         TOVIXGL_glVertexAttribPointerARB(target - kVertexCompAttrib0, format == kChannelFormatColor ? 4 : dimension,
-                                         type, format == kChannelFormatColor, stride, pointer);
+                                         type, GL_TRUE, stride, pointer);
     else
         return;
     gPendingComponents |= 1u << target;

@@ -6,8 +6,12 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxResourceCommandItems.h"
+#include "Runtime/Profiler/PerThreadProfiler.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+
+#include <string>
 
 namespace
 {
@@ -32,8 +36,25 @@ ClientDeviceRenderSurface* NewRecord(TextureID textureID, int width, int height)
     return record;
 }
 
-// Where the warning was caused; the render thread's profiler is not asked.
-const char* kNoProfilerContext = "<run with profiler for info>";
+const char* const kNoProfilerContext = "<run with profiler for info>";
+
+// Where the warning was caused: the calling thread's open samples three, two
+// and one levels outside the innermost, outermost first.
+std::string ProfilerContext()
+{
+    std::string text;
+    if (TovixProfilerPerThread* profiler = TovixProfilerPerThread::GetCurrent())
+        for (int depth = 3; depth >= 1; --depth)
+        {
+            const ProfilerSample* sample = profiler->GetActiveSample(depth);
+            if (sample == nullptr || sample->information == nullptr || sample->information->name == nullptr)
+                continue;
+            if (!text.empty())
+                text += '/';
+            text += sample->information->name;
+        }
+    return text.empty() ? kNoProfilerContext : text;
+}
 }
 
 RenderSurfaceHandle GfxDeviceClient::RealSurface(RenderSurfaceHandle record)
@@ -269,12 +290,13 @@ void GfxDeviceClient::BeforeDrawCall(bool immediateMode)
     }
     if (!gGraphicsCaps.usesTiledGPU || (colorOffender == nullptr && depthOffender == nullptr))
         return;
+    const std::string context = ProfilerContext();
     std::string message;
     if (colorOffender != nullptr)
         message = Format("Tiled GPU perf. warning: RenderTexture %s (%dx%d) was not cleared/discarded, doing %s", depthOffender ? "" : "color surface ",
-                         colorOffender->width, colorOffender->height, kNoProfilerContext);
+                         colorOffender->width, colorOffender->height, context.c_str());
     else
         message = Format("Tiled GPU perf. warning: RenderTexture depth surface (%dx%d) was not cleared/discarded, doing %s", depthOffender->width,
-                         depthOffender->height, kNoProfilerContext);
+                         depthOffender->height, context.c_str());
     DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning);
 }

@@ -51,7 +51,7 @@ bool IsBlockCompressed(int format)
 
 inline uint8_t FloatToByte(float v, int max = 255)
 {
-    if (v < 0.0f)
+    if (!(v > 0.0f)) // NaN too: its conversion to int is undefined
         return 0;
     if (v > 1.0f)
         return uint8_t(max);
@@ -183,9 +183,28 @@ void SetImagePixel(ImageReference& image, int x, int y, TextureWrapMode wrap, co
     }
 }
 
+namespace
+{
+// A normalised sample coordinate in texels, in a range whose integer part
+// fits an int, without changing what it samples: repeat is periodic (reduced
+// before scaling, so a huge u cannot overflow), clamp reads the edge texel
+// anywhere beyond [-1, size].
+float SampleCoordinateInTexels(float u, int size, TextureWrapMode wrap)
+{
+    if (wrap != 0)
+        return std::clamp(float(size) * u, -1.0f, float(size));
+    float repeated = std::fmod(u, 1.0f);
+    if (repeated < 0.0f)
+        repeated += 1.0f;
+    return float(size) * repeated;
+}
+} // namespace
+
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, int format, TextureWrapMode wrap, float u, float v)
 {
-    const float fx = float(width) * u, fy = float(height) * v;
+    if (!std::isfinite(u) || !std::isfinite(v))
+        return ColorRGBAf(1, 1, 1, 1);
+    const float fx = SampleCoordinateInTexels(u, width, wrap), fy = SampleCoordinateInTexels(v, height, wrap);
     const int x0 = fx >= 0.0f ? int(fx) : int(fx - 0.99999994f);
     const int y0 = fy >= 0.0f ? int(fy) : int(fy - 0.99999994f);
     const float tx = fx - float(x0), ty = fy - float(y0);
@@ -481,14 +500,18 @@ void BlitCopyCompressedImage(int format, const uint8_t* source, int sourceWidth,
     const size_t sourceRow = size_t(blockBytes) * ((sourceWidth + 3) / 4);
     const size_t destRow = size_t(blockBytes) * ((destWidth + 3) / 4);
     const int sourceRows = (sourceHeight + 3) / 4, destRows = (destHeight + 3) / 4;
-    for (int r = 0; r < sourceRows; ++r)
+    // A source larger than the destination (a data level wider than the
+    // device level it fills) is cut to the destination's blocks.
+    const size_t copied = std::min(sourceRow, destRow);
+    const int copiedRows = std::min(sourceRows, destRows);
+    for (int r = 0; r < copiedRows; ++r)
     {
-        std::memcpy(dest + r * destRow, source + r * sourceRow, sourceRow);
-        if (clearRest && destRow > sourceRow)
-            std::memset(dest + r * destRow + sourceRow, 0, destRow - sourceRow);
+        std::memcpy(dest + r * destRow, source + r * sourceRow, copied);
+        if (clearRest && destRow > copied)
+            std::memset(dest + r * destRow + copied, 0, destRow - copied);
     }
     if (clearRest)
-        for (int r = sourceRows; r < destRows; ++r)
+        for (int r = copiedRows; r < destRows; ++r)
             std::memset(dest + r * destRow, 0, destRow);
 }
 

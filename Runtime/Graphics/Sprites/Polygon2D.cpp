@@ -73,13 +73,15 @@ size_t Polygon2D::GetTotalPointCount() const
 
 bool Polygon2D::GetNearestPoint(const Vector2f& position, int& pathIndex, int& pointIndex, float& distance) const
 {
-    float best = std::numeric_limits<float>::infinity();
+    // In double: far points overflow a float square to infinity, and none
+    // would be found.
+    double best = std::numeric_limits<double>::infinity();
     bool found = false;
     for (size_t i = 0; i < m_Paths.size(); ++i)
         for (size_t j = 0; j < m_Paths[i].size(); ++j)
         {
-            const Vector2f d = m_Paths[i][j] - position;
-            const float d2 = d.x * d.x + d.y * d.y;
+            const double dx = double(m_Paths[i][j].x) - position.x, dy = double(m_Paths[i][j].y) - position.y;
+            const double d2 = dx * dx + dy * dy;
             if (d2 < best)
             {
                 best = d2;
@@ -89,7 +91,7 @@ bool Polygon2D::GetNearestPoint(const Vector2f& position, int& pathIndex, int& p
             }
         }
     if (found)
-        distance = std::sqrt(best);
+        distance = float(std::sqrt(best));
     return found;
 }
 
@@ -114,9 +116,9 @@ bool Polygon2D::GetNearestEdge(const Vector2f& position, int& pathIndex, int& fi
             const Vector2f toPosition = position - a;
             const float t = std::clamp(toPosition.x * direction.x + toPosition.y * direction.y, 0.0f, length);
             const Vector2f nearest = a + direction * t;
-            const Vector2f gap = position - nearest;
-            const float dist = std::sqrt(gap.x * gap.x + gap.y * gap.y);
-            if (dist < best)
+            const double gapX = double(position.x) - nearest.x, gapY = double(position.y) - nearest.y;
+            const float dist = float(std::sqrt(gapX * gapX + gapY * gapY));
+            if (dist < best || (!found && dist == best)) // a far edge at float infinity still counts
             {
                 best = dist;
                 pathIndex = int(i);

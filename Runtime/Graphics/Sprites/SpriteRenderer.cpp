@@ -210,7 +210,7 @@ std::vector<SpriteBatchChunk> SplitSpriteRun(const std::vector<SpriteGeometrySiz
     for (size_t j = 0; j < sizes.size();)
     {
         const SpriteGeometrySize& s = sizes[j];
-        if (t + s.indices <= kMaxSpriteBatchIndices)
+        if (t + s.indices <= kMaxSpriteBatchIndices && uint64_t(v) + s.vertices <= kMaxSpriteBatchVertices)
         {
             t += s.indices;
             v += s.vertices;
@@ -218,8 +218,10 @@ std::vector<SpriteBatchChunk> SplitSpriteRun(const std::vector<SpriteGeometrySiz
         }
         else if (t == 0)
         {
-            chunks.push_back({j, j + 1, s.indices, s.vertices});
+            if (s.indices > 0) // nothing to draw makes no chunk of its own
+                chunks.push_back({j, j + 1, s.indices, s.vertices});
             start = ++j;
+            v = 0;
         }
         else
         {

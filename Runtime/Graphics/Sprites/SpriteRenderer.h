@@ -79,6 +79,9 @@ struct SpriteBatchChunk
     uint32_t indices, vertices;
 };
 const uint32_t kMaxSpriteBatchIndices = 2048;
+// A batch is drawn with 16-bit indices: stored sprites may carry many
+// vertices their indices never use, so vertices are bounded too.
+const uint32_t kMaxSpriteBatchVertices = 65536;
 struct SpriteGeometrySize
 {
     uint32_t indices, vertices;

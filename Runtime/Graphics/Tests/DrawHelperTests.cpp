@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,8 @@ TEST(VertexColor, ClampsRoundsAndSwizzles)
 {
     EXPECT_EQ(ColorRGBA32(255, 128, 0, 255), ToVertexColor(ColorRGBAf(1, 0.5f, 0, 2), false));
     EXPECT_EQ(ColorRGBA32(0, 128, 255, 255), ToVertexColor(ColorRGBAf(1, 0.5f, -3, 2), true));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(ColorRGBA32(0, 255, 0, 0), ToVertexColor(ColorRGBAf(nan, 1, nan, nan), false)) << "NaN as 0";
 }
 
 TEST_F(DrawHelpers, DrawSpriteRawGoesThroughTheStreamingBuffer)

@@ -481,6 +481,11 @@ RenderSurfaceHandle RenderTexture::GetColorSurfaceHandle()
     return m_ColorHandle;
 }
 
+bool RenderTexture::HasSurface(const void* surface) const
+{
+    return surface == m_ColorHandle.object || surface == m_ResolvedColorHandle.object || surface == m_DepthHandle.object;
+}
+
 RenderSurfaceHandle RenderTexture::GetDepthSurfaceHandle()
 {
     if (!IsCreated())

@@ -92,6 +92,10 @@ public:
     RenderSurfaceHandle GetColorSurfaceHandle();
     RenderSurfaceHandle GetDepthSurfaceHandle();
     RenderSurfaceHandle GetResolvedColorSurfaceHandle() const { return m_ResolvedColorHandle; }
+    // Whether surface is one this texture has now (colour, resolved colour or
+    // depth): a surface handed to a script goes stale when the texture is
+    // released, and its memory may then hold another texture's surface.
+    bool HasSurface(const void* surface) const;
 
     // Flags: 1 keeps the viewport; 2 resolves every previously bound
     // multisampled texture; 4 and 8 go to the device as 1 and 2.

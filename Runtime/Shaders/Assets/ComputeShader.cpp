@@ -52,7 +52,7 @@ bool ComputeShader::IsWithinRuntimeLimits() const
         return false;
     for (const ComputeShaderCB& cb : m_ConstantBuffers)
     {
-        if (cb.byteSize < 0)
+        if (cb.byteSize < 0 || cb.byteSize > kMaxConstantBufferBytes)
             return false;
         for (const ComputeShaderParam& p : cb.params)
             if (p.offset < 0)
@@ -76,8 +76,8 @@ void ComputeShader::AwakeFromLoad(AwakeFromLoadMode mode)
     DestroyRuntimeData();
     if (!IsWithinRuntimeLimits())
     {
-        ErrorStringObject("Compute shader has more than 16 constant buffers or resources per kernel, or negative sizes, offsets "
-                          "or bind points; it is not loaded.",
+        ErrorStringObject("Compute shader has more than 16 constant buffers or resources per kernel, a constant buffer above "
+                          "64 KB, or negative sizes, offsets or bind points; it is not loaded.",
                           GetInstanceID());
         m_Kernels.clear();
         m_ConstantBuffers.clear();
@@ -158,7 +158,8 @@ void ComputeShader::SetValueParam(Tessaline::FastPropertyName name, int byteCoun
             if (param.name != name)
                 continue;
             const int64_t size = m_CBSizes[c];
-            if (param.offset < 0 || param.offset >= size || int64_t(param.offset) + byteCount > size)
+            if (param.offset < 0 || param.offset >= size || int64_t(param.offset) + byteCount > size ||
+                int64_t(m_CBOffsets[c]) + param.offset + byteCount > int64_t(m_CBData.size()))
                 return;
             m_CBDirty |= 1u << c;
             std::memcpy(m_CBData.data() + m_CBOffsets[c] + param.offset, data, size_t(byteCount));

@@ -84,6 +84,9 @@ class ComputeShader : public NamedObject
     DECLARE_OBJECT_SERIALIZE()
 public:
     enum { kMaxSlots = 16 };
+    // A GPU constant buffer binds at most 4096 four-float registers; the cap
+    // also keeps the summed block of 16 buffers far inside 32 bits.
+    static constexpr int kMaxConstantBufferBytes = 65536;
     // Set in an output bind point while the slot holds a texture.
     static constexpr uint32_t kOutputTextureBit = 0x80000000u;
 

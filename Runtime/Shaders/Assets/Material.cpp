@@ -685,6 +685,8 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object* ow
     copy->m_Owner = ownerID;
     if (material->m_Properties != nullptr)
         copy->AdoptPropertiesCopy(*material->m_Properties);
+    else
+        copy->ReleaseProperties(); // the sheet made at creation was the error shader's: build it from the copy's own at first use
     copy->m_CustomRenderQueue = material->m_CustomRenderQueue;
     copy->m_SavedProperties = material->m_SavedProperties;
     copy->m_ShaderKeywords = material->m_ShaderKeywords;

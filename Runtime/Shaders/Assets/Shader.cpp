@@ -185,7 +185,7 @@ void Shader::Parse(const char* text, size_t length)
             printf_console("Unsupported: '%s' - Inserting default pass.\n", m_ShaderName.c_str());
             const Tessaline::SubShader& fallback = gDefaultTessalineShader->GetActiveSubShader();
             if (fallback.GetTotalPassCount() > 0)
-                active.InsertDefaultPass(fallback.GetPass(0)->Retain());
+                active.InsertDefaultPass(fallback.GetPass(0)); // which takes its own reference
         }
     }
     if (m_TessalineShader == nullptr)

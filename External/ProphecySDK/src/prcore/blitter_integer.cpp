@@ -518,6 +518,8 @@ namespace
 {
 // 16.16 steps: shrinking samples pixel centres; enlarging maps the first and
 // last destination pixels onto the first and last source pixels.
+constexpr int kMaxScaledSourceSize = 32768;
+
 void BilinearSteps(int s, int d, int& step, uint32_t& start)
 {
     if (d < s)
@@ -536,7 +538,8 @@ void BilinearSteps(int s, int d, int& step, uint32_t& start)
 void Surface::BlitImage(const Surface& source, BlitMode blitMode)
 {
     GetPalMono();
-    if (!width || !height || !image || !source.width || !source.height || !source.image)
+    // Negative sizes are empty too: they would become huge byte counts.
+    if (width <= 0 || height <= 0 || !image || source.width <= 0 || source.height <= 0 || !source.image)
         return;
 
     const bool convert = format != source.format;
@@ -592,7 +595,10 @@ void Surface::BlitImage(const Surface& source, BlitMode blitMode)
         return;
     }
 
-    // The 16.16 arithmetic limits scaled sources to below 32768 pixels.
+    // The 16.16 arithmetic limits scaled sources to below 32768 pixels: a
+    // larger one would overflow the steps and read outside the source.
+    if (source.width >= kMaxScaledSourceSize || source.height >= kMaxScaledSourceSize)
+        return;
     int vstep;
     uint32_t v;
     if (!(mode & BLITTER_BILINEAR))

@@ -138,6 +138,42 @@ TEST_F(PassApplicationTest, ValuesOfUndeclaredPropertiesKeepABoundedNumberOfReco
     EXPECT_EQ(size_t(1 + ShaderState::kMaxHashedStateRecords), pass.GetState().GetDeviceStateCount());
 }
 
+TEST_F(PassApplicationTest, AMaterialKeepsItsStateBesideManyOtherKeys)
+{
+    ShaderPtr shader = Parse(R"(Shader "S" { Properties { _Units ("Units", Float) = 0 }
+        SubShader { Pass { Offset 0, [_Units] } } })");
+    ASSERT_NE(nullptr, shader);
+    auto makeKey = [&](PropertySheet* sheet, float units) {
+        sheet->SetFloat(Name("_Units"), units);
+        const uint32_t key = ComputeStateBlockValuesHash(shader->GetPropsAffectingStateBlocks(), sheet);
+        shader->CreateStateBlocksForKey(key, sheet);
+        return key;
+    };
+    struct Case
+    {
+        const char* name;
+        int others;
+        bool oneAnimatedSheet;
+    } cases[] = {{"10 others", 10, false}, {"64 others", 64, false}, {"100 others", 100, false}, {"one animated through 70", 70, true}};
+    for (const Case& c : cases)
+    {
+        PropertySheet* a = shader->MakeProperties();
+        const uint32_t keyA = makeKey(a, -7.0f - float(c.others));
+        std::vector<PropertySheet*> others;
+        for (int i = 0; i < c.others; ++i)
+        {
+            if (!c.oneAnimatedSheet || others.empty())
+                others.push_back(shader->MakeProperties());
+            makeKey(others.back(), float(1000 * (&c - cases) + i + 1));
+        }
+        const std::string expected = "SetRasterState 2 " + std::to_string(-7 - c.others) + " 0";
+        EXPECT_TRUE(Has(Apply(FirstPass(*shader), a, keyA), expected)) << c.name;
+        for (PropertySheet* sheet : others)
+            sheet->Release();
+        a->Release();
+    }
+}
+
 TEST_F(PassApplicationTest, UnsupportedBlendingGivesItsReason)
 {
     struct Case

@@ -218,6 +218,10 @@ namespace BindingTests
                 return outcome;
             return sprite == null ? "null" : "id " + sprite.GetInstanceID();
         }
+        public static string CreateSpriteWithPivot(Texture2D texture, Rect rect, Vector2 pivot)
+        {
+            return Outcome(() => Sprite.Create(texture, rect, pivot, 100.0f));
+        }
         public static string CreateSpriteWithPixelsPerUnit(Texture2D texture, Rect rect, float pixelsPerUnit)
         {
             Sprite sprite = null;

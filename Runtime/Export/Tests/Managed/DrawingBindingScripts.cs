@@ -293,6 +293,27 @@ namespace BindingTests
             return BufferID(active) + "," + (HasSurface(active) ? "surface" : "null");
         }
         public static void SetTarget(RenderTexture rt) { Graphics.SetRenderTarget(rt); }
+        // Buffers taken, their texture released, another made: both forms of
+        // SetRenderTarget, each followed by the active texture.
+        public static string SetReleasedBuffers(RenderTexture rt, RenderTexture other)
+        {
+            RenderBuffer color = rt.colorBuffer, depth = rt.depthBuffer;
+            rt.Release();
+            other.Create();
+            Graphics.SetRenderTarget(other);
+            Graphics.SetRenderTarget(color, depth);
+            string single = BufferID(Graphics.activeColorBuffer).ToString();
+            Graphics.SetRenderTarget(new RenderBuffer[] { color }, depth);
+            return single + "," + BufferID(Graphics.activeColorBuffer);
+        }
+        // A second colour buffer whose texture was destroyed since.
+        public static string SetDestroyedSecondBuffer(RenderTexture rt, RenderTexture gone)
+        {
+            RenderBuffer first = rt.colorBuffer, second = gone.colorBuffer, depth = rt.depthBuffer;
+            TovixEngine.Object.DestroyImmediate(gone);
+            Graphics.SetRenderTarget(new RenderBuffer[] { first, second }, depth);
+            return BufferID(Graphics.activeColorBuffer).ToString();
+        }
 
         public static string Blits(Texture source, Material material, bool emptyOffsets)
         {

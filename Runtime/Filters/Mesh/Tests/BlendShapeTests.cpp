@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -70,7 +71,8 @@ TEST(BlendShapes, WeightsBetweenAndBeyondFrames)
     {
         float weight;
         float first, second; // factors of the two frames
-    } cases[] = {{75.0f, 0.5f, 0.5f}, {25.0f, 0.5f, 0.0f}, {120.0f, 0.0f, 1.0f}, {0.0001f, 0.0f, 0.0f}, {100.0f, 0.0f, 1.0f}};
+    } cases[] = {{75.0f, 0.5f, 0.5f}, {25.0f, 0.5f, 0.0f}, {120.0f, 0.0f, 1.0f}, {0.0001f, 0.0f, 0.0f}, {100.0f, 0.0f, 1.0f},
+                 {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f}};
     for (const Case& c : cases)
     {
         TwoFrames f;
@@ -96,6 +98,9 @@ TEST(BlendShapes, ValidationRefusesRecordsOutsideTheirArrays)
         {"channel past the frames", [](BlendShapeData& d) { d.channels[0].frameCount = 3; }},
         {"negative frame index", [](BlendShapeData& d) { d.channels[0].frameIndex = -1; }},
         {"full weights missing", [](BlendShapeData& d) { d.fullWeights.pop_back(); }},
+        {"equal full weights", [](BlendShapeData& d) { d.fullWeights = {50.0f, 50.0f}; }},
+        {"falling full weights", [](BlendShapeData& d) { d.fullWeights = {100.0f, 50.0f}; }},
+        {"NaN full weight", [](BlendShapeData& d) { d.fullWeights[1] = std::numeric_limits<float>::quiet_NaN(); }},
     };
     TwoFrames sound;
     EXPECT_TRUE(ValidateBlendShapeData(sound.data, 3, "Face"));

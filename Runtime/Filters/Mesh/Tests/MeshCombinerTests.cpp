@@ -96,7 +96,7 @@ TEST_F(MeshCombining, NormalsAreRenormalisedOnlyUnderNonUniformScale)
     struct Case
     {
         Vector3f scale;
-    } cases[] = {{Vector3f(1, 3, 1)}, {Vector3f(2, 2, 2)}, {Vector3f(0.5f, 4, -2)}};
+    } cases[] = {{Vector3f(1, 3, 1)}, {Vector3f(2, 2, 2)}, {Vector3f(0.5f, 4, -2)}, {Vector3f(0, 0, 0)}};
     for (const Case& c : cases)
     {
         Mesh& target = NewMesh("combined");

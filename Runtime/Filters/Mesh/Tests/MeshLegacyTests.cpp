@@ -7,6 +7,8 @@
 #include "Tests/Support/LogMessageCapture.h"
 #include "Tools/DataFolderWriter/LegacyMeshFixture.h"
 
+#include <iterator>
+
 namespace
 {
 class MeshLegacy : public MeshTest
@@ -147,6 +149,39 @@ TEST_F(MeshLegacy, RangePastTheIndexBufferIsRefusedWithoutReadingPastIt)
         Mesh& mesh = ReadVersion(c, version);
         EXPECT_TRUE(logged.Contains("a sub-mesh runs past the index buffer")) << version;
         EXPECT_EQ(0u, mesh.GetVertexCount()) << version;
+    }
+}
+
+TEST_F(MeshLegacy, SubMeshTablesThatAreNotPackedAreRefusedBeforeAnyConversion)
+{
+    // Converting a table like these resized slices in place and wrote past
+    // the index buffer.
+    const std::vector<SubMesh> refused[] = {
+        {Range(6, 0, kPrimitiveTriangleStrip), Range(0, 6, kPrimitiveTriangles)},
+        {Range(0, 6, kPrimitiveTriangles), Range(0, 6, kPrimitiveTriangles)},
+        {Range(3, 3, kPrimitiveTriangles), Range(0, 3, kPrimitiveTriangleStrip)},
+    };
+    for (size_t k = 0; k < std::size(refused); ++k)
+    {
+        LegacyMeshContent c;
+        c.positions = LinePositions(4);
+        c.indices = {0, 1, 2, 1, 2, 3};
+        c.subMeshes = refused[k];
+        for (int version : {6, 7, 0})
+        {
+            LogMessageCapture logged;
+            Mesh* mesh = nullptr;
+            if (version != 0)
+                mesh = &ReadVersion(c, version);
+            else
+            {
+                mesh = &NewMesh("old");
+                ReadStored<false>(*mesh, WriteCompatibilityMesh(c), kWorkaroundOlderEngineVersion);
+            }
+            EXPECT_TRUE(logged.Contains("the sub-meshes do not follow one another")) << k << " version " << version;
+            EXPECT_EQ(0u, mesh->GetVertexCount()) << k << " version " << version;
+            EXPECT_TRUE(mesh->GetIndexBuffer().empty()) << k << " version " << version;
+        }
     }
 }
 

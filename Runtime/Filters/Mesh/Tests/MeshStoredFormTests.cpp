@@ -469,6 +469,57 @@ TEST_F(MeshStoredForm, StoredDataThatDisagreesWithItselfLeavesTheMeshEmpty)
     }
 }
 
+TEST_F(MeshStoredForm, SubMeshTablesThatAreNotPackedAreRefused)
+{
+    // Two sub-meshes of 3 indices over 4 vertices; the records start at 12
+    // and 56 (44 bytes each), firstByte first, indexCount next.
+    Mesh& source = NewMesh("Q");
+    source.SetVertices(LinePositions(4).data(), 4);
+    source.SetSubMeshCount(2);
+    const uint16_t first[3] = {0, 1, 2}, second[3] = {1, 2, 3};
+    source.SetIndices(first, 3, 0, kPrimitiveTriangles);
+    source.SetIndices(second, 3, 1, kPrimitiveTriangles);
+    const Bytes good = WriteStored(source);
+    ASSERT_EQ(6u, WordAt(good, 56));
+    struct Case
+    {
+        const char* name;
+        uint32_t first[2], second[2]; // firstByte, indexCount
+    };
+    const Case refused[] = {
+        {"swapped", {6, 3}, {0, 3}},
+        {"overlapping", {0, 3}, {0, 3}},
+        {"empty slice at the end, then all of it", {12, 0}, {0, 6}},
+        {"gap after the first", {0, 0}, {6, 3}},
+    };
+    for (const Case& c : refused)
+    {
+        Bytes bytes = good;
+        PutWord(bytes, 12, c.first[0]);
+        PutWord(bytes, 16, c.first[1]);
+        PutWord(bytes, 56, c.second[0]);
+        PutWord(bytes, 60, c.second[1]);
+        Mesh& read = NewMesh("stale");
+        LogMessageCapture logged;
+        ReadStored<false>(read, bytes);
+        EXPECT_TRUE(logged.Contains("Mesh 'Q' is not loaded")) << c.name;
+        EXPECT_TRUE(logged.Contains("the sub-meshes do not follow one another")) << c.name;
+        EXPECT_TRUE(read.GetIndexBuffer().empty()) << c.name;
+    }
+
+    // The packed table loads, and every sub-mesh can be rewritten in place.
+    Mesh& read = NewMesh("packed");
+    ReadStored<false>(read, good);
+    ASSERT_EQ(2u, read.GetSubMeshCount());
+    const uint16_t longer[6] = {0, 1, 2, 0, 2, 3};
+    EXPECT_TRUE(read.SetIndices(longer, 6, 0, kPrimitiveTriangles));
+    EXPECT_TRUE(read.SetIndices(longer, 6, 1, kPrimitiveTriangles));
+    EXPECT_EQ(12u, read.GetSubMesh(1).firstByte);
+    EXPECT_EQ(24u, read.GetIndexBuffer().size());
+    read.SetSubMeshCount(1);
+    EXPECT_EQ(12u, read.GetIndexBuffer().size());
+}
+
 TEST_F(MeshStoredForm, SkinAndBlendShapesAreCheckedAgainstTheVertices)
 {
     Mesh& skinned = FilledMesh("skinned");

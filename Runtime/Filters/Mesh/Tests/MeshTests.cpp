@@ -5,6 +5,8 @@
 #include "Runtime/Math/Vector4.h"
 #include "Tests/Support/ConsoleLineCapture.h"
 
+#include <limits>
+
 namespace
 {
 constexpr uint32_t Bit(ShaderChannel c) { return 1u << c; }
@@ -196,6 +198,11 @@ TEST_F(MeshAsset, ConvertingColoursRoundsAndClamps)
     ColorRGBA32 out;
     mesh.ExtractColorArray(&out);
     EXPECT_EQ(ColorRGBA32(128, 0, 255, 1), out);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const ColorRGBAf notANumber(nan, 1.0f, nan, nan);
+    mesh.SetColorsConverting(&notANumber, 1);
+    mesh.ExtractColorArray(&out);
+    EXPECT_EQ(ColorRGBA32(0, 255, 0, 0), out) << "NaN as 0";
 }
 
 TEST_F(MeshAsset, ClearKeepsTheLayoutOnlyWhenAskedAndNeverTheBindPoses)

@@ -5,6 +5,7 @@
 #include "Runtime/GraphicsTypes/SkinMeshInfo.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -313,6 +314,26 @@ TEST_F(SkinnedMeshTest, BoneBasedBoundsContainEverySkinnedVertex)
             EXPECT_TRUE(world.x >= lo.x && world.y >= lo.y && world.z >= lo.z && world.x <= hi.x && world.y <= hi.y && world.z <= hi.z)
                 << "vertex " << v;
         }
+    }
+}
+
+TEST_F(SkinnedMeshTest, AllZeroBoneWeightsGiveFiniteBoundsOnBothPaths)
+{
+    for (bool offscreen : {false, true})
+    {
+        SCOPED_TRACE(offscreen);
+        Mesh& mesh = BarMesh();
+        const std::vector<BoneInfluence> zero(mesh.GetVertexCount());
+        ASSERT_TRUE(mesh.SetBoneWeights(zero.data(), uint32_t(zero.size())));
+        SkinnedMeshRenderer& r = NewSkinned(mesh);
+        r.SetUpdateWhenOffscreen(offscreen);
+        r.BecameVisible();
+        r.UpdateRenderer();
+        const TransformInfo& info = r.GetTransformInfo();
+        EXPECT_TRUE(IsFinite(info.worldAABB.GetCenter()));
+        EXPECT_TRUE(IsFinite(info.worldAABB.GetExtent()));
+        EXPECT_TRUE(IsFinite(info.localAABB.GetCenter()));
+        EXPECT_TRUE(IsFinite(info.localAABB.GetExtent()));
     }
 }
 

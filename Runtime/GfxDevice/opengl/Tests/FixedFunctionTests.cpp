@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -137,7 +138,7 @@ TEST_F(FixedFunctionGLTest, LightAndMaterialValuesAsGLSeesThem)
     {
         float shininess, expected;
     };
-    for (const Case& c : {Case{2.0f, 128}, Case{-1.0f, 0}, Case{0.5f, 64}})
+    for (const Case& c : {Case{2.0f, 128}, Case{-1.0f, 0}, Case{0.5f, 64}, Case{std::numeric_limits<float>::quiet_NaN(), 0}})
     {
         device.SetMaterial(zero, zero, zero, zero, c.shininess);
         float value = -5;

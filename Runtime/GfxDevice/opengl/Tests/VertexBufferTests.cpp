@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
 #include "Runtime/GfxDevice/opengl/Tests/PositionVertexData.h"
+#include "Runtime/GfxDevice/opengl/VertexChannelsGL.h"
 #include "Tests/Support/ConsoleLineCapture.h"
 
 #include <gtest/gtest.h>
@@ -216,4 +217,67 @@ TEST_F(VertexBufferGLTest, DynamicChunksDrawFromClientMemory)
     dynamic.DrawChunk(channels);
     EXPECT_EQ((std::array<int, 4>{255, 255, 255, 255}), ReadPixel(2, 2));
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(VertexBufferGLTest, ByteChannelsReachGLSignedOrAreLeftOut)
+{
+    using GetAttribFn = void (*)(GLuint, GLenum, GLint*);
+    const auto getAttrib = reinterpret_cast<GetAttribFn>(GLGetProcAddress("glGetVertexAttribivARB"));
+    const float floats[16] = {};
+    const int8_t bytes[16] = {};
+    // Each component first gets a float array, then a byte one: a refused
+    // call must not leave the float array enabled for the draw.
+    struct Case
+    {
+        const char* name;
+        VertexComponent target;
+        GLenum array; // 0 for a generic attribute
+        GLenum typeQuery;
+        bool takesBytes;
+    } cases[] = {
+        {"normal", kVertexCompNormal, GL_NORMAL_ARRAY, GL_NORMAL_ARRAY_TYPE, true},
+        {"colour", kVertexCompColor, GL_COLOR_ARRAY, GL_COLOR_ARRAY_TYPE, true},
+        {"position", kVertexCompVertex, GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_TYPE, false},
+        {"texture coordinate", kVertexCompTexCoord0, GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_TYPE, false},
+        {"attribute", kVertexCompAttrib0, 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.array == 0 && (getAttrib == nullptr || TOVIXGL_glVertexAttribPointerARB == nullptr))
+            continue;
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        InvalidateChannelStateGL();
+        ClearActiveChannelsGL();
+        SetChannelDataGL(c.target, kChannelFormatFloat, 3, 0, floats);
+        ActivateChannelsGL();
+        ClearActiveChannelsGL();
+        SetChannelDataGL(c.target, kChannelFormatByte, c.target == kVertexCompNormal ? 3 : 4, 0, bytes);
+        ActivateChannelsGL();
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        GLint enabled = 0, type = 0, normalized = 0;
+        if (c.array != 0)
+        {
+            if (c.target == kVertexCompTexCoord0 && TOVIXGL_glClientActiveTextureARB != nullptr)
+                TOVIXGL_glClientActiveTextureARB(GL_TEXTURE0_ARB);
+            enabled = glIsEnabled(c.array);
+            glGetIntegerv(c.typeQuery, &type);
+        }
+        else
+        {
+            getAttrib(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED_ARB, &enabled);
+            getAttrib(0, GL_VERTEX_ATTRIB_ARRAY_TYPE_ARB, &type);
+            getAttrib(0, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED_ARB, &normalized);
+            EXPECT_EQ(GL_TRUE, normalized) << "bytes read as -1 to 1";
+        }
+        EXPECT_EQ(c.takesBytes, enabled == GL_TRUE);
+        if (c.takesBytes)
+        {
+            EXPECT_EQ(GLint(GL_BYTE), type);
+        }
+    }
+    ClearActiveChannelsGL();
+    ActivateChannelsGL();
 }

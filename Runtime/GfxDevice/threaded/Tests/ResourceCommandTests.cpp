@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSkinning.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/ThreadedTimerQuery.h"
+#include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Profiler/TovixProfiler.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <algorithm>
@@ -289,14 +291,26 @@ TEST_F(ResourceCommandTest, TiledGpuWarningsNameTheSurfaceThatWasNotClearedOrDis
     {
         bool tiled;
         bool clearAgain;
+        bool profiled; // inside four samples: the three outer ones name the place
         const char* expected; // null: no warning
     } cases[] = {
-        {true, false, "Tiled GPU perf. warning: RenderTexture color surface  (64x32) was not cleared/discarded, doing <run with profiler for info>"},
-        {true, true, nullptr},
-        {false, false, nullptr},
+        {true, false, false, "Tiled GPU perf. warning: RenderTexture color surface  (64x32) was not cleared/discarded, doing <run with profiler for info>"},
+        {true, false, true, "Tiled GPU perf. warning: RenderTexture color surface  (64x32) was not cleared/discarded, doing Test.Outer/Test.Middle/Test.Inner"},
+        {true, true, false, nullptr},
+        {false, false, false, nullptr},
     };
+    static ProfilerInformation outer("Test.Outer", kProfilerRender), middle("Test.Middle", kProfilerRender),
+        inner("Test.Inner", kProfilerRender), draw("Test.Draw", kProfilerRender);
     for (const Case& c : cases)
     {
+        if (c.profiled)
+        {
+            TovixProfiler::Initialize();
+            TovixProfiler::GetPtr()->SetEnabled(true);
+            TovixProfiler::StartNewFrame(kProfilerGame);
+            for (const ProfilerInformation* sample : {&outer, &middle, &inner, &draw})
+                profiler_begin(sample, nullptr);
+        }
         GfxDevice& d = UseMode(1);
         gGraphicsCaps.usesTiledGPU = c.tiled;
         RenderSurfaceHandle color = d.CreateRenderColorSurface(TextureID(3), 64, 32, 1, 0, kTexDim2D, RenderTextureFormat(0), 0);
@@ -322,6 +336,12 @@ TEST_F(ResourceCommandTest, TiledGpuWarningsNameTheSurfaceThatWasNotClearedOrDis
         }
         d.DestroyRenderSurface(color);
         gGraphicsCaps.usesTiledGPU = false;
+        if (c.profiled)
+        {
+            for (int i = 0; i < 4; ++i)
+                profiler_end();
+            TovixProfiler::Cleanup();
+        }
     }
 }
 

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -89,6 +92,9 @@ TEST(PixelAccess, SetPixelConvertsAndRounds)
     Image rgb(2, 2, kTexFormatRGB24);
     SetImagePixel(rgb, 1, 1, 1, ColorRGBAf(1.2f, -0.5f, 0.5f, 1.0f));
     EXPECT_EQ((std::vector<uint8_t>{255, 0, 128}), std::vector<uint8_t>(rgb.GetRowPtr(1) + 3, rgb.GetRowPtr(1) + 6));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    SetImagePixel(rgb, 0, 0, 1, ColorRGBAf(nan, 1.0f, nan, 1.0f)); // NaN writes as 0
+    EXPECT_EQ((std::vector<uint8_t>{0, 255, 0}), std::vector<uint8_t>(rgb.GetRowPtr(0), rgb.GetRowPtr(0) + 3));
     Image argb(1, 1, kTexFormatARGB32);
     SetImagePixel(argb, 5, 5, 0, ColorRGBAf(0.0f, 1.0f, 0.0f, 0.2f)); // repeat brings (5, 5) to (0, 0)
     EXPECT_EQ((std::vector<uint8_t>{51, 0, 255, 0}), std::vector<uint8_t>(argb.GetImageData(), argb.GetImageData() + 4));
@@ -118,6 +124,24 @@ TEST(PixelAccess, BilinearSampling)
     const uint8_t green[8] = {0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0};
     EXPECT_FLOAT_EQ(1.0f, GetImagePixelBilinear(green, 4, 4, kTexFormatDXT1, 1, 0.3f, 0.3f).g);
     EXPECT_FLOAT_EQ(1.0f, GetImagePixelBilinear(green, 4, 4, kTexFormatDXT1, 0, 0.95f, 0.95f).g);
+
+    // Far coordinates: the texel index must not leave the int range. A 4 × 1
+    // row, red 0, 255, 0, 255.
+    const std::vector<uint8_t> row = {0, 0, 0, 255, 255, 0, 0, 255, 0, 0, 0, 255, 255, 0, 0, 255};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float u, v;
+        TextureWrapMode wrap;
+        float red;
+    } far[] = {
+        {0.125f, 0.0f, 0, 0.5f},  {-3.0f, 0.0f, 0, 0.0f},     {1e9f, 0.0f, 0, 0.0f},   {-1e9f, 0.0f, 0, 0.0f},
+        {1e9f, 0.0f, 1, 1.0f},    {-1e9f, 0.0f, 1, 0.0f},     {FLT_MAX, 0.0f, 0, 0.0f}, {0.6f, 1e9f, 0, 0.4f},
+        {nan, 0.0f, 0, 1.0f},     {0.0f, nan, 1, 1.0f},       {INFINITY, 0.0f, 1, 1.0f},
+    };
+    for (const auto& c : far)
+        EXPECT_NEAR(c.red, GetImagePixelBilinear(row.data(), 4, 1, kTexFormatRGBA32, c.wrap, c.u, c.v).r, 1e-5f)
+            << c.u << ", " << c.v << " wrap " << c.wrap;
 
     LogMessageCapture log(LogMessageCapture::kMainThreadOnly);
     const ColorRGBAf white = GetImagePixelBilinear(px.data(), 2, 2, kTexFormatRGB565, 1, 0.5f, 0.5f);
@@ -259,6 +283,17 @@ TEST(PixelUtilities, CompressedBlockCopies)
     std::vector<uint8_t> keep(4 * 8 * 2, 0x77);
     BlitCopyCompressedImage(kTexFormatDXT1, src.data(), 4, 4, keep.data(), 16, 8, false);
     EXPECT_EQ(0x77, keep[8]);
+
+    // A source wider and taller than the destination fills only the
+    // destination's blocks: an 8 × 8 level (2 × 2 blocks) into a 4 × 4 one,
+    // with a guard after it.
+    std::vector<uint8_t> wide(8 * 4);
+    for (size_t i = 0; i < wide.size(); ++i)
+        wide[i] = uint8_t(i);
+    std::vector<uint8_t> small(8 + 32, 0x55);
+    BlitCopyCompressedImage(kTexFormatDXT1, wide.data(), 8, 8, small.data(), 4, 4, true);
+    EXPECT_EQ(std::vector<uint8_t>(wide.begin(), wide.begin() + 8), std::vector<uint8_t>(small.begin(), small.begin() + 8));
+    EXPECT_EQ(std::vector<uint8_t>(32, 0x55), std::vector<uint8_t>(small.begin() + 8, small.end())) << "nothing past the destination";
 
     std::vector<uint8_t> dxt5(16 * 2 * 2, 0x33);
     std::vector<uint8_t> two = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};

@@ -96,6 +96,13 @@ TEST(Polygon2D, NearestPointAndEdge)
     EXPECT_FLOAT_EQ(5.0f, distance);
     EXPECT_FALSE(polygon.GetNearestEdge(Vector2f(0, 0), path, a, b, distance, false));
 
+    // Far away, where a float square overflows: the points are still there.
+    const Vector2f far(3e19f, -3e19f);
+    EXPECT_TRUE(polygon.GetNearestPoint(far, path, a, distance));
+    EXPECT_EQ(0, a);
+    EXPECT_TRUE(polygon.GetNearestEdge(far, path, a, b, distance, true));
+    EXPECT_EQ(0, a);
+
     polygon.SetPathCount(0);
     EXPECT_FALSE(polygon.GetNearestPoint(Vector2f(0, 0), path, a, distance));
 }

@@ -37,6 +37,9 @@ TEST(SpriteRunChunks, SplitAtTheIndexLimitWithLargeSpritesAlone)
         {"nothing to draw stays in its chunk", {quad, none, quad}, {{0, 3, 12, 8}}},
         {"only nothing to draw", {none, none}, {}},
         {"exactly the limit", std::vector<SpriteGeometrySize>(2048 / 8, {8, 4}), {{0, 256, 2048, 1024}}},
+        {"unused vertices past 16 bits", {{6, 40000}, {6, 40000}, {6, 4}}, {{0, 1, 6, 40000}, {1, 3, 12, 40004}}},
+        {"a sprite of more vertices than 16 bits alone", {quad, {6, 70000}, quad}, {{0, 1, 6, 4}, {1, 2, 6, 70000}, {2, 3, 6, 4}}},
+        {"many unused vertices and nothing to draw", {{0, 70000}, quad}, {{1, 2, 6, 4}}},
     };
     for (const Case& c : cases)
     {

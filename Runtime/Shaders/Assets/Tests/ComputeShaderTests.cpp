@@ -174,6 +174,15 @@ TEST_F(ComputeShaderTest, DescriptionsBeyondTheModelAreRefusedAtLoad)
         {"negative size", [](ComputeShader& s) { s.GetConstantBuffers()[0].byteSize = -8; }},
         {"negative offset", [](ComputeShader& s) { s.GetConstantBuffers()[0].params[0].offset = -4; }},
         {"negative bind point", [](ComputeShader& s) { s.GetKernels()[1].cbs[0].bindPoint = -1; }},
+        {"one buffer above 64 KB", [](ComputeShader& s) { s.GetConstantBuffers()[0].byteSize = INT_MAX; }},
+        {"sizes whose sum wraps 32 bits",
+         [](ComputeShader& s) {
+             std::vector<ComputeShaderCB>& cbs = s.GetConstantBuffers();
+             cbs.push_back(cbs[1]);
+             cbs[0].byteSize = cbs[1].byteSize = INT_MAX;
+             cbs[2].byteSize = 6;
+             cbs[0].params[0].offset = 4096;
+         }},
     };
     for (const Case& c : cases)
     {
@@ -186,6 +195,7 @@ TEST_F(ComputeShaderTest, DescriptionsBeyondTheModelAreRefusedAtLoad)
         shader->DispatchComputeShader(0, 1, 1, 1);
         const float value = 1;
         shader->SetValueParam(Name("_Value"), 4, &value);
+        EXPECT_EQ(0u, shader->GetDirtyMask()) << c.what;
     }
     EXPECT_TRUE(compute.dispatched.empty());
 }

@@ -230,6 +230,14 @@ TEST_F(MaterialTest, InstantiatedCopiesBelongToTheirOwner)
     // The copy's values are its own.
     copy->SetFloat(Name("_Gloss"), 1.0f);
     EXPECT_FLOAT_EQ(0.25f, shared->GetFloat(Name("_Gloss")));
+
+    // A source without its runtime sheet: the copy builds its own from the
+    // shader and saved values, not from what it was created with.
+    shared->ClearProperties();
+    ASSERT_FALSE(shared->HasRuntimeProperties());
+    Material* unbuilt = Material::GetInstantiatedMaterial(shared, owner);
+    made.push_back(unbuilt->GetInstanceID());
+    EXPECT_FLOAT_EQ(0.25f, unbuilt->GetFloat(Name("_Gloss")));
 }
 
 TEST_F(MaterialTest, MaterialWithoutShaderDrawsWithTheErrorShader)

@@ -2,6 +2,7 @@
 // dependencies and device loss.
 #include "External/tessaline/Runtime/IntShader.h"
 #include "External/tessaline/Runtime/ShaderPass.h"
+#include "External/tessaline/Runtime/SubShader.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
 #include "Runtime/Shaders/Assets/ShaderSupportScripts.h"
 #include "Runtime/Shaders/Assets/Tests/ShaderAssetTestSupport.h"
@@ -49,6 +50,20 @@ TEST_F(ShaderAssetTest, BrokenShaderFallsBackToTheErrorShaderWithOneWarning)
     material->SetPass(0, 0);
     const std::vector<std::string>& calls = device.GetCalls();
     EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "SetColor 1 0 1 1"));
+}
+
+TEST_F(ShaderAssetTest, DefaultPassOfAShadowOnlySubShaderHoldsOneReference)
+{
+    Tessaline::Pass* fallback = errorShader->GetTessalineShader()->GetActiveSubShader().GetPass(0);
+    const int before = fallback->GetRefCount();
+    gGraphicsCaps.hasFixedFunction = false; // both passes below are then unsupported
+    console.Clear();
+    Shader* shader = MakeShader(R"(Shader "Test/ShadowOnly" {
+        SubShader { Pass { Tags { "LightMode" = "ShadowCaster" } Color (1,1,1,1) } Pass { Color (1,0,0,1) } } })");
+    ASSERT_EQ(1, console.CountContaining("Inserting default pass."));
+    EXPECT_EQ(before + 1, fallback->GetRefCount());
+    DestroySingleObject(shader);
+    EXPECT_EQ(before, fallback->GetRefCount());
 }
 
 TEST_F(NoErrorShaderTest, FailedShaderWithoutErrorShaderDrawsNothing)

@@ -111,6 +111,30 @@ TEST(IntegerBlitter, EmptySurfacesChangeNothing)
     d.BlitImage(noImage, Surface::BLIT_SCALE);
     empty.BlitImage(View(b, 2, 2, f), Surface::BLIT_COPY);
     EXPECT_EQ(1u, a[0]);
+
+    // A negative size is empty as well, on either side.
+    for (int w : {-1, -4})
+    {
+        Surface negative(w, 2, 8, f, a.data());
+        negative.BlitImage(View(b, 2, 2, f), Surface::BLIT_COPY);
+        d.BlitImage(Surface(w, 2, 8, f, b.data()), Surface::BLIT_COPY);
+        EXPECT_EQ(1u, a[0]) << w;
+    }
+}
+
+TEST(IntegerBlitter, ScaledSourcesBeyondTheFixedPointRangeAreLeftAlone)
+{
+    const PixelFormat& f = StdFormat(STDFORMAT_ARGB8888);
+    std::vector<uint32_t> wide(32768, 5), dst(2, 7);
+    Surface d = View(dst, 2, 1, f);
+    for (Surface::BlitMode mode : {Surface::BLIT_SCALE, Surface::BLIT_BILINEAR_SCALE})
+    {
+        d.BlitImage(View(wide, 32768, 1, f), mode);
+        EXPECT_EQ((std::vector<uint32_t>{7, 7}), dst) << mode;
+    }
+    std::vector<uint32_t> narrow(32767, 5);
+    d.BlitImage(View(narrow, 32767, 1, f), Surface::BLIT_SCALE);
+    EXPECT_EQ((std::vector<uint32_t>{5, 5}), dst) << "below the limit it scales";
 }
 
 TEST(IntegerBlitter, BilinearBetweenDifferentFormatsSamplesNearest)
