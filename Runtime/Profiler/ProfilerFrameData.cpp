@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerGfxDevice.h"
@@ -77,7 +78,7 @@ void ProfilerFrameData::ThreadData::ExtractAllChildSamples(uint32_t index, Profi
     for (uint32_t i = 0; i < samples[index].nbChildren && child < m_AllSamples.size(); i++)
     {
         children.push_back(child);
-        child = SkipSampleRecurse(samples, child);
+        child = SkipSampleRecurse(samples, uint32_t(m_AllSamples.size()), child);
     }
 }
 
@@ -168,6 +169,36 @@ void ProfilerFrameData::Serialize(ProfilerWordArray& words) const
     }
 }
 
+namespace
+{
+// Whether the child counts describe whole subtrees that together cover the
+// samples exactly: every walk over the samples then stays inside them.
+// Iterative, with the open parents' remaining children on a stack.
+bool SubtreesCoverTheSamples(const ProfilerArray<ProfilerSample>& samples)
+{
+    std::vector<uint32_t> open;
+    for (const ProfilerSample& sample : samples)
+    {
+        if (!open.empty())
+            --open.back();
+        if (sample.nbChildren > 0)
+            open.push_back(sample.nbChildren);
+        while (!open.empty() && open.back() == 0)
+            open.pop_back();
+    }
+    return open.empty();
+}
+
+template<class T>
+bool RelatedIndicesAreBelow(const T& records, size_t count)
+{
+    for (const auto& record : records)
+        if (record.relatedSampleIndex >= count)
+            return false;
+    return true;
+}
+} // namespace
+
 void ProfilerFrameData::Deserialize(ProfilerWordReader& reader, bool swapped)
 {
     m_Reserved[0] = reader.Read();
@@ -204,6 +235,11 @@ void ProfilerFrameData::Deserialize(ProfilerWordReader& reader, bool swapped)
             sample.nbChildren = reader.Read();
             sample.information = nullptr;
         }
+        if (!SubtreesCoverTheSamples(data.m_AllSamples))
+        {
+            reader.m_Failed = true;
+            return;
+        }
 
         uint32_t gpuCount = reader.Read();
         if (!reader.Has(size_t(gpuCount) * 3))
@@ -215,6 +251,11 @@ void ProfilerFrameData::Deserialize(ProfilerWordReader& reader, bool swapped)
             gpu.relatedSampleIndex = reader.Read();
             gpu.gpuSection = reader.ReadInt();
             gpu.timerQuery = nullptr;
+        }
+        if (!RelatedIndicesAreBelow(data.m_GPUTimeSamples, sampleCount))
+        {
+            reader.m_Failed = true;
+            return;
         }
 
         data.m_SampleObjects.clear();
@@ -228,6 +269,11 @@ void ProfilerFrameData::Deserialize(ProfilerWordReader& reader, bool swapped)
             allocation.relatedSampleIndex = reader.Read();
             allocation.allocatedGCMemory = reader.Read();
         }
+        if (!RelatedIndicesAreBelow(data.m_AllocatedGCMemorySamples, sampleCount))
+        {
+            reader.m_Failed = true;
+            return;
+        }
 
         for (ProfilerSample& sample : data.m_AllSamples)
             ReadConditionaly(reader, sample.information, swapped);
@@ -237,7 +283,14 @@ void ProfilerFrameData::Deserialize(ProfilerWordReader& reader, bool swapped)
             return;
         data.m_WarningSamples.resize(warningCount);
         for (uint32_t& warning : data.m_WarningSamples)
+        {
             warning = reader.Read();
+            if (warning >= sampleCount)
+            {
+                reader.m_Failed = true;
+                return;
+            }
+        }
     }
 }
 
