@@ -181,6 +181,12 @@ bool CameraProject(const Vector3f& point, const Matrix4x4f& cameraToWorld, const
 bool CameraUnProject(const Vector3f& point, const Matrix4x4f& cameraToWorld, const Matrix4x4f& clipToWorld, const int viewport[4],
                      Vector3f& out)
 {
+    // An empty viewport maps no screen point back into the world.
+    if (viewport[2] == 0 || viewport[3] == 0)
+    {
+        out = Vector3f(0.0f, 0.0f, 0.0f);
+        return false;
+    }
     const float x = (point.x - float(viewport[0])) * 2.0f / float(viewport[2]) - 1.0f;
     const float y = (point.y - float(viewport[1])) * 2.0f / float(viewport[3]) - 1.0f;
     const Vector4f far = clipToWorld.MultiplyVector4(Vector4f(x, y, 0.95f, 1.0f));

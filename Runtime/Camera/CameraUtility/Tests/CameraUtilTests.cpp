@@ -163,6 +163,14 @@ TEST(CameraUtil, ProjectAndUnProjectThroughACamera)
     const glm::mat4 orthoToClip = glm::ortho(-4.0f, 4.0f, -2.0f, 2.0f, 0.3f, 100.0f) * glm::inverse(cameraToWorldGlm);
     ASSERT_TRUE(CameraUnProject(Vector3f(60.0f, 45.0f, 7.0f), cameraToWorld, FromGlm(glm::inverse(orthoToClip)), viewport, world));
     EXPECT_FLOAT_EQ(3.0f, world.z);
+
+    // An empty viewport maps nothing back.
+    const int empties[2][4] = {{10, 20, 0, 100}, {10, 20, 200, 0}};
+    for (const int* empty : empties)
+    {
+        EXPECT_FALSE(CameraUnProject(Vector3f(10.0f, 20.0f, 4.0f), cameraToWorld, clipToWorld, empty, world));
+        EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), world);
+    }
 }
 
 TEST(CameraUtil, FrustumPlanesMatchGlm)

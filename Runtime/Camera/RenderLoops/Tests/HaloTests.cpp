@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -188,6 +189,21 @@ TEST_F(HaloTest, HalosFadeInBetweenOneAndTwoRadiiAndVanishCloserOrBehind)
             EXPECT_EQ(expected, v.color) << c.depth;
     }
     EXPECT_EQ(DynamicVBO::kDrawTriangleStrip, capture.vbo.lastMode);
+}
+
+TEST_F(HaloTest, HalosWithoutAPositiveSizeAreNotDrawn)
+{
+    Camera& camera = NewListeningCamera();
+    struct Case
+    {
+        float depth, size;
+    };
+    for (const Case& c : {Case{5.0f, 0.0f}, Case{-0.5f, -1.0f}, Case{5.0f, -1.0f}, Case{5.0f, NAN}})
+    {
+        manager->DeleteHalo(manager->GetHalos().empty() ? 0 : manager->GetHalos().back().handle);
+        AddHalo(Vector3f(0, 0, c.depth), c.size);
+        EXPECT_TRUE(Draw(camera).empty()) << c.depth << " " << c.size;
+    }
 }
 
 TEST_F(HaloTest, OneHaloIsAFanOfEightTrianglesFacingTheCamera)
