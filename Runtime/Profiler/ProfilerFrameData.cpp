@@ -46,17 +46,23 @@ ProfilerFrameData::ProfilerFrameData(int threadCount, int frameID) : frameIndex(
     SetThreadCount(threadCount);
 }
 
+namespace
+{
+// A GPU sample's query goes back to the pool before the sample is dropped or
+// overwritten: nothing else would ever free it.
+void ReleaseTimerQueries(ProfilerFrameData::ThreadData& data)
+{
+    for (ProfilerData::GPUTime& gpu : data.m_GPUTimeSamples)
+    {
+        if (gpu.timerQuery != nullptr)
+            ProfilerFrameData::ReleaseTimerQuery(gpu.timerQuery);
+        gpu.timerQuery = nullptr;
+    }
+}
+} // namespace
+
 ProfilerFrameData::~ProfilerFrameData()
 {
-    for (int t = 0; t < m_ThreadCount; t++)
-    {
-        for (ProfilerData::GPUTime& gpu : m_ThreadData[t].m_GPUTimeSamples)
-        {
-            if (gpu.timerQuery != nullptr)
-                ReleaseTimerQuery(gpu.timerQuery);
-            gpu.timerQuery = nullptr;
-        }
-    }
     SetThreadCount(0);
 }
 
@@ -64,6 +70,8 @@ void ProfilerFrameData::SetThreadCount(int count)
 {
     if (count < 0)
         count = 0;
+    for (int t = 0; t < m_ThreadCount; t++)
+        ReleaseTimerQueries(m_ThreadData[t]);
     DeleteThreadData(m_ThreadData, m_ThreadCount);
     m_ThreadData = NewThreadData(count);
     m_ThreadCount = count;
@@ -244,6 +252,7 @@ void ProfilerFrameData::Deserialize(ProfilerWordReader& reader, bool swapped)
         uint32_t gpuCount = reader.Read();
         if (!reader.Has(size_t(gpuCount) * 3))
             return;
+        ReleaseTimerQueries(data);
         data.m_GPUTimeSamples.resize(gpuCount);
         for (ProfilerData::GPUTime& gpu : data.m_GPUTimeSamples)
         {
