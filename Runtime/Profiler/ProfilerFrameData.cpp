@@ -66,6 +66,22 @@ ProfilerFrameData::~ProfilerFrameData()
     SetThreadCount(0);
 }
 
+void ProfilerFrameData::ClearThreadData()
+{
+    for (int t = 0; t < m_ThreadCount; t++)
+    {
+        ThreadData& data = m_ThreadData[t];
+        ReleaseTimerQueries(data);
+        data.m_AllSamples.clear();
+        data.m_GPUTimeSamples.clear();
+        data.m_SampleObjects.clear();
+        data.m_AllocatedGCMemorySamples.clear();
+        data.m_WarningSamples.clear();
+        static const std::string kNoData = ThreadData().m_ThreadName;
+        data.m_ThreadName = kNoData;
+    }
+}
+
 void ProfilerFrameData::SetThreadCount(int count)
 {
     if (count < 0)
