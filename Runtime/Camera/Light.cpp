@@ -171,6 +171,10 @@ void Light::CheckConsistency()
     m_Shadows.m_Bias = ClampOrLow(m_Shadows.m_Bias, 0.0f, 10.0f);
     m_Shadows.m_Softness = ClampOrLow(m_Shadows.m_Softness, 1.0f, 8.0f);
     m_Shadows.m_SoftnessFade = ClampOrLow(m_Shadows.m_SoftnessFade, 0.1f, 5.0f);
+    // A stored intensity is kept as it is, but NaN would keep the light
+    // active with a NaN colour.
+    if (std::isnan(m_Intensity))
+        m_Intensity = 0.0f;
     // -1 (the quality level's) or low to very high: the shadow map size is
     // shifted by 3 minus it.
     m_Shadows.m_Resolution = std::clamp(m_Shadows.m_Resolution, -1, 3);

@@ -111,7 +111,9 @@ TEST_F(LightTest, NaNTakesTheLowEndOfEachRange)
     stored.GetWritableShadowSettings().m_Bias = NAN;
     stored.GetWritableShadowSettings().m_Softness = NAN;
     stored.GetWritableShadowSettings().m_SoftnessFade = NAN;
+    LightTestAccess::Intensity(stored) = NAN;
     stored.CheckConsistency();
+    EXPECT_FLOAT_EQ(0.0f, stored.GetIntensity());
     EXPECT_FLOAT_EQ(0.0f, stored.GetRange());
     EXPECT_FLOAT_EQ(0.0f, stored.GetCookieSize());
     EXPECT_FLOAT_EQ(0.0f, stored.GetShadowSettings().m_Bias);
