@@ -498,7 +498,7 @@ namespace
 {
 uint8_t HaloByte(float v)
 {
-    if (v <= 0.0f)
+    if (!(v > 0.0f)) // NaN (a script's colour) too
         return 0;
     if (v > 1.0f)
         return 255;

@@ -334,6 +334,9 @@ TEST_F(HaloTest, LightsOwnAHaloOfTheirColourIntensityAndRangeWhileTheyDrawOne)
     EXPECT_EQ(Vector3f(1, 2, 3), halo.position);
     EXPECT_EQ(ColorRGBA32(128, 64, 32, 128), halo.color);
     EXPECT_FLOAT_EQ(5.0f, halo.size);
+    light.SetColor(ColorRGBAf(NAN, 0.5f, 0.25f, 1));
+    EXPECT_EQ(ColorRGBA32(0, 64, 32, 128), manager->GetHalos()[0].color) << "a NaN component gives 0";
+    light.SetColor(ColorRGBAf(1, 0.5f, 0.25f, 1));
 
     light.SetEnabled(false);
     EXPECT_TRUE(manager->GetHalos().empty());
