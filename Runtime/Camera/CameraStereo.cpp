@@ -32,7 +32,11 @@ void Camera::BuildMatricesForStereo(const StereoProjectionParams& params, float 
     const float n = params.nearClip;
     const float halfFov = params.fieldOfView * 0.5f * float(M_PI) / 180.0f;
     view.Get(0, 3) += eyeSign * 0.5f * d;
-    projection.Get(0, 2) -= eyeSign * (0.5f * d * n / params.convergence) / (n * std::tan(halfFov) * params.aspect);
+    // A convergence of 0 (or a degenerate frustum) has no finite shear: the
+    // eye keeps the camera's frustum rather than an infinite one.
+    const float shear = eyeSign * (0.5f * d * n / params.convergence) / (n * std::tan(halfFov) * params.aspect);
+    if (std::isfinite(shear))
+        projection.Get(0, 2) -= shear;
 }
 
 void Camera::RenderStereo(int renderFlags)

@@ -35,7 +35,8 @@ bool IsUsableViewport(const Rectf& rect)
 void RepairImpossibleCameraValues(Camera& camera)
 {
     char what[256];
-    if (!camera.GetOrthographic() && camera.GetNear() < kMinimumNear)
+    // A NaN near plane takes the smallest one: the tests below would keep it.
+    if (std::isnan(camera.GetNear()) || (!camera.GetOrthographic() && camera.GetNear() < kMinimumNear))
         camera.SetNear(kMinimumNear);
     const float nearClip = camera.GetNear();
     if (!(camera.GetFar() >= nearClip + kMinimumNear))

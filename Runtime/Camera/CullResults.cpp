@@ -2,12 +2,14 @@
 
 #include "External/Umbra/UmbraQuery.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/VisibilityNotifiedCallbacks.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
 
 #include <algorithm>
@@ -199,14 +201,11 @@ void CullIntermediateRenderersOnly(const SceneCullingParameters& params, CullRes
         CullLights(params, results);
 }
 
-void CullLights(const SceneCullingParameters& params, CullResults& results)
+namespace
 {
-    // The per-object tests need current bounds.
-    CacheTransformInfo(results.nodes);
-    results.activeLights.Clear();
-    FindAndCullActiveLights(params, results.shadowCullData, results.activeLights);
-    if (!params.cullPerObjectLights)
-        return;
+// Each visible node's lights, appended to the forward light lists.
+void CullPerObjectLightsOfNodes(const SceneCullingParameters& params, CullResults& results)
+{
     const bool dualLightmaps = GetLightmapSettingsPtr() != nullptr && GetLightmapSettings().GetLightmapsMode() == kDualLightmapsMode;
     results.forwardLightOffsets.resize(results.nodes.size() + 1);
     for (size_t i = 0; i < results.nodes.size(); ++i)
@@ -228,4 +227,41 @@ void CullLights(const SceneCullingParameters& params, CullResults& results)
                             results.forwardLightIndices);
     }
     results.forwardLightOffsets[results.nodes.size()] = uint32_t(results.forwardLightIndices.size());
+}
+
+// The on-screen lights whose shadows this camera may draw, each active light
+// pointing at its entry; left alone with the quality level's shadows off.
+void MarkShadowedLights(CullResults& results)
+{
+    results.shadowedLights.clear();
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetCurrent().shadows == 0)
+        return;
+    ActiveLights& lights = results.activeLights;
+    const size_t onScreen = size_t(lights.numDirLights + lights.numSpotLights + lights.numPointLights);
+    // Reserved first: the active lights keep pointers into the list.
+    results.shadowedLights.reserve(onScreen);
+    for (size_t i = 0; i < onScreen && i < lights.lights.size(); ++i)
+    {
+        ActiveLight& active = lights.lights[i];
+        if (active.isVisible && active.insideShadowRange && active.light->GetShadows() != 0)
+        {
+            results.shadowedLights.push_back(int(i));
+            active.shadowedLight = &results.shadowedLights.back();
+        }
+        else
+            active.shadowedLight = nullptr;
+    }
+}
+} // namespace
+
+void CullLights(const SceneCullingParameters& params, CullResults& results)
+{
+    // The per-object tests need current bounds.
+    CacheTransformInfo(results.nodes);
+    results.activeLights.Clear();
+    FindAndCullActiveLights(params, results.shadowCullData, results.activeLights);
+    if (params.cullPerObjectLights)
+        CullPerObjectLightsOfNodes(params, results);
+    MarkShadowedLights(results);
 }

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Textures/Texture.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -28,10 +29,10 @@ struct FlareVertex
     float u, v;
 };
 
+// NaN (a NaN brightness or colour) takes 0, like a negative value.
 uint8_t ToByte(float value)
 {
-    value = std::max(value, 0.0f);
-    return uint8_t(value > 1.0f ? 255.0f + 0.5f : value * 255.0f + 0.5f);
+    return uint8_t(ClampOrLow(value, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 ColorRGBA32 ElementColor(const FlareElement& element, const ColorRGBAf& color, float brightness)

@@ -161,7 +161,10 @@ void HaloManager::RenderRenderable(const CullResults& cullResults)
         const Halo& halo = m_Halos[i];
         const Vector3f p = worldToCamera.MultiplyPoint3(halo.position);
         const float r = halo.size;
-        if (p.z > -r || (halo.layers & cullingMask) == 0)
+        // A halo without a positive size has nothing to draw (its texture
+        // coordinates would divide by 0), and a negative one would turn the
+        // in-front test around.
+        if (!(r > 0.0f) || p.z > -r || (halo.layers & cullingMask) == 0)
             continue;
         out = WriteHalo(out, p, r, FadedColor(halo.color, p.z, r));
     }

@@ -125,6 +125,14 @@ void LODGroup::CheckConsistency()
     Super::CheckConsistency();
     if (m_LODs.size() > size_t(kMaximumLODLevels))
         m_LODs.resize(size_t(kMaximumLODLevels));
+    // A NaN height defeats the order the LOD manager relies on: the levels
+    // from it on are dropped.
+    for (size_t i = 0; i < m_LODs.size(); ++i)
+        if (std::isnan(m_LODs[i].screenRelativeHeight))
+        {
+            m_LODs.resize(i);
+            break;
+        }
 }
 
 void LODGroup::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -19,6 +19,7 @@
 #include "Runtime/Math/BitField.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -162,12 +163,18 @@ void Light::CheckConsistency()
             m_Cookie = PPtr<Tovix::Texture>();
         }
     }
-    m_Range = std::max(m_Range, 0.0f);
-    m_SpotAngle = std::clamp(m_SpotAngle, 1.0f, 179.0f);
-    m_CookieSize = std::max(m_CookieSize, 0.0f);
-    m_Shadows.m_Bias = std::clamp(m_Shadows.m_Bias, 0.0f, 10.0f);
-    m_Shadows.m_Softness = std::clamp(m_Shadows.m_Softness, 1.0f, 8.0f);
-    m_Shadows.m_SoftnessFade = std::clamp(m_Shadows.m_SoftnessFade, 0.1f, 5.0f);
+    // NaN takes the low end of each range, so a stored or scripted NaN never
+    // reaches the light's colour, cone or shadow terms.
+    m_Range = ClampOrLow(m_Range, 0.0f, INFINITY);
+    m_SpotAngle = ClampOrLow(m_SpotAngle, 1.0f, 179.0f);
+    m_CookieSize = ClampOrLow(m_CookieSize, 0.0f, INFINITY);
+    m_Shadows.m_Bias = ClampOrLow(m_Shadows.m_Bias, 0.0f, 10.0f);
+    m_Shadows.m_Softness = ClampOrLow(m_Shadows.m_Softness, 1.0f, 8.0f);
+    m_Shadows.m_SoftnessFade = ClampOrLow(m_Shadows.m_SoftnessFade, 0.1f, 5.0f);
+    // A stored intensity is kept as it is, but NaN would keep the light
+    // active with a NaN colour.
+    if (std::isnan(m_Intensity))
+        m_Intensity = 0.0f;
     // -1 (the quality level's) or low to very high: the shadow map size is
     // shifted by 3 minus it.
     m_Shadows.m_Resolution = std::clamp(m_Shadows.m_Resolution, -1, 3);
@@ -257,14 +264,14 @@ void Light::SetColor(const ColorRGBAf& color)
 
 void Light::SetIntensity(float intensity)
 {
-    m_Intensity = std::clamp(intensity, 0.0f, 8.0f);
+    m_Intensity = ClampOrLow(intensity, 0.0f, 8.0f);
     InvalidateVertexLight();
     Precalc();
 }
 
 void Light::SetRange(float range)
 {
-    m_Range = std::max(range, 0.0f);
+    m_Range = ClampOrLow(range, 0.0f, INFINITY);
     InvalidateVertexLight();
     Precalc();
 }
@@ -491,7 +498,7 @@ namespace
 {
 uint8_t HaloByte(float v)
 {
-    if (v <= 0.0f)
+    if (!(v > 0.0f)) // NaN (a script's colour) too
         return 0;
     if (v > 1.0f)
         return 255;

@@ -147,16 +147,20 @@ void Projector::CheckConsistency()
     Super::CheckConsistency();
     float& n = m_NearClipPlane;
     float& f = m_FarClipPlane;
+    // A stored NaN plane takes the smallest depth (near) or range (far): the
+    // comparisons below would keep it.
+    if (std::isnan(n))
+        n = kMinimumDepthRange;
     if (m_Orthographic)
     {
-        if (std::fabs(f - n) < kMinimumDepthRange)
+        if (!(std::fabs(f - n) >= kMinimumDepthRange))
             f = f < n ? n - kMinimumDepthRange : n + kMinimumDepthRange;
     }
     else
     {
         if (n < kMinimumDepthRange)
             n = kMinimumDepthRange;
-        if (f < n + kMinimumDepthRange)
+        if (!(f >= n + kMinimumDepthRange))
             f = n + kMinimumDepthRange;
     }
     m_FieldOfView = KeepMagnitude(m_FieldOfView);
@@ -241,6 +245,10 @@ void Projector::RenderRenderable(const CullResults& cullResults)
 {
     Tovix::Material* material = GetMaterial();
     if (material == nullptr || cullResults.shaderReplaceData.replacementShader != nullptr)
+        return;
+    // Scripts may set equal planes: such a volume holds nothing, and its
+    // matrices would be infinite.
+    if (!std::isfinite(1.0f / (m_FarClipPlane - m_NearClipPlane)))
         return;
     const RenderManager* manager = GetRenderManagerPtr();
     const Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;

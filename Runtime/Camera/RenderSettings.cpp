@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/Shaders/Assets/Material.h"
@@ -125,8 +126,9 @@ void RenderSettings::Reset()
 void RenderSettings::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_FogDensity = std::clamp(m_FogDensity, 0.0f, 1.0f);
-    m_HaloStrength = std::clamp(m_HaloStrength, 0.0f, 1.0f);
+    // A stored NaN takes the low end: it would reach every fogged pass and halo.
+    m_FogDensity = ClampOrLow(m_FogDensity, 0.0f, 1.0f);
+    m_HaloStrength = ClampOrLow(m_HaloStrength, 0.0f, 1.0f);
 }
 
 template<class TransferFunction>

@@ -3,6 +3,7 @@
 #include "External/tessaline/Library/FastPropertyName.h"
 #include "External/tessaline/Library/PropertySheet.h"
 #include "External/tessaline/Library/Tessaline.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
@@ -77,6 +78,13 @@ struct CasterOrder
         return a.materialKey != b.materialKey ? a.materialKey < b.materialKey : a.key < b.key;
     }
 };
+
+// Video memory already taken, which the shadow map's budget leaves out: the
+// uploaded textures' registered bytes and the created render textures'.
+long long ShadowMapMemoryInUse()
+{
+    return (long long)MemoryManager::m_RegisteredGfxDriverMemory + RenderTexture::GetRegisteredRenderTextureBytes();
+}
 
 long long EstimateMapBytes(int width, int height, void* user)
 {
@@ -328,10 +336,7 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const ActiveLight& activ
     int width = size;
     int height = data.cascadeCount == 2 && !cube ? size / 2 : size;
     int shape[2] = {int(format), cube ? int(kTexDimCUBE) : int(kTexDim2D)};
-    // Nothing feeds the device's texture-memory count
-    // (GfxDeviceStats::GetTextureMemoryUsed stays 0): the budget counts the
-    // whole video memory as free.
-    if (!FitShadowMapToMemoryBudget(width, height, gGraphicsCaps.videoMemoryMB, 0, EstimateMapBytes, shape))
+    if (!FitShadowMapToMemoryBudget(width, height, gGraphicsCaps.videoMemoryMB, ShadowMapMemoryInUse(), EstimateMapBytes, shape))
         return nullptr;
 
     RenderBufferManager* pool = GetRenderBufferManagerPtr();

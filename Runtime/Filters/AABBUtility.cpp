@@ -4,6 +4,8 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
 namespace
@@ -24,6 +26,15 @@ Mesh* SharedMesh(const Tovix::GameObject& go)
         return nullptr;
     return filter->GetSharedMesh();
 }
+
+// The sprite of the game object's sprite renderer (exactly that class), shown or not.
+Sprite* RenderedSprite(const Tovix::GameObject& go)
+{
+    Renderer* renderer = dynamic_cast<Renderer*>(go.QueryComponentImplementation(ClassID(Renderer)));
+    if (renderer == nullptr || renderer->GetClassID() != ClassID(SpriteRenderer))
+        return nullptr;
+    return static_cast<SpriteRenderer*>(renderer)->GetSprite();
+}
 } // namespace
 
 bool CalculateWorldAABB(Tovix::GameObject& go, AABB& out)
@@ -36,6 +47,11 @@ bool CalculateWorldAABB(Tovix::GameObject& go, AABB& out)
     if (Mesh* mesh = SharedMesh(go))
     {
         TransformAABB(mesh->GetBounds(), go.GetTransform().GetLocalToWorldMatrix(), out);
+        return true;
+    }
+    if (Sprite* sprite = RenderedSprite(go))
+    {
+        TransformAABB(sprite->GetBounds(), go.GetTransform().GetLocalToWorldMatrix(), out);
         return true;
     }
     out = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));

@@ -6,6 +6,7 @@
 #include "Runtime/Input/InputBackend.h"
 #include "Runtime/Input/InputQuitRequest.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <cmath>
@@ -138,6 +139,18 @@ IMPLEMENT_CLASS_HAS_INIT(InputManager)
 
 void InputManager::CheckConsistency()
 {
+    // A stored dead zone of 1 or more would divide 0 by 0 at full deflection,
+    // and a NaN one, sensitivity or gravity would make the axis NaN: the dead
+    // zone is kept in [0, 1), NaN counting as 0 everywhere.
+    const float belowOne = std::nextafter(1.0f, 0.0f);
+    for (InputAxis& axis : m_Axes)
+    {
+        axis.dead = ClampOrLow(axis.dead, 0.0f, belowOne);
+        if (std::isnan(axis.sensitivity))
+            axis.sensitivity = 0.0f;
+        if (std::isnan(axis.gravity))
+            axis.gravity = 0.0f;
+    }
     ResetInputAxes();
 }
 

@@ -461,11 +461,14 @@ void MemoryProfiler::UnregisterMemoryToID(unsigned int id, size_t size)
         Mutex::AutoLock lock(m_Impl->mutex);
         RelatedMemoryMap::iterator it = m_Impl->relatedMemory.find(id);
         found = it != m_Impl->relatedMemory.end();
+        // More than the ID holds (registered before the profiler was
+        // recording) ends at 0 instead of wrapping to a huge figure.
         if (found)
         {
-            it->second -= size;
-            if (it->second == 0)
+            if (size >= it->second)
                 m_Impl->relatedMemory.erase(it);
+            else
+                it->second -= size;
         }
     }
     if (!found)

@@ -285,7 +285,7 @@ void TovixProfilerPerThread::CreateOverheadSample()
     for (uint32_t i = 0; i + 1 < root.nbChildren; i++)
     {
         covered += m_Samples[child].timeUS;
-        child = SkipSampleRecurse(m_Samples, child);
+        child = SkipSampleRecurse(m_Samples, m_UsedSamples, child);
     }
     // When the children add up to more than the root (clock granularity), the
     // uncovered part is nothing rather than a wrapped-around huge value.

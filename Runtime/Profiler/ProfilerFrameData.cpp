@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerGfxDevice.h"
@@ -45,24 +46,48 @@ ProfilerFrameData::ProfilerFrameData(int threadCount, int frameID) : frameIndex(
     SetThreadCount(threadCount);
 }
 
+namespace
+{
+// A GPU sample's query goes back to the pool before the sample is dropped or
+// overwritten: nothing else would ever free it.
+void ReleaseTimerQueries(ProfilerFrameData::ThreadData& data)
+{
+    for (ProfilerData::GPUTime& gpu : data.m_GPUTimeSamples)
+    {
+        if (gpu.timerQuery != nullptr)
+            ProfilerFrameData::ReleaseTimerQuery(gpu.timerQuery);
+        gpu.timerQuery = nullptr;
+    }
+}
+} // namespace
+
 ProfilerFrameData::~ProfilerFrameData()
+{
+    SetThreadCount(0);
+}
+
+void ProfilerFrameData::ClearThreadData()
 {
     for (int t = 0; t < m_ThreadCount; t++)
     {
-        for (ProfilerData::GPUTime& gpu : m_ThreadData[t].m_GPUTimeSamples)
-        {
-            if (gpu.timerQuery != nullptr)
-                ReleaseTimerQuery(gpu.timerQuery);
-            gpu.timerQuery = nullptr;
-        }
+        ThreadData& data = m_ThreadData[t];
+        ReleaseTimerQueries(data);
+        data.m_AllSamples.clear();
+        data.m_GPUTimeSamples.clear();
+        data.m_SampleObjects.clear();
+        data.m_AllocatedGCMemorySamples.clear();
+        data.m_WarningSamples.clear();
+        static const std::string kNoData = ThreadData().m_ThreadName;
+        data.m_ThreadName = kNoData;
     }
-    SetThreadCount(0);
 }
 
 void ProfilerFrameData::SetThreadCount(int count)
 {
     if (count < 0)
         count = 0;
+    for (int t = 0; t < m_ThreadCount; t++)
+        ReleaseTimerQueries(m_ThreadData[t]);
     DeleteThreadData(m_ThreadData, m_ThreadCount);
     m_ThreadData = NewThreadData(count);
     m_ThreadCount = count;
@@ -77,7 +102,7 @@ void ProfilerFrameData::ThreadData::ExtractAllChildSamples(uint32_t index, Profi
     for (uint32_t i = 0; i < samples[index].nbChildren && child < m_AllSamples.size(); i++)
     {
         children.push_back(child);
-        child = SkipSampleRecurse(samples, child);
+        child = SkipSampleRecurse(samples, uint32_t(m_AllSamples.size()), child);
     }
 }
 
@@ -168,6 +193,36 @@ void ProfilerFrameData::Serialize(ProfilerWordArray& words) const
     }
 }
 
+namespace
+{
+// Whether the child counts describe whole subtrees that together cover the
+// samples exactly: every walk over the samples then stays inside them.
+// Iterative, with the open parents' remaining children on a stack.
+bool SubtreesCoverTheSamples(const ProfilerArray<ProfilerSample>& samples)
+{
+    std::vector<uint32_t> open;
+    for (const ProfilerSample& sample : samples)
+    {
+        if (!open.empty())
+            --open.back();
+        if (sample.nbChildren > 0)
+            open.push_back(sample.nbChildren);
+        while (!open.empty() && open.back() == 0)
+            open.pop_back();
+    }
+    return open.empty();
+}
+
+template<class T>
+bool RelatedIndicesAreBelow(const T& records, size_t count)
+{
+    for (const auto& record : records)
+        if (record.relatedSampleIndex >= count)
+            return false;
+    return true;
+}
+} // namespace
+
 void ProfilerFrameData::Deserialize(ProfilerWordReader& reader, bool swapped)
 {
     m_Reserved[0] = reader.Read();
@@ -204,10 +259,16 @@ void ProfilerFrameData::Deserialize(ProfilerWordReader& reader, bool swapped)
             sample.nbChildren = reader.Read();
             sample.information = nullptr;
         }
+        if (!SubtreesCoverTheSamples(data.m_AllSamples))
+        {
+            reader.m_Failed = true;
+            return;
+        }
 
         uint32_t gpuCount = reader.Read();
         if (!reader.Has(size_t(gpuCount) * 3))
             return;
+        ReleaseTimerQueries(data);
         data.m_GPUTimeSamples.resize(gpuCount);
         for (ProfilerData::GPUTime& gpu : data.m_GPUTimeSamples)
         {
@@ -215,6 +276,11 @@ void ProfilerFrameData::Deserialize(ProfilerWordReader& reader, bool swapped)
             gpu.relatedSampleIndex = reader.Read();
             gpu.gpuSection = reader.ReadInt();
             gpu.timerQuery = nullptr;
+        }
+        if (!RelatedIndicesAreBelow(data.m_GPUTimeSamples, sampleCount))
+        {
+            reader.m_Failed = true;
+            return;
         }
 
         data.m_SampleObjects.clear();
@@ -228,6 +294,11 @@ void ProfilerFrameData::Deserialize(ProfilerWordReader& reader, bool swapped)
             allocation.relatedSampleIndex = reader.Read();
             allocation.allocatedGCMemory = reader.Read();
         }
+        if (!RelatedIndicesAreBelow(data.m_AllocatedGCMemorySamples, sampleCount))
+        {
+            reader.m_Failed = true;
+            return;
+        }
 
         for (ProfilerSample& sample : data.m_AllSamples)
             ReadConditionaly(reader, sample.information, swapped);
@@ -237,7 +308,14 @@ void ProfilerFrameData::Deserialize(ProfilerWordReader& reader, bool swapped)
             return;
         data.m_WarningSamples.resize(warningCount);
         for (uint32_t& warning : data.m_WarningSamples)
+        {
             warning = reader.Read();
+            if (warning >= sampleCount)
+            {
+                reader.m_Failed = true;
+                return;
+            }
+        }
     }
 }
 

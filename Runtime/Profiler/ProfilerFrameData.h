@@ -56,6 +56,8 @@ public:
 
     int GetThreadCount() const { return m_ThreadCount; }
     void SetThreadCount(int count);
+    // Empties every thread's arrays (keeping their storage), queries returned.
+    void ClearThreadData();
 
     int32_t frameIndex;
     uint32_t m_Reserved[2] = {0, 0}; // carried through the stream; 0 in the player

@@ -44,12 +44,15 @@ struct ProfilerSampleObject
 // The profiler's growable arrays, all under kMemProfiler.
 template <class T> using ProfilerArray = std::vector<T, stl_allocator<T, kMemProfilerId>>;
 
-// Position just behind the subtree of the sample at the index.
-inline uint32_t SkipSampleRecurse(const ProfilerSample* samples, uint32_t index)
+// Position just behind the subtree of the sample at the index, never past
+// the count: a subtree claiming more children than there are ends there.
+inline uint32_t SkipSampleRecurse(const ProfilerSample* samples, uint32_t count, uint32_t index)
 {
+    if (index >= count)
+        return count;
     uint32_t children = samples[index].nbChildren;
     index++;
-    for (uint32_t i = 0; i < children; i++)
-        index = SkipSampleRecurse(samples, index);
+    for (uint32_t i = 0; i < children && index < count; i++)
+        index = SkipSampleRecurse(samples, count, index);
     return index;
 }

@@ -250,7 +250,12 @@ void TovixProfiler::EndFrame()
             Mutex::AutoLock frameLock(m_FrameLock);
             m_PreviousFrame = m_CurrentFrame;
             if (sent != nullptr)
+            {
+                // A separate thread that saves nothing this frame must not
+                // leave the samples it saved into this record two frames ago.
+                sent->ClearThreadData();
                 m_CurrentFrame = sent;
+            }
             else
                 m_CurrentFrame = TOVIX_NEW(ProfilerFrameData(m_RecorderCount, ++m_FrameIDCounter), kMemProfiler);
         }

@@ -18,6 +18,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -136,17 +137,35 @@ DetailPatchRender& DetailRenderer::GrabCachedPatch(int x, int y, int lightmapInd
     return entry;
 }
 
+namespace
+{
+// A patch index into [0, N - 1], clamped before it becomes an int, so a far
+// camera or a huge (even infinite) distance never overflows; NaN takes the
+// first patch.
+int ClampToGrid(double index, int N)
+{
+    return !(index > 0.0) ? 0 : (index > double(N - 1) ? N - 1 : int(index));
+}
+
+int SaturatedInt(double value)
+{
+    return !(value > double(INT_MIN)) ? INT_MIN : (value < double(INT_MAX) ? int(value) : INT_MAX);
+}
+} // namespace
+
 DetailRenderer::Window DetailRenderer::PatchWindow(const Vector3f& rel, const Vector3f& size, int N, float distance)
 {
     Window w;
-    w.cx = int(std::floor(rel.x * float(N) / size.x + 0.5f));
-    w.cz = int(std::floor(rel.z * float(N) / size.z + 0.5f));
-    const int rx = int(std::ceil(distance * float(N) / size.x));
-    const int rz = int(std::ceil(distance * float(N) / size.z));
-    w.xMin = std::clamp(w.cx - (rx + 1), 0, N - 1);
-    w.xMax = std::clamp(w.cx + (rx + 1), 0, N - 1);
-    w.zMin = std::clamp(w.cz - (rz + 1), 0, N - 1);
-    w.zMax = std::clamp(w.cz + (rz + 1), 0, N - 1);
+    const double cx = std::floor(rel.x * float(N) / size.x + 0.5f);
+    const double cz = std::floor(rel.z * float(N) / size.z + 0.5f);
+    const double rx = std::ceil(distance * float(N) / size.x);
+    const double rz = std::ceil(distance * float(N) / size.z);
+    w.cx = SaturatedInt(cx);
+    w.cz = SaturatedInt(cz);
+    w.xMin = ClampToGrid(cx - (rx + 1), N);
+    w.xMax = ClampToGrid(cx + (rx + 1), N);
+    w.zMin = ClampToGrid(cz - (rz + 1), N);
+    w.zMax = ClampToGrid(cz + (rz + 1), N);
     return w;
 }
 

@@ -42,11 +42,20 @@ T* Produce()
 }
 } // namespace
 
+namespace
+{
+// A tree whose bounds give no usable aspect ratio (empty or damaged: NaN,
+// infinite or not above 0) is left out of the layout with an empty strip,
+// instead of spoiling everyone's rectangles and the texture width.
+bool HasPicture(float ratio) { return std::isfinite(ratio) && ratio > 0.0f; }
+} // namespace
+
 int ImposterRenderTexture::LayOut(const std::vector<float>& aspectRatios, std::vector<Rectf>& rects)
 {
     float sum = 0.0f;
     for (float ratio : aspectRatios)
-        sum += std::min(ratio, 1.0f) * float(kTextureHeight) + 1.0f;
+        if (HasPicture(ratio))
+            sum += std::min(ratio, 1.0f) * float(kTextureHeight) + 1.0f;
     const int w = int(sum + 0.5f);
     int h = 1;
     while (h < w)
@@ -58,6 +67,11 @@ int ImposterRenderTexture::LayOut(const std::vector<float>& aspectRatios, std::v
     rects.clear();
     for (float ratio : aspectRatios)
     {
+        if (!HasPicture(ratio))
+        {
+            rects.push_back(Rectf(offset, 0.0f, 0.0f, 1.0f));
+            continue;
+        }
         const float share = std::min(ratio, 1.0f) * float(kTextureHeight) / sum;
         rects.push_back(Rectf(texel + offset, 0.0f, share - 2.0f * texel, 1.0f));
         offset += share;
@@ -177,7 +191,7 @@ void ImposterRenderTexture::UpdateImposter(const Rectf& rect, int index)
 {
     const TreeDatabase::Prototype& prototype = m_Database->GetPrototypes()[size_t(index)];
     Mesh* mesh = prototype.mesh.Get();
-    if (prototype.imposterMaterials.empty() || mesh == nullptr)
+    if (prototype.imposterMaterials.empty() || mesh == nullptr || !(rect.width > 0.0f))
         return;
     Transform& transform = m_ImposterCamera->GetGameObject().GetTransform();
     transform.SetPosition(Vector3f(0, prototype.treeTop - prototype.treeHeight * 0.5f, 0));

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Math/ColorSpace.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/UI/BatchSorting.h"
 #include "Runtime/UI/CanvasData.h"
@@ -64,10 +65,10 @@ const ByteToChannel& ByteTable()
     return table;
 }
 
-// Clamped to [0, 1], then to the nearest byte (min and max: no branches).
+// Clamped to [0, 1], NaN to 0, then to the nearest byte.
 inline std::uint8_t ToByte(float value)
 {
-    return std::uint8_t(std::min(std::max(value, 0.0f), 1.0f) * 255.0f + 0.5f);
+    return std::uint8_t(ClampOrLow(value, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 // Where each channel of the output mesh's vertex 0 lives, and the strides.
@@ -263,7 +264,7 @@ void GenerateInternalBatch(const BatchInstructions* runs, BatchOutput& output, i
                                         kReserveIndicesFlags);
         }
 
-        const int a = int(std::floor(canvasAlpha * 255.0f + 0.5f)) & 0xFF;
+        const int a = FloatToIntSaturated(std::floor(canvasAlpha * 255.0f + 0.5f)) & 0xFF;
         const float alphaFactor = float(a) / 255.0f;
         FillFunction* fill = ChooseFill();
         const VertexTarget target(mesh->GetVertexData());

@@ -4,12 +4,18 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
+#include <cmath>
+
 namespace UI
 {
 namespace
 {
-float Clamp01(float value)
+// NaN takes the given fallback: it would pass both tests and reach every
+// renderer's alpha below the group.
+float Clamp01(float value, float ifNaN)
 {
+    if (std::isnan(value))
+        return ifNaN;
     if (value < 0.0f)
         return 0.0f;
     if (value > 1.0f)
@@ -48,14 +54,15 @@ void CanvasGroup::AwakeFromLoad(AwakeFromLoadMode mode)
 void CanvasGroup::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Alpha = Clamp01(m_Alpha);
+    m_Alpha = Clamp01(m_Alpha, 1.0f);
 }
 
 void CanvasGroup::SetAlpha(float alpha)
 {
-    if (alpha == m_Alpha)
+    // A NaN keeps the current alpha, and so announces nothing.
+    if (alpha == m_Alpha || std::isnan(alpha))
         return;
-    m_Alpha = Clamp01(alpha);
+    m_Alpha = Clamp01(alpha, m_Alpha);
     SendCanvasGroupChanged();
 }
 

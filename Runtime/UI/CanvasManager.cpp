@@ -18,12 +18,21 @@
 #include "Runtime/UI/CanvasRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace UI
 {
 namespace
 {
 CanvasManager* gCanvasManager = nullptr;
+
+// A NaN plane distance (scripts store any) sorts as the nearest plane, so the
+// order stays a strict weak one.
+float PlaneKey(const Canvas& canvas)
+{
+    const float distance = canvas.GetPlaneDistance();
+    return std::isnan(distance) ? -INFINITY : distance;
+}
 
 // Canvases of one effective mode ordered among themselves; other pairs
 // have no required order, so modes are grouped in mode order.
@@ -36,7 +45,7 @@ bool RendersBefore(const Canvas* a, const Canvas* b)
     if (modeA == Canvas::kScreenSpaceOverlay)
         return a->GetSortingOrder() < b->GetSortingOrder();
     if (modeA == Canvas::kScreenSpaceCamera)
-        return a->GetPlaneDistance() > b->GetPlaneDistance();
+        return PlaneKey(*a) > PlaneKey(*b);
     return false;
 }
 

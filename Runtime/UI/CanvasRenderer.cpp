@@ -6,6 +6,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Assets/Material.h"
@@ -441,7 +442,8 @@ void CanvasRenderer::CreateMaskMaterials()
 
     const bool hasStencil = source->HasProperty(stencil);
     const float value = source->GetFloat(stencil);
-    const int s = int(value);
+    // Saturated and widened: a script may set any float, and s + 1 must not wrap.
+    const long long s = FloatToIntSaturated(value);
     const float reference = float(s | (s + 1));
 
     Tovix::Material* mask = Tovix::Material::CreateMaterial(*source, kHideAndDontSave);

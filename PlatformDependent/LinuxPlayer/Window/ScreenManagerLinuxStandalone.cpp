@@ -205,9 +205,23 @@ bool ScreenManagerLinuxStandalone::SetResolutionImmediate(int width, int height,
 
     PublishDefaultFramebuffer(0);
     BindDrawable();
-    if (fullscreen && !switchMode && (width != drawableWidth || height != drawableHeight))
+    // The context's own buffers are single-sampled: a down-scaled full screen,
+    // or a quality level that asks for anti-aliasing, renders into an
+    // off-screen frame buffer (multisampled when asked) resolved at present.
+    const bool stretched = fullscreen && !switchMode && (width != drawableWidth || height != drawableHeight);
+    if (stretched || WantsMultisampledScreen(width, height))
         SetupDownscaledFullscreenFBO(width, height);
     return true;
+}
+
+bool ScreenManagerLinuxStandalone::WantsMultisampledScreen(int width, int height) const
+{
+    if (TOVIXGL_glGenFramebuffersEXT == nullptr || TOVIXGL_glRenderbufferStorageMultisampleEXT == nullptr ||
+        TOVIXGL_glBlitFramebufferEXT == nullptr)
+        return false;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr &&
+           ChooseSuitableFSAALevel(width, height, 4, 4, 1, quality->GetCurrent().antiAliasing) > 1;
 }
 
 void ScreenManagerLinuxStandalone::CreateAndShowWindow(int width, int height, bool fullscreen)
@@ -385,7 +399,12 @@ void ScreenManagerLinuxStandalone::SetupDownscaledFullscreenFBO(int width, int h
     if (TOVIXGL_glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) != GL_FRAMEBUFFER_COMPLETE_EXT)
         ErrorString("The down-scaled full-screen frame buffer is incomplete.");
     if (IsGfxDevice())
-        GetGfxDevice().SetViewport(0, 0, width, height);
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.SetViewport(0, 0, width, height);
+        // The screen statistics count the samples the screen is drawn with.
+        device.GetFrameStats().SetScreenParams(width, height, 4, 4, 4, m_Samples > 1 ? m_Samples : 0);
+    }
     else
         glViewport(0, 0, width, height);
 }

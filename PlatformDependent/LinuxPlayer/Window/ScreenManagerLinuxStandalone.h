@@ -36,7 +36,10 @@ public:
     // Creates the window when there is none and brings it to the requested state.
     void CreateAndShowWindow(int width, int height, bool fullscreen);
     void ReleaseWindow();
+    // The off-screen frame buffer of a down-scaled or multisampled screen.
     void SetupDownscaledFullscreenFBO(int width, int height);
+    // Whether the quality level's anti-aliasing needs the multisampled one.
+    bool WantsMultisampledScreen(int width, int height) const;
     // Stretches an off-screen frame over the drawable; nothing without one.
     void PreBlit();
 

@@ -4,9 +4,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Vector4.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -96,14 +98,26 @@ void LoadFullScreenOrthoMatrix(float zNear, float zFar, bool skipHalfTexelOffset
     device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
 }
 
+namespace
+{
+// far - near as an int, saturated: both edges may sit at the ends of the range.
+int SaturatedSpan(int nearEdge, int farEdge)
+{
+    const long long span = (long long)farEdge - nearEdge;
+    return span > INT_MAX ? INT_MAX : (span < INT_MIN ? INT_MIN : int(span));
+}
+} // namespace
+
+// Edges beyond the int range saturate and NaN ones give 0, rather than the
+// undefined conversion.
 void RectfToViewport(const Rectf& rect, int viewport[4])
 {
-    const int x = int(std::floor(rect.x + 0.5f));
-    const int y = int(std::floor(rect.y + 0.5f));
+    const int x = FloatToIntSaturated(std::floor(rect.x + 0.5f));
+    const int y = FloatToIntSaturated(std::floor(rect.y + 0.5f));
     viewport[0] = x;
     viewport[1] = y;
-    viewport[2] = int(rect.x + rect.width + 0.5f) - x;
-    viewport[3] = int(rect.y + rect.height + 0.5f) - y;
+    viewport[2] = SaturatedSpan(x, FloatToIntSaturated(rect.x + rect.width + 0.5f));
+    viewport[3] = SaturatedSpan(y, FloatToIntSaturated(rect.y + rect.height + 0.5f));
 }
 
 bool NeedsScreenRectFlip(const GfxDevice& device)
@@ -167,6 +181,12 @@ bool CameraProject(const Vector3f& point, const Matrix4x4f& cameraToWorld, const
 bool CameraUnProject(const Vector3f& point, const Matrix4x4f& cameraToWorld, const Matrix4x4f& clipToWorld, const int viewport[4],
                      Vector3f& out)
 {
+    // An empty viewport maps no screen point back into the world.
+    if (viewport[2] == 0 || viewport[3] == 0)
+    {
+        out = Vector3f(0.0f, 0.0f, 0.0f);
+        return false;
+    }
     const float x = (point.x - float(viewport[0])) * 2.0f / float(viewport[2]) - 1.0f;
     const float y = (point.y - float(viewport[1])) * 2.0f / float(viewport[3]) - 1.0f;
     const Vector4f far = clipToWorld.MultiplyVector4(Vector4f(x, y, 0.95f, 1.0f));

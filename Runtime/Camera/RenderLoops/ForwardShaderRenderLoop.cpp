@@ -249,8 +249,10 @@ void ForwardShaderRenderLoop::GatherShadows(uint32_t recordIndex, const VisibleN
     m_ShadowReceivers.records.push_back(recordIndex);
     if (!node.renderer->GetReceiveShadows())
         return;
+    // Only the lights the cull marked as shadowed get maps: visible, casting
+    // shadows and inside the shadow range.
     const ActiveLight* main = block.mainLight;
-    if (main != nullptr && main->light->GetShadows() != 0)
+    if (main != nullptr && main->shadowedLight != nullptr)
     {
         if (m_MainShadowMap.light == nullptr)
             m_MainShadowMap.light = main;
@@ -262,7 +264,7 @@ void ForwardShaderRenderLoop::GatherShadows(uint32_t recordIndex, const VisibleN
     for (int j = 0; j < block.addLightCount; ++j)
     {
         const ActiveLight* add = block.GetLights()[j];
-        if (add->light->GetShadows() == 0)
+        if (add->shadowedLight == nullptr)
             continue;
         if (ForwardShadowMap* existing = const_cast<ForwardShadowMap*>(AdditionalShadowMap(add)))
         {
@@ -399,7 +401,7 @@ void ForwardShaderRenderLoop::DrawAddPasses(const RenderObjectData& record, cons
         if (local)
             SetLightScissorRect(active.screenRect, m_Context.renderRect, false, device);
         bool shadowed = false;
-        if (state.receivesShadows && active.light->GetShadows() != 0)
+        if (state.receivesShadows && active.shadowedLight != nullptr)
         {
             const ForwardShadowMap* map = AdditionalShadowMap(&active);
             if (map != nullptr && map->texture != nullptr)

@@ -4,11 +4,13 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/PrePassBasePass.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
 #include "Runtime/Camera/RenderQueueUtility.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/Renderer.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Textures/GeneratedTextures.h"
@@ -55,6 +57,22 @@ struct FinalRunState
                lightmapIndex == o.lightmapIndex && lightmapST == o.lightmapST;
     }
 };
+
+// The probes interpolated at the renderer's interpolation position, added
+// into the SH values.
+void AddInterpolatedLightProbe(const VisibleNode& node, float sh[9][3])
+{
+    Renderer* renderer = dynamic_cast<Renderer*>(node.renderer);
+    LightProbes* probes = GetLightProbes();
+    if (renderer == nullptr || probes == nullptr)
+        return;
+    float coefficients[kLightProbeCoefficientCount];
+    int hint = -1;
+    probes->GetInterpolatedLightProbe(renderer->GetLightProbeInterpolationPosition(node.transformInfo.worldAABB), renderer,
+                                      coefficients, hint);
+    for (int i = 0; i < kLightProbeCoefficientCount; ++i)
+        sh[i / 3][i % 3] += coefficients[i];
+}
 
 Tessaline::FastPropertyName LightBufferName()
 {
@@ -151,13 +169,15 @@ void RenderPrePassFinalPass(RenderLoopContext& context, const RenderObjectDataCo
             {
                 if (lightmaps != nullptr)
                     SetupObjectLightmaps(*lightmaps, uint32_t(state.lightmapIndex), state.lightmapST, true);
-                // This pass interpolates no light probes: the constant band
-                // carries the ambient alone (the README says so).
+                // The light probes at the renderer, then the ambient in the
+                // constant band.
                 float sh[9][3];
                 std::memset(sh, 0, sizeof(sh));
-                sh[0][0] = ambient.r * kPrePassAmbientSHScale;
-                sh[0][1] = ambient.g * kPrePassAmbientSHScale;
-                sh[0][2] = ambient.b * kPrePassAmbientSHScale;
+                if (LightManager::IsProbeLit(node))
+                    AddInterpolatedLightProbe(node, sh);
+                sh[0][0] += ambient.r * kPrePassAmbientSHScale;
+                sh[0][1] += ambient.g * kPrePassAmbientSHScale;
+                sh[0][2] += ambient.b * kPrePassAmbientSHScale;
                 SetSHConstants(sh, device.GetBuiltinParamValues());
                 channels = record.material->SetPassWithShader(p, record.shader, subShader);
             }

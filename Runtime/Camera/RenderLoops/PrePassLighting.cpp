@@ -327,9 +327,8 @@ RenderTexture* RenderLight(LightingFrame& frame, const ActiveLight& active, bool
 
     // Shadows.
     RenderTexture* shadowTexture = nullptr;
-    // The cull marks no shadowed light (the README says so): a light that
-    // casts shadows counts as one, as in the forward loop (no casters, no map).
-    const bool shadowed = active.shadowedLight != nullptr || light.GetShadows() != 0;
+    // The cull marks the lights whose shadows this camera draws.
+    const bool shadowed = active.shadowedLight != nullptr;
     const bool wantsShadows = shadowed && !IsEmpty(*frame.receiverBounds) && frame.shadowQuality != 0 && frame.shadowData != nullptr;
     if (wantsShadows)
     {

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Runtime/Camera/Tests/ShadowTestSupport.h"
 #include "Runtime/Filters/Tests/RendererTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/Assets/Tests/ShaderAssetTestSupport.h"
@@ -214,4 +215,46 @@ TEST_F(CameraCullLightingTest, AProbeLitRendererIsNotLitAgainByALightBakedIntoTh
     }
     SetManagerPtrInContext(ManagerContext::kLightmapSettings, saved);
     DestroyHierarchy(light.GetGameObject());
+}
+
+// The cull marks the on-screen lights whose shadows this camera draws:
+// visible, casting shadows and inside the shadow range, each pointing at its
+// own entry; with the quality level's shadows off none is marked.
+TEST_F(CameraCullLightingTest, TheCullMarksTheShadowedLights)
+{
+    ScopedWindowRect window(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+    ScopedQualitySettings quality;
+    quality.Level().shadows = 2;
+    quality.Level().shadowDistance = 50.0f;
+    Camera& camera = NewCamera();
+    RendererWith(MakeMaterial(MakeShader(kForwardShader)), Vector3f(0, 0, 10));
+    Light& near = NewLight(kLightPoint, Vector3f(0, 0, 10), 20.0f);
+    near.SetShadows(1);
+    Light& plain = NewLight(kLightPoint, Vector3f(2, 0, 10), 20.0f);
+    Light& far = NewLight(kLightPoint, Vector3f(0, 0, 300), 5.0f);
+    far.SetShadows(1);
+
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_TRUE(results.isValid);
+    std::vector<const Light*> marked;
+    for (const ActiveLight& active : results.activeLights.lights)
+    {
+        if (active.shadowedLight == nullptr)
+            continue;
+        marked.push_back(active.light);
+        EXPECT_EQ(&active, &results.activeLights.lights[size_t(*active.shadowedLight)]) << "its own entry";
+    }
+    EXPECT_EQ(std::vector<const Light*>{&near}, marked) << "not the one without shadows, nor the one beyond the shadow range";
+    EXPECT_EQ(1u, results.shadowedLights.size());
+
+    quality.Level().shadows = 0;
+    CullResults off;
+    camera.Cull(off);
+    EXPECT_TRUE(off.shadowedLights.empty());
+    for (const ActiveLight& active : off.activeLights.lights)
+        EXPECT_EQ(nullptr, active.shadowedLight);
+
+    for (Light* light : {&near, &plain, &far})
+        DestroyHierarchy(light->GetGameObject());
 }

@@ -13,6 +13,7 @@
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <algorithm>
 #include <cstring>
@@ -349,6 +350,17 @@ TEST_F(CameraTest, AFarPlaneNotBeyondTheNearPlaneIsMovedBeyondItWithAWarning)
                              kLogTypeWarning))
         << log.Last();
     EXPECT_TRUE(camera.IsValidToRender());
+
+    // A NaN near plane takes the smallest one, and the far plane stays.
+    for (bool orthographic : {false, true})
+    {
+        camera.SetOrthographic(orthographic);
+        camera.SetNear(NAN);
+        camera.SetFar(100.0f);
+        camera.CheckConsistency();
+        EXPECT_FLOAT_EQ(0.01f, camera.GetNear()) << orthographic;
+        EXPECT_FLOAT_EQ(100.0f, camera.GetFar()) << orthographic;
+    }
 }
 
 TEST_F(CameraTest, ViewportScalesIntoTheWindowAndSetsTheAspect)

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -195,6 +196,24 @@ TEST_F(LODGroupTest, ResetsAndTheEightLevelLimit)
     group->CheckConsistency();
     ASSERT_EQ(8, group->GetLODCount());
     EXPECT_EQ(1.0f / 9.0f, group->GetLOD(7).screenRelativeHeight) << "the first eight are kept";
+
+    // A stored NaN height ends the levels there: the order holds for the rest.
+    Bytes withNaN;
+    PutLE(withNaN, 0);
+    PutLE(withNaN, 0);
+    for (float f : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f})
+        PutFloat(withNaN, f);
+    PutLE(withNaN, 3);
+    for (float height : {0.6f, NAN, 0.1f})
+    {
+        PutFloat(withNaN, height);
+        PutLE(withNaN, 0);
+    }
+    withNaN.push_back(1);
+    ReadStored<false>(*group, withNaN);
+    group->CheckConsistency();
+    ASSERT_EQ(1, group->GetLODCount());
+    EXPECT_EQ(0.6f, group->GetLOD(0).screenRelativeHeight);
     DestroySingleObject(group);
 }
 

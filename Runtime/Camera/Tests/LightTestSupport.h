@@ -18,6 +18,9 @@ struct LightTestAccess
 {
     static float& SpotAngle(Light& light) { return light.m_SpotAngle; }
     static int& Type(Light& light) { return light.m_Type; }
+    static float& Range(Light& light) { return light.m_Range; }
+    static float& CookieSize(Light& light) { return light.m_CookieSize; }
+    static float& Intensity(Light& light) { return light.m_Intensity; }
 };
 inline float& LightTestAccessSpotAngle(Light& light) { return LightTestAccess::SpotAngle(light); }
 inline int& LightTestAccessType(Light& light) { return LightTestAccess::Type(light); }

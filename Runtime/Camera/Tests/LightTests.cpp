@@ -84,13 +84,45 @@ TEST_F(LightTest, ConsistencyKeepsAStoredShadowResolutionInItsRange)
 TEST_F(LightTest, IntensityIsClampedToZeroToEight)
 {
     Light& light = Add(kLightPoint, Vector3f(0, 0, 0));
-    const float cases[][2] = {{12.0f, 8.0f}, {-1.0f, 0.0f}, {2.5f, 2.5f}};
+    const float cases[][2] = {{12.0f, 8.0f}, {-1.0f, 0.0f}, {2.5f, 2.5f}, {NAN, 0.0f}};
     for (const auto& c : cases)
     {
         light.SetIntensity(c[0]);
         EXPECT_FLOAT_EQ(c[1], light.GetIntensity()) << c[0];
         EXPECT_FLOAT_EQ(c[1], light.GetFinalColor().a) << c[0];
     }
+}
+
+// A NaN from a script or a file takes the low end of each range, so the light
+// keeps a usable cone, colour and shadow terms.
+TEST_F(LightTest, NaNTakesTheLowEndOfEachRange)
+{
+    Light& spot = Add(kLightSpot, Vector3f(0, 0, 0));
+    spot.SetSpotAngle(NAN);
+    EXPECT_FLOAT_EQ(1.0f, spot.GetSpotAngle());
+    spot.SetCookieSize(NAN);
+    EXPECT_FLOAT_EQ(0.0f, spot.GetCookieSize());
+    spot.SetRange(NAN);
+    EXPECT_FLOAT_EQ(0.0f, spot.GetRange());
+
+    Light& stored = Add(kLightDirectional, Vector3f(0, 0, 0));
+    LightTestAccess::Range(stored) = NAN;
+    LightTestAccess::CookieSize(stored) = NAN;
+    stored.GetWritableShadowSettings().m_Bias = NAN;
+    stored.GetWritableShadowSettings().m_Softness = NAN;
+    stored.GetWritableShadowSettings().m_SoftnessFade = NAN;
+    LightTestAccess::Intensity(stored) = NAN;
+    stored.CheckConsistency();
+    EXPECT_FLOAT_EQ(0.0f, stored.GetIntensity());
+    EXPECT_FLOAT_EQ(0.0f, stored.GetRange());
+    EXPECT_FLOAT_EQ(0.0f, stored.GetCookieSize());
+    EXPECT_FLOAT_EQ(0.0f, stored.GetShadowSettings().m_Bias);
+    EXPECT_FLOAT_EQ(1.0f, stored.GetShadowSettings().m_Softness);
+    EXPECT_FLOAT_EQ(0.1f, stored.GetShadowSettings().m_SoftnessFade);
+
+    // An infinite range or cookie is not NaN and stays as it was set.
+    stored.SetRange(INFINITY);
+    EXPECT_EQ(INFINITY, stored.GetRange());
 }
 
 class LightCookieTest : public LightTest

@@ -204,6 +204,15 @@ TEST_F(RenderSettingsTest, StoredFormRoundTripsAndLoadingClampsWhatScriptsMaySet
     EXPECT_EQ(2.0f, read->GetFlareStrength()) << "not clamped";
     EXPECT_EQ(4.0f, read->GetFlareFadeSpeed());
 
+    // A stored NaN takes the low end, so no fogged pass or halo gets it.
+    settings->SetFogDensity(NAN);
+    settings->SetHaloStrength(NAN);
+    RenderSettings* readNaN = Make<RenderSettings>();
+    ReadStreamedObject(*readNaN, WriteStreamedObject(*settings));
+    EXPECT_EQ(0.0f, readNaN->GetFogDensity());
+    EXPECT_EQ(0.0f, readNaN->GetHaloStrength());
+    EXPECT_EQ(0.0f, readNaN->CalcFogFactor(10.0f));
+
     TypeTree tree;
     BuildTypeTree(*settings, tree);
     const char* expected[] = {"m_Fog",          "m_FogColor",      "m_FogMode",       "m_FogDensity",  "m_LinearFogStart",

@@ -6,6 +6,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
+#include "Runtime/Allocator/MemoryManager.h"
+
+#include <cstdio>
+#include <string>
 
 namespace
 {
@@ -106,6 +110,41 @@ TEST_F(ShadowMapsTest, CascadeMatricesPastTheCountAreZeroed)
     for (int i = 2; i < 4; ++i)
         for (int k = 0; k < 16; ++k)
             EXPECT_EQ(0.0f, matrices[i].GetPtr()[k]) << "matrix " << i;
+}
+
+// The width of the last surface the device was asked to make.
+int LastSurfaceWidth(const RecordingGfxDevice& device)
+{
+    int width = 0;
+    for (const std::string& call : device.GetCalls())
+    {
+        int id = 0, w = 0;
+        if (std::sscanf(call.c_str(), "CreateRenderColorSurface %d %d", &id, &w) == 2 ||
+            std::sscanf(call.c_str(), "CreateRenderDepthSurface %d %d", &id, &w) == 2)
+            width = w;
+    }
+    return width;
+}
+
+// Video memory that uploaded textures and created render textures (here the
+// first map, kept by the pool) already hold is not the map's to take: with
+// most of it in use the map is halved until it fits what is left.
+TEST_F(ShadowMapsTest, TheMemoryBudgetLeavesOutWhatTexturesHold)
+{
+    for (bool& supported : gGraphicsCaps.supportsRenderTextureFormat)
+        supported = true;
+    Matrix4x4f matrices[4];
+    RenderShadowMaps(data, Active(kLightDirectional), ground, false, matrices);
+    const int freeWidth = LastSurfaceWidth(device);
+    ASSERT_GT(freeWidth, 0);
+
+    static char held;
+    register_external_gfx_allocation(&held, size_t(50) << 20, 1, __FILE__, __LINE__);
+    RenderShadowMaps(data, Active(kLightDirectional), ground, false, matrices);
+    const int heldWidth = LastSurfaceWidth(device);
+    register_external_gfx_deallocation(&held, __FILE__, __LINE__);
+    EXPECT_GT(heldWidth, 0);
+    EXPECT_LT(heldWidth, freeWidth) << "50 of 64 MB are taken, and the first map's";
 }
 
 TEST(ShadowCasterOrder, DepthFieldClampsAtBothPlanes)

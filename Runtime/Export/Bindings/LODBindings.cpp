@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <cmath>
 
 // The managed LOD element: the height, then (8-aligned) the renderer array.
 struct MonoLOD
@@ -90,8 +91,10 @@ bool ReadLODs(MonoArray* array, LODGroup::LODArray& lods)
     for (int i = 0; i < count; ++i)
     {
         const MonoLOD& element = *static_cast<const MonoLOD*>(scripting_array_element_ptr(array, i, int(sizeof(MonoLOD))));
-        const float height = std::clamp(element.screenRelativeTransitionHeight, 0.0f, 1.0f);
-        if (i > 0 && height >= lods[size_t(i) - 1].screenRelativeHeight)
+        // A NaN height would pass every ordering test: refuse it like disorder.
+        const float raw = element.screenRelativeTransitionHeight;
+        const float height = std::clamp(raw, 0.0f, 1.0f);
+        if (std::isnan(raw) || (i > 0 && height >= lods[size_t(i) - 1].screenRelativeHeight))
         {
             ErrorString("SetLODs: Attempting to set LOD where the screen relative size is greater then or equal to a higher detail LOD level.");
             return false;

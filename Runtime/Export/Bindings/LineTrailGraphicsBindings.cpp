@@ -1,6 +1,7 @@
 // Internal calls of TovixEngine.LineRenderer and TrailRenderer. The trail's
-// settings are plain reads and writes; the line's go through the component
-// (positions and widths mark its bounds changed, colours are stored as bytes).
+// settings are plain reads and writes (widths only when finite); the line's go
+// through the component (positions and widths mark its bounds changed, colours
+// are stored as bytes).
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/GraphicsBindingAreas.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
@@ -18,6 +19,13 @@ const int kMaxLinePositions = 1 << 20;
 typedef ReadOnlyScriptingObjectOfType<TrailRenderer> TrailArg;
 typedef ReadOnlyScriptingObjectOfType<LineRenderer> LineArg;
 
+// Widths reach the trail's bounds: refused when not finite, as the line's are.
+float FiniteWidth(const char* member, float width)
+{
+    RequireFinite(member, width);
+    return width;
+}
+
 #define TOVIX_TRAIL_PROPERTY(name, Type, Getter, Setter, Convert)  \
     Type TrailRenderer_Get_##name(TrailArg self)                    \
     {                                                               \
@@ -31,13 +39,17 @@ typedef ReadOnlyScriptingObjectOfType<LineRenderer> LineArg;
     }
 #define TOVIX_AS_IS(value) (value)
 #define TOVIX_AS_BOOL(value) ((value) != 0)
+#define TOVIX_START_WIDTH(value) FiniteWidth("TrailRenderer.startWidth", value)
+#define TOVIX_END_WIDTH(value) FiniteWidth("TrailRenderer.endWidth", value)
 TOVIX_TRAIL_PROPERTY(time, float, GetTime, SetTime, TOVIX_AS_IS)
-TOVIX_TRAIL_PROPERTY(startWidth, float, GetStartWidth, SetStartWidth, TOVIX_AS_IS)
-TOVIX_TRAIL_PROPERTY(endWidth, float, GetEndWidth, SetEndWidth, TOVIX_AS_IS)
+TOVIX_TRAIL_PROPERTY(startWidth, float, GetStartWidth, SetStartWidth, TOVIX_START_WIDTH)
+TOVIX_TRAIL_PROPERTY(endWidth, float, GetEndWidth, SetEndWidth, TOVIX_END_WIDTH)
 TOVIX_TRAIL_PROPERTY(autodestruct, ScriptingBool, GetAutodestruct, SetAutodestruct, TOVIX_AS_BOOL)
 #undef TOVIX_TRAIL_PROPERTY
 #undef TOVIX_AS_IS
 #undef TOVIX_AS_BOOL
+#undef TOVIX_START_WIDTH
+#undef TOVIX_END_WIDTH
 
 void LineRenderer_CUSTOM_INTERNAL_CALL_SetWidth(LineArg self, float start, float end)
 {

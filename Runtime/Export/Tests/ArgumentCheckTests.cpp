@@ -132,6 +132,8 @@ TEST_F(ArgumentChecks, NonFiniteValuesAreRefusedAndTheOldValueKept)
         {"Transform.localEulerAngles NaN", finite("Transform.localEulerAngles")},
         {"Transform.RotateAround NaN axis", finite("Transform.RotateAround")},
         {"LineRenderer.SetWidth inf", finite("LineRenderer.SetWidth")},
+        {"TrailRenderer.startWidth NaN", finite("TrailRenderer.startWidth")},
+        {"TrailRenderer.endWidth inf", finite("TrailRenderer.endWidth")},
     };
     ExpectRows("NonFinite", cases, std::size(cases));
 }

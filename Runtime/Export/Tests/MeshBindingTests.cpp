@@ -6,6 +6,7 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -615,6 +616,14 @@ TEST_F(MeshBindings, SetLODsClampsHeightsRefusesDisorderAndKeepsEight)
         EXPECT_EQ(Lines(log), std::vector<std::string>{"SetLODs: Attempting to set LOD where the screen relative size is greater then "
                                                        "or equal to a higher detail LOD level."});
         EXPECT_EQ(group.GetLOD(0).screenRelativeHeight, 1.0f) << "the old levels stay";
+    }
+    for (const std::vector<float>& withNaN : {std::vector<float>{0.3f, NAN, 0.6f}, std::vector<float>{NAN, 0.5f}})
+    {
+        LogCollector log;
+        EXPECT_EQ(CallProbeText("SetLODs", {WrapperOf(&group), heights(withNaN), WrapperOf(&renderer)}), "ok 2");
+        EXPECT_EQ(Lines(log), std::vector<std::string>{"SetLODs: Attempting to set LOD where the screen relative size is greater then "
+                                                       "or equal to a higher detail LOD level."});
+        EXPECT_EQ(group.GetLOD(1).screenRelativeHeight, 0.5f) << "a NaN height is refused like disorder";
     }
     {
         LogCollector log;

@@ -1,6 +1,7 @@
 // Quality and render settings, occlusion components and the thread rule, as
 // scripts drive them.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include "PlatformDependent/Linux/PlayerPrefs.h"
@@ -174,6 +175,7 @@ TEST_F(QualitySettingsBindings, ValuesAreClampedAsTheyAreStored)
         {"anisotropicFiltering", -1, "0", 0}, {"maximumLODLevel", 9, "7", 0}, {"lodBias", -1, "0", 0},
         {"particleRaycastBudget", -5, "-5", 0}, {"softVegetation", 0, "False", 0},
         {"maxQueuedFrames", 50, "10", 0},  {"maxQueuedFrames", -7, "-1", 0}, {"maxQueuedFrames", 3, "3", 0},
+        {"shadowDistance", NAN, "0", 0},   {"lodBias", NAN, "0", 0},
     };
     int level = 3;
     bool apply = false;

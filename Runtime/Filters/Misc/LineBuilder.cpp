@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/VBO.h"
 
@@ -42,7 +43,8 @@ ColorRGBA32 ColorAt(const LineParameters& p, float t)
 
 ColorRGBA32 LineColorBytes(const ColorRGBAf& color)
 {
-    auto byte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    // NaN takes 0, where std::clamp would keep it for the conversion.
+    auto byte = [](float v) { return uint8_t(ClampOrLow(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return ColorRGBA32(byte(color.r), byte(color.g), byte(color.b), byte(color.a));
 }
 

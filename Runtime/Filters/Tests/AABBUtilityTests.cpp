@@ -6,7 +6,11 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Pipeline.h"
 #include "Runtime/Filters/Tests/RendererTestSupport.h"
+#include "Runtime/Graphics/Sprites/SpriteFrame.h"
+#include "Runtime/Graphics/Sprites/SpriteRenderer.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
+#include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Quaternion.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +128,39 @@ TEST_F(AABBUtilityTest, AHiddenRendererFallsBackToTheMeshAndNothingGivesZero)
     EXPECT_FALSE(CalculateLocalAABB(bare, none));
     EXPECT_FALSE(CalculateAABBCornerVertices(bare, corners));
     EXPECT_EQ(AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), CalculateWorldAABB(bare));
+}
+
+// A sprite renderer that is not shown still gives its sprite's bounds.
+TEST_F(AABBUtilityTest, AHiddenSpriteRendererGivesItsSpriteBounds)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(64, 64, kTexFormatRGBA32, 0, 1, 0));
+    Sprite* sprite = static_cast<Sprite*>(Object::Produce(ClassID(Sprite), 0, kMemBaseObject, kCreateObjectDefault));
+    sprite->Reset();
+    sprite->Initialize(texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 32.0f, 0, kSpriteMeshTypeFullRect, Vector4f());
+    sprite->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+
+    Tovix::GameObject& go = Track(NewGameObject("Sprite"));
+    go.GetTransform().SetPosition(Vector3f(5, 0, 0));
+    SpriteRenderer* renderer =
+        static_cast<SpriteRenderer*>(Object::Produce(ClassID(SpriteRenderer), 0, kMemBaseObject, kCreateObjectDefault));
+    renderer->Reset();
+    go.AddComponentInternal(renderer);
+    renderer->AwakeFromLoad(kDefaultAwakeFromLoad);
+    renderer->SetSprite(PPtr<Sprite>(sprite));
+
+    AABB shown;
+    ASSERT_TRUE(CalculateWorldAABB(go, shown));
+    go.Deactivate(kNormalDeactivate);
+    AABB hidden;
+    EXPECT_TRUE(CalculateWorldAABB(go, hidden));
+    ExpectBox(shown, hidden, "inactive sprite");
+    ExpectBox(AABB(Vector3f(5, 0, 0), sprite->GetBounds().m_Extent), hidden, "the sprite's bounds at the object");
+    EXPECT_NEAR(1.0f, hidden.m_Extent.x, 1e-4f);
+
+    DestroySingleObject(sprite);
+    DestroySingleObject(texture);
 }
 
 TEST(Pipeline, AnEmptyComponentStoringOnlyItsGameObject)

@@ -237,7 +237,7 @@ GraphicsContextGL MakeNewContextGL(int width, int height, int fullscreen, bool d
     (void)pbuffer;
     (void)ignored;
     // Context buffers are single-sampled and say so (0 samples); the player's
-    // screen multisamples only in its own downscaled full-screen frame buffer.
+    // screen multisamples in its own off-screen frame buffer, resolved at present.
     if (antiAlias != nullptr)
         *antiAlias = 0;
     if (color16)

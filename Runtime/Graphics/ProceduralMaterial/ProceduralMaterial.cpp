@@ -30,6 +30,18 @@ ProceduralMaterial::~ProceduralMaterial()
     if (SubstanceSystem* system = GetSubstanceSystemPtr())
         system->NotifySubstanceDestruction(this);
     LockObjectCreation();
+    // Textures outlive their material (scripts keep them): none may keep
+    // pointing here. Looked up by ID, as a texture may have gone first.
+    for (const PPtr<ProceduralTexture>& reference : m_Textures)
+    {
+        Object* object = Object::IDToPointer(reference.GetInstanceID());
+        if (object != nullptr && object->IsDerivedFrom(ClassID(ProceduralTexture)))
+        {
+            ProceduralTexture* texture = static_cast<ProceduralTexture*>(object);
+            if (texture->GetOwner() == this)
+                texture->ClearOwner();
+        }
+    }
     Clean();
     for (TextureInput& slot : m_TextureInputs)
     {

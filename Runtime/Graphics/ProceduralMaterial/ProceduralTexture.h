@@ -90,6 +90,8 @@ public:
             m_Owner = owner;
     }
     ProceduralMaterial* GetOwner() const { return m_Owner; }
+    // The owner is going away; the texture outlives it without one.
+    void ClearOwner() { m_Owner = nullptr; }
     PPtr<ProceduralMaterial> GetSubstanceMaterialPPtr() const { return m_SubstanceMaterial; }
     void SetSubstanceMaterialPPtr(PPtr<ProceduralMaterial> material) { m_SubstanceMaterial = material; }
 

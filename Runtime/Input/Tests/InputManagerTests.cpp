@@ -107,6 +107,31 @@ TEST_F(Input, JoystickAndMouseAxes)
         EXPECT_NEAR(c.expected, Axis(c.axisIndex).value, kTolerance) << c.raw;
     }
 
+    // Stored dead zones are kept below 1 on load, NaN counting as 0: full
+    // deflection still reads full, and a NaN never reaches the axis.
+    struct StoredCase
+    {
+        float dead, raw, expected;
+    } stored[] = {{1.0f, 1.0f, 1.0f}, {1.0f, -1.0f, -1.0f}, {5.0f, 1.0f, 1.0f}, {NAN, 0.5f, 0.5f}, {0.19f, 1.0f, 1.0f}};
+    for (const StoredCase& c : stored)
+    {
+        Axis(9).dead = c.dead;
+        input->CheckConsistency();
+        input->SetJoystickPosition(1, 0, c.raw);
+        Frame();
+        EXPECT_NEAR(c.expected, Axis(9).value, kTolerance) << c.dead << " " << c.raw;
+        EXPECT_NEAR(c.expected, input->GetAxis("Horizontal"), kTolerance) << c.dead << " " << c.raw;
+    }
+    Axis(9).sensitivity = NAN;
+    Axis(0).gravity = NAN;
+    input->CheckConsistency();
+    input->SetJoystickPosition(1, 0, 0.5f);
+    Axis(0).value = 0.4f;
+    Frame();
+    EXPECT_EQ(0.0f, Axis(9).value) << "a NaN sensitivity counts as 0";
+    EXPECT_NEAR(0.4f, Axis(0).value, kTolerance) << "a NaN gravity counts as none";
+    input->SetJoystickPosition(1, 0, 0.0f);
+
     input->ResetInputAxes();
     input->SetMouseDelta(20.0f, -10.0f);
     input->AddScrollDelta(0.0f, 3.0f);

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -216,6 +217,13 @@ bool QueryExists() { return GetPlayerSettingsPtr() != nullptr; }
 bool QueryUsePlayerLog() { return GetPlayerSettingsPtr() != nullptr && GetPlayerSettingsPtr()->usePlayerLog; }
 std::string QueryCompanyName() { return GetPlayerSettingsPtr() ? GetPlayerSettingsPtr()->companyName : std::string(); }
 std::string QueryProductName() { return GetPlayerSettingsPtr() ? GetPlayerSettingsPtr()->productName : std::string(); }
+// Every linear-space branch of the renderer asks this: the colour space the
+// device can honour, or "not known yet" before the settings are loaded.
+int QueryActiveColorSpace()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetValidatedColorSpace() : int(kUninitializedColorSpace);
+}
 } // namespace
 
 void InstallPlayerSettingsQueries()
@@ -226,4 +234,5 @@ void InstallPlayerSettingsQueries()
     queries.companyName = &QueryCompanyName;
     queries.productName = &QueryProductName;
     SetPlayerSettingsQueries(queries);
+    SetActiveColorSpaceQuery(&QueryActiveColorSpace);
 }

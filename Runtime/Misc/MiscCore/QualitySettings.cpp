@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/PlatformServices.h"
 #include <algorithm>
@@ -223,13 +224,13 @@ void QualitySettings::CheckConsistency()
         level.shadowResolution = std::clamp(level.shadowResolution, 0, 3);
         level.shadowProjection = std::clamp(level.shadowProjection, 0, 1);
         level.shadowCascades = ClampOneTwoFour(level.shadowCascades);
-        level.shadowDistance = std::max(level.shadowDistance, 0.0f);
+        level.shadowDistance = ClampOrLow(level.shadowDistance, 0.0f, INFINITY);
         level.blendWeights = ClampOneTwoFour(level.blendWeights);
         level.textureQuality = std::clamp(level.textureQuality, 0, 10);
         level.anisotropicTextures = std::clamp(level.anisotropicTextures, 0, 3);
         level.antiAliasing = ClampAntiAliasing(level.antiAliasing);
         level.vSyncCount = std::clamp(level.vSyncCount, 0, 2);
-        level.lodBias = std::max(level.lodBias, 0.0f);
+        level.lodBias = ClampOrLow(level.lodBias, 0.0f, INFINITY);
         level.maximumLODLevel = std::clamp(level.maximumLODLevel, 0, 7);
     }
     m_CurrentQuality = std::clamp(m_CurrentQuality, 0, int(m_QualitySettings.size()) - 1);
@@ -315,7 +316,7 @@ std::vector<std::string> QualitySettings::GetQualitySettingsNames() const
 void QualitySettings::SetPixelLightCount(int count) { EditCurrent().pixelLightCount = count; }
 void QualitySettings::SetShadowProjection(int projection) { EditCurrent().shadowProjection = std::clamp(projection, 0, 1); }
 void QualitySettings::SetShadowCascades(int cascades) { EditCurrent().shadowCascades = ClampOneTwoFour(cascades); }
-void QualitySettings::SetShadowDistance(float distance) { EditCurrent().shadowDistance = std::max(distance, 0.0f); }
+void QualitySettings::SetShadowDistance(float distance) { EditCurrent().shadowDistance = ClampOrLow(distance, 0.0f, INFINITY); }
 void QualitySettings::SetSoftVegetation(bool enabled) { EditCurrent().softVegetation = enabled; }
 void QualitySettings::SetSoftParticles(bool enabled) { EditCurrent().softParticles = enabled; }
 
@@ -343,7 +344,9 @@ void QualitySettings::SetAnisotropicTextures(int mode)
 
 void QualitySettings::SetLODBias(float bias)
 {
-    if (Change(EditCurrent().lodBias, bias))
+    // NaN and values not above 0 become 0 before the comparison, which NaN
+    // would always fail.
+    if (Change(EditCurrent().lodBias, ClampOrLow(bias, 0.0f, INFINITY)))
     {
         CheckConsistency();
         ApplySettings(-1, false);

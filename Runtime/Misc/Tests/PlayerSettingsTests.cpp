@@ -3,6 +3,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -163,5 +165,21 @@ TEST_F(Player, QueriesAnswerFromTheManagerInTheContext)
     EXPECT_FALSE(PlayerSettingsUsePlayerLog());
     EXPECT_EQ("Firm", PlayerSettingsCompanyName());
     EXPECT_EQ("Game", PlayerSettingsProductName());
+
+    // The renderer's colour space follows the validated setting, and is
+    // unknown once the settings are gone.
+    const bool hadSRGB = gGraphicsCaps.hasSRGBReadWrite;
+    for (const bool sRGB : {true, false})
+    {
+        gGraphicsCaps.hasSRGBReadWrite = sRGB;
+        settings->m_ActiveColorSpace = kLinearColorSpace;
+        EXPECT_EQ(settings->GetValidatedColorSpace(), int(GetActiveColorSpace())) << sRGB;
+        EXPECT_EQ(sRGB ? kLinearColorSpace : kGammaColorSpace, GetActiveColorSpace()) << sRGB;
+    }
+    gGraphicsCaps.hasSRGBReadWrite = hadSRGB;
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+    EXPECT_EQ(kUninitializedColorSpace, GetActiveColorSpace());
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
     SetPlayerSettingsQueries(PlayerSettingsQueries());
+    SetActiveColorSpaceQuery(nullptr);
 }

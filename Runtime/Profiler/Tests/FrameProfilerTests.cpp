@@ -1,5 +1,8 @@
 // Samples, frames, activity and the record rotation, driven by an injected clock.
 #include <gtest/gtest.h>
+#include <thread>
+#include <mutex>
+#include <condition_variable>
 
 #include <cstdio>
 #include <fstream>
@@ -99,6 +102,57 @@ TEST_F(FrameProfilerTest, FramesAreSentTwoFramesLateWithAlternatingRecords)
     RunFrame(80000);
     EXPECT_EQ((std::vector<int>{2, 3, 2}), g_SentFrameIDs);
     EXPECT_EQ((std::vector<uint32_t>{16000, 16000, 16000}), g_SentRootDurations);
+}
+
+// A reused record starts empty: a separate thread that saves nothing in a
+// frame does not leave the samples it saved two frames earlier.
+TEST_F(FrameProfilerTest, AReusedRecordKeepsNoSamplesOfASeparateThreadFromTwoFramesAgo)
+{
+    profiler->SetEnabled(true);
+    std::mutex lock;
+    std::condition_variable changed;
+    int step = 0; // 1 worker ready, 2 save into the frame, 3 saved, 4 done
+    TovixProfilerPerThread* workerRecorder = nullptr;
+    auto waitFor = [&](int wanted) {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return step >= wanted; });
+    };
+    auto advance = [&](int to) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            step = to;
+        }
+        changed.notify_all();
+    };
+    std::thread worker([&] {
+        TovixProfilerPerThread::Initialize("Worker", true);
+        workerRecorder = TovixProfilerPerThread::GetCurrent();
+        advance(1);
+        waitFor(2);
+        profiler_begin_frame_seperate_thread(kProfilerGame);
+        profiler_begin(&gSampleA, nullptr);
+        profiler_end();
+        profiler_end_frame_seperate_thread(int(0x80000000u | uint32_t(profiler->GetCurrentFrameData()->frameIndex)));
+        advance(3);
+        waitFor(4);
+        TovixProfilerPerThread::Cleanup();
+    });
+    waitFor(1);
+    RunFrame(0); // numbers the recorders: the worker comes after the main thread
+    const int workerIndex = workerRecorder->GetThreadIndex();
+    ASSERT_GT(workerIndex, 0);
+    advance(2);
+    waitFor(3);
+    ProfilerFrameData* saved = profiler->GetCurrentFrameData();
+    ASSERT_GT(saved->m_ThreadCount, workerIndex);
+    EXPECT_FALSE(saved->m_ThreadData[workerIndex].m_AllSamples.empty()) << "the worker saved into this record";
+    RunFrame(20000);
+    RunFrame(40000); // sends the first record and reuses it
+    ASSERT_EQ(saved, profiler->GetCurrentFrameData());
+    EXPECT_TRUE(saved->m_ThreadData[workerIndex].m_AllSamples.empty());
+    EXPECT_FALSE(saved->m_ThreadData[0].m_AllSamples.empty()) << "the main thread saved this frame";
+    advance(4);
+    worker.join();
 }
 
 TEST_F(FrameProfilerTest, RecordHoldsTreeTimesAndOverhead)

@@ -320,6 +320,56 @@ TEST_F(FrameStreamTest, WrongVersionAndDamagedStreamsAreRefused)
     EXPECT_FALSE(TovixProfiler::DeserializeFrameData(h2, hostile.data(), hostile.size() * 4));
 }
 
+// A stream is taken only when its child counts make whole subtrees that
+// cover the samples and its other records name samples it has: walking an
+// accepted record then stays inside it.
+TEST_F(FrameStreamTest, ChildCountsAndSampleIndicesMustFitTheSamples)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> children;
+        uint32_t gpuSample, allocationSample, warningSample;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a root and a leaf", {1, 0}, 1, 1, 1, true},
+        {"two roots", {0, 0}, 0, 1, 0, true},
+        {"the second claims one child", {1, 1}, 0, 0, 0, false},
+        {"the second claims 0x7FFFFFFF children", {1, 0x7FFFFFFF}, 0, 0, 0, false},
+        {"the root claims three", {3, 0}, 0, 0, 0, false},
+        {"a GPU sample past the samples", {1, 0}, 2, 0, 0, false},
+        {"an allocation past the samples", {1, 0}, 0, 2, 0, false},
+        {"a warning past the samples", {1, 0}, 0, 0, 0x7FFFFFFF, false},
+    };
+    LogMessageCapture log;
+    for (const Case& c : cases)
+    {
+        ProfilerFrameData frame(1, 2);
+        FillFrame(frame, "Main Thread");
+        ProfilerFrameData::ThreadData& t = frame.m_ThreadData[0];
+        t.m_AllSamples.clear();
+        for (uint32_t children : c.children)
+            t.m_AllSamples.push_back({0, 10, nullptr, children});
+        t.m_GPUTimeSamples = {{c.gpuSample, nullptr, 5, 0}};
+        t.m_AllocatedGCMemorySamples = {{c.allocationSample, 8}};
+        t.m_WarningSamples = {c.warningSample};
+        const std::vector<uint32_t> words = Write(frame);
+
+        ProfilerFrameData read(1, 0);
+        EXPECT_EQ(c.accepted, TovixProfiler::DeserializeFrameData(read, words.data(), words.size() * 4)) << c.name;
+        // Walking whatever was read never leaves the samples.
+        const ProfilerFrameData::ThreadData& r = read.m_ThreadData[0];
+        for (uint32_t i = 0; i < r.m_AllSamples.size(); ++i)
+        {
+            ProfilerArray<uint32_t> children;
+            r.ExtractAllChildSamples(i, children);
+            for (uint32_t child : children)
+                EXPECT_LT(child, r.m_AllSamples.size()) << c.name;
+        }
+    }
+}
+
 TEST(ChildSamples, ExtractSkipsSubtrees)
 {
     ProfilerFrameData::ThreadData t;

@@ -169,6 +169,12 @@ TEST_F(MemoryProfilerTest, MemoryPerInstanceID)
     EXPECT_EQ(0u, profiler->GetRelatedIDMemorySize(4244));
     profiler->UnregisterMemoryToID(4244, 1);
     EXPECT_EQ(2, log.CountContaining("Id not found in map"));
+
+    // Taking back more than the ID holds leaves it at 0, not wrapped around.
+    profiler->RegisterMemoryToID(4245, 100);
+    profiler->UnregisterMemoryToID(4245, 300);
+    EXPECT_EQ(0u, profiler->GetRelatedIDMemorySize(4245));
+    EXPECT_EQ(2, log.CountContaining("Id not found in map"));
 }
 
 TEST_F(MemoryProfilerTest, FourThreadsChargeOneRootExactly)

@@ -280,3 +280,27 @@ TEST(ProfilerStats, ModulesAndManagedHeapComeFromTheirProviders)
 
     providers = saved;
 }
+
+// Reading a stream into a record that still holds timer queries, or giving it
+// another thread count, hands the queries back to the pool.
+TEST_F(GPUTimingTest, ReusedRecordsReturnTheirQueries)
+{
+    TovixProfiler::Initialize();
+    ProfilerFrameData source(1, 0);
+    source.m_ThreadData[0].m_ThreadName = "Main Thread";
+    source.m_ThreadData[0].m_AllSamples = {{0, 10, nullptr, 0}};
+    ProfilerWordArray words;
+    TovixProfiler::SerializeFrameData(source, words);
+
+    for (int threads : {1, 2})
+    {
+        SCOPED_TRACE(threads);
+        ProfilerFrameData record(threads, 0);
+        record.m_ThreadData[0].m_GPUTimeSamples = {Sample(static_cast<FakeQuery*>(ProfilerFrameData::AllocTimerQuery())),
+                                                   Sample(static_cast<FakeQuery*>(ProfilerFrameData::AllocTimerQuery()))};
+        const size_t pooled = ProfilerFrameData::GetUnusedQueryCountForTesting();
+        ASSERT_TRUE(TovixProfiler::DeserializeFrameData(record, words.data(), words.size() * 4));
+        EXPECT_EQ(pooled + 2, ProfilerFrameData::GetUnusedQueryCountForTesting());
+    }
+    TovixProfiler::Cleanup();
+}

@@ -160,6 +160,8 @@ TEST_F(BatchGenerationTest, ColoursAreMultipliedConvertedAndOrdered)
         {"swizzled", ColorRGBAf(1, 0.5f, 0, 1), 1, 1, false, true, ColorRGBA32(0, 128, 255, 255)},
         {"swizzled linear", ColorRGBAf(0.5f, 1, 0, 1), 1, 1, true, true, ColorRGBA32(0, 255, 55, 255)},
         {"above 1 clamps", ColorRGBAf(4, 1, 1, 2), 1, 1, false, false, ColorRGBA32(255, 255, 255, 255)},
+        {"NaN takes 0", ColorRGBAf(NAN, 1, 1, 1), NAN, 1, false, false, ColorRGBA32(0, 255, 255, 0)},
+        {"a NaN canvas alpha takes 0", ColorRGBAf(1, 1, 1, 1), 1, NAN, false, false, ColorRGBA32(255, 255, 255, 0)},
     };
     for (const Case& c : cases)
     {

@@ -3,6 +3,8 @@
 // loaded alpha.
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+#include <cmath>
+
 using namespace ui_test;
 
 namespace
@@ -39,6 +41,7 @@ TEST_F(CanvasGroupTest, AlphaIsClampedAndOnlyChangesAnnounce)
         {1.0f, 1.0f, 0},  // unchanged
         {-0.5f, 0.0f, 1},
         {0.25f, 0.25f, 1},
+        {NAN, 0.25f, 0}, // not a value: the current alpha stays and nothing is announced
     };
     for (const auto& step : steps)
     {
@@ -90,6 +93,13 @@ TEST_F(CanvasGroupTest, ConsistencyClampsAStoredAlpha)
     std::vector<std::uint8_t> bytes = WriteStreamedObject(*group);
     const float three = 3.0f;
     std::memcpy(bytes.data() + bytes.size() - 8, &three, 4);
+    ReadStreamedObject(*group, bytes);
+    EXPECT_EQ(1.0f, group->GetAlpha());
+
+    // A loaded NaN takes the default, fully opaque.
+    group->SetAlpha(0.0f);
+    const float nan = NAN;
+    std::memcpy(bytes.data() + bytes.size() - 8, &nan, 4);
     ReadStreamedObject(*group, bytes);
     EXPECT_EQ(1.0f, group->GetAlpha());
 }

@@ -207,6 +207,8 @@ TEST_F(CanvasRendererTest, MasksDeriveStencilMaterials)
         {3, {7, 3, 4, 2}, {7, 7, 4, 1, 0}},
         {7, {15, 7, 8, 2}, {15, 15, 8, 1, 0}},
         {2.7f, {3, 2.7f, 3, 2}, {3, 3, 3, 1, 0}},
+        // Beyond the int range the value saturates instead of wrapping negative.
+        {1e10f, {4294967295.0f, 1e10f, 2147483648.0f, 2}, {4294967295.0f, 4294967295.0f, 2147483648.0f, 1, 0}},
     };
     for (const auto& row : rows)
     {

@@ -187,6 +187,17 @@ TEST_F(CanvasTest, ManagerOrdersOverlaysAndCameraCanvases)
     near.SetPlaneDistance(10.0f);
     far.SetPlaneDistance(100.0f);
     EXPECT_LT(RenderOrder(far), RenderOrder(near)) << "farther planes first";
+
+    // A plane distance that is not a number goes behind the others instead of
+    // breaking the order: the farther plane still comes first.
+    UI::Canvas& lost = MakeCanvas("lost");
+    lost.SetRenderMode(UI::Canvas::kScreenSpaceCamera);
+    lost.SetCamera(&camera);
+    far.SetPlaneDistance(5.0f);
+    lost.SetPlaneDistance(std::nanf(""));
+    far.SetPlaneDistance(100.0f);
+    EXPECT_LT(RenderOrder(far), RenderOrder(near));
+    EXPECT_LT(RenderOrder(near), RenderOrder(lost));
 }
 
 TEST_F(CanvasTest, DirtyRenderersAreKeptPerCanvas)

@@ -6,6 +6,10 @@
 #include "PlatformDependent/LinuxPlayer/Window/Tests/WindowTestSupport.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/Input/InputQuitRequest.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/MiscCore/QualitySettings.h"
 
 #include <algorithm>
 #include <SDL2/SDL.h>
@@ -158,6 +162,52 @@ TEST_F(PlayerWindow, FullScreenBelowTheDisplaySizeRendersOffScreenAndIsStretched
     ASSERT_TRUE(screen.SetResolutionImmediate(640, 480, false, 0));
     EXPECT_FALSE(screen.IsFullScreen());
     EXPECT_EQ(640, WindowWidth(screen));
+}
+
+// A window (or full screen at the display's size) is drawn multisampled when
+// the quality level asks for it: screen cameras bind a frame buffer of that
+// many samples, resolved into the window at present.
+TEST_F(PlayerWindow, AWindowAtAntiAliasingFourIsDrawnWithFourSamples)
+{
+    StartObjectModelForTests();
+    QualitySettings* quality =
+        static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings), 0, kMemBaseObject, kCreateObjectDefault));
+    quality->Reset();
+    quality->GetLevels()[size_t(quality->GetCurrentIndex())].antiAliasing = 4;
+    Object* savedQuality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    const GraphicsCaps savedCaps = gGraphicsCaps;
+    gGraphicsCaps.hasMultiSample = true;
+    gGraphicsCaps.videoMemoryMB = 256.0f;
+    {
+        ScreenManagerLinuxStandalone screen;
+        ASSERT_TRUE(screen.SetResolutionImmediate(320, 240, false, 0));
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES_EXT, &maxSamples);
+        if (maxSamples >= 4)
+        {
+            EXPECT_EQ(4, screen.GetDownscaledSamples());
+            ASSERT_NE(0u, screen.GetDefaultFramebuffer());
+            EXPECT_EQ(screen.GetDefaultFramebuffer(), gDefaultFBOGL);
+            GLint samples = 0;
+            glGetIntegerv(GL_SAMPLES, &samples);
+            EXPECT_EQ(4, samples) << "the frame buffer screen cameras draw into";
+            // Presenting resolves into the window and draws off screen again.
+            PresentClearedFrame(0, 1, 0);
+            GLint bound = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+            EXPECT_EQ(GLint(screen.GetDefaultFramebuffer()), bound);
+        }
+
+        // Without anti-aliasing the window is drawn into directly.
+        quality->GetLevels()[size_t(quality->GetCurrentIndex())].antiAliasing = 0;
+        ASSERT_TRUE(screen.SetResolutionImmediate(320, 240, false, 0));
+        EXPECT_FALSE(screen.HasDownscaledFramebuffer());
+        EXPECT_EQ(0u, screen.GetDefaultFramebuffer());
+    }
+    gGraphicsCaps = savedCaps;
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, savedQuality);
+    DestroySingleObject(quality);
 }
 
 TEST_F(PlayerWindow, ClosingTheWindowAsksAndQuitsOnlyOnQuit)

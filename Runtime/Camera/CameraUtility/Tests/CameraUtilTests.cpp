@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace
@@ -45,6 +46,10 @@ TEST(CameraUtil, RectfToViewportRoundsEdges)
         {Rectf(0.4f, 0.6f, 10.2f, 10.2f), {0, 1, 11, 10}},
         {Rectf(-0.7f, 0.0f, 10.0f, 5.0f), {-1, 0, 10, 5}},
         {Rectf(0.5f, 1.5f, 1.0f, 1.0f), {1, 2, 1, 1}},
+        // Not a number gives 0; beyond the int range saturates.
+        {Rectf(NAN, 0.0f, 10.0f, NAN), {0, 0, 0, 0}},
+        {Rectf(0.0f, 0.0f, 1e20f, -1e20f), {0, 0, INT_MAX, INT_MIN}},
+        {Rectf(-1e20f, 1e20f, 3e20f, 1.0f), {INT_MIN, INT_MAX, INT_MAX, 0}},
     };
     for (const auto& c : cases)
     {
@@ -158,6 +163,14 @@ TEST(CameraUtil, ProjectAndUnProjectThroughACamera)
     const glm::mat4 orthoToClip = glm::ortho(-4.0f, 4.0f, -2.0f, 2.0f, 0.3f, 100.0f) * glm::inverse(cameraToWorldGlm);
     ASSERT_TRUE(CameraUnProject(Vector3f(60.0f, 45.0f, 7.0f), cameraToWorld, FromGlm(glm::inverse(orthoToClip)), viewport, world));
     EXPECT_FLOAT_EQ(3.0f, world.z);
+
+    // An empty viewport maps nothing back.
+    const int empties[2][4] = {{10, 20, 0, 100}, {10, 20, 200, 0}};
+    for (const int* empty : empties)
+    {
+        EXPECT_FALSE(CameraUnProject(Vector3f(10.0f, 20.0f, 4.0f), cameraToWorld, clipToWorld, empty, world));
+        EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), world);
+    }
 }
 
 TEST(CameraUtil, FrustumPlanesMatchGlm)

@@ -88,6 +88,17 @@ TEST_F(CameraStereoTest, EyesShiftTheViewAndShearTheFrustumTowardsTheConvergence
                 EXPECT_TRUE(SameMatrix(baseView, view) && SameMatrix(baseProjection, projection)) << "no separation, one eye";
             }
         }
+
+    // A convergence of 0 has no finite shear: the frustum stays the camera's.
+    params.separation = 0.022f;
+    for (float convergence : {0.0f, -0.0f})
+    {
+        params.convergence = convergence;
+        Matrix4x4f view = baseView, projection = baseProjection;
+        Camera::BuildMatricesForStereo(params, 1.0f, view, projection);
+        EXPECT_TRUE(SameMatrix(baseProjection, projection)) << convergence;
+        EXPECT_FLOAT_EQ(1.0f + 0.5f * 0.022f, view.Get(0, 3));
+    }
 }
 
 TEST_F(CameraStereoTest, BothEyesCullFirstThenEachDrawsIntoItsTarget)

@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
 #include "Runtime/Shaders/VBO.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -361,6 +362,13 @@ TEST_F(FlareTest, ElementsLieOnTheLineThroughTheCentreTintedByBrightness)
     EXPECT_NEAR(0.0f, w[12].position.y, 1e-5f);
     EXPECT_NEAR(0.0f, w[13].position.x, 1e-5f);
     EXPECT_NEAR(-s, w[13].position.y, 1e-5f);
+
+    // A NaN brightness or colour component takes 0 in the tint bytes.
+    flare->Render(Vector3f(2, 1, -10), NAN, ColorRGBAf(1, 1, 1, 1), channels);
+    EXPECT_EQ(ColorRGBA32(0, 0, 0, 0), capture.vbo.Vertices()[8].color);
+    elements[2].m_Color = ColorRGBAf(NAN, 0.5f, 0.25f, 1);
+    flare->Render(Vector3f(2, 1, -10), 0.5f, ColorRGBAf(1, 1, 1, 1), channels);
+    EXPECT_EQ(ColorRGBA32(0, 64, 32, 128), capture.vbo.Vertices()[8].color);
 }
 
 TEST_F(FlareTest, FogDimsAndShrinksDistantFlares)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -190,6 +191,21 @@ TEST_F(HaloTest, HalosFadeInBetweenOneAndTwoRadiiAndVanishCloserOrBehind)
     EXPECT_EQ(DynamicVBO::kDrawTriangleStrip, capture.vbo.lastMode);
 }
 
+TEST_F(HaloTest, HalosWithoutAPositiveSizeAreNotDrawn)
+{
+    Camera& camera = NewListeningCamera();
+    struct Case
+    {
+        float depth, size;
+    };
+    for (const Case& c : {Case{5.0f, 0.0f}, Case{-0.5f, -1.0f}, Case{5.0f, -1.0f}, Case{5.0f, NAN}})
+    {
+        manager->DeleteHalo(manager->GetHalos().empty() ? 0 : manager->GetHalos().back().handle);
+        AddHalo(Vector3f(0, 0, c.depth), c.size);
+        EXPECT_TRUE(Draw(camera).empty()) << c.depth << " " << c.size;
+    }
+}
+
 TEST_F(HaloTest, OneHaloIsAFanOfEightTrianglesFacingTheCamera)
 {
     Camera& camera = NewListeningCamera();
@@ -318,6 +334,9 @@ TEST_F(HaloTest, LightsOwnAHaloOfTheirColourIntensityAndRangeWhileTheyDrawOne)
     EXPECT_EQ(Vector3f(1, 2, 3), halo.position);
     EXPECT_EQ(ColorRGBA32(128, 64, 32, 128), halo.color);
     EXPECT_FLOAT_EQ(5.0f, halo.size);
+    light.SetColor(ColorRGBAf(NAN, 0.5f, 0.25f, 1));
+    EXPECT_EQ(ColorRGBA32(0, 64, 32, 128), manager->GetHalos()[0].color) << "a NaN component gives 0";
+    light.SetColor(ColorRGBAf(1, 0.5f, 0.25f, 1));
 
     light.SetEnabled(false);
     EXPECT_TRUE(manager->GetHalos().empty());

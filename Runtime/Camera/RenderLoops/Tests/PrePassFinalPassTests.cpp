@@ -3,6 +3,12 @@
 
 #include "Runtime/Camera/RenderLoops/PrePassFinalPass.h"
 #include "Runtime/Camera/RenderLoops/PrePassLightBuffer.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamsNames.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
@@ -140,4 +146,56 @@ TEST_F(PrePassFinalPassTest, WithoutLightsTheLightBufferIsSixteenSquareAndCleare
         RenderTexture::SetActive(nullptr);
         GetRenderBufferManager().ReleaseTempBuffer(buffer);
     }
+}
+
+// A probe-lit object's final pass takes the light probes at the renderer, with
+// the ambient added to the constant band; without probes the ambient alone.
+TEST_F(PrePassFinalPassTest, AProbeLitObjectGetsTheProbesAndTheAmbient)
+{
+    Tovix::Material* prePass = MakeMaterial(MakeShader(kFinalPrePassShader));
+    TestRenderer& lit = NewRenderer(Vector3f(0, 0, 10), {prePass});
+    lit.SetUseLightProbes(true);
+    Add(lit, prePass);
+    const int shAr = FindVectorBuiltinParam("tovix_SHAr");
+    const int shBg = FindVectorBuiltinParam("tovix_SHBg");
+    Run(false);
+    const Vector4f ambientOnly = device.GetBuiltinParamValues().GetVectorParam(shAr);
+
+    // One cell of four probes around the renderer, all holding the same SH.
+    LightProbes* probes = Make<LightProbes>();
+    LightProbeData data;
+    data.positions = {Vector3f(-5, -5, 5), Vector3f(5, -5, 5), Vector3f(0, 5, 5), Vector3f(0, 0, 20)};
+    LightProbeCoefficients coefficients;
+    for (int i = 0; i < kLightProbeCoefficientCount; ++i)
+        coefficients.sh[i] = 0.01f * float(i + 1);
+    data.coefficients.assign(4, coefficients);
+    data.hullRays.assign(4, Vector3f(0, 0, 0));
+    Tetrahedron cell{{0, 1, 2, 3}, {0, 0, 0, 0}, {}};
+    const Vector3f a = data.positions[0] - data.positions[3], b = data.positions[1] - data.positions[3],
+                   c = data.positions[2] - data.positions[3];
+    const float det = Dot(a, Cross(b, c));
+    const Vector3f rows[3] = {Cross(b, c) / det, Cross(c, a) / det, Cross(a, b) / det};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            cell.matrix.m[r][k] = rows[r][k];
+    data.tetrahedra = {cell};
+    ASSERT_TRUE(probes->SetData(data));
+    LightmapSettings* settings = Make<LightmapSettings>();
+    settings->SetLightProbesInstanceID(probes->GetInstanceID());
+    Object* saved = GetManagerPtrFromContext(ManagerContext::kLightmapSettings);
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, settings);
+
+    Run(false);
+    float sh[9][3];
+    for (int i = 0; i < kLightProbeCoefficientCount; ++i)
+        sh[i / 3][i % 3] = coefficients.sh[i];
+    // The constant band's ambient term is what the run without probes set.
+    BuiltinShaderParamValues expected;
+    SetSHConstants(sh, expected);
+    const Vector4f got = device.GetBuiltinParamValues().GetVectorParam(shAr);
+    EXPECT_NEAR(expected.GetVectorParam(shAr).x, got.x, 1e-5f);
+    EXPECT_NEAR(expected.GetVectorParam(shAr).w + ambientOnly.w, got.w, 1e-5f);
+    EXPECT_NEAR(expected.GetVectorParam(shBg).y, device.GetBuiltinParamValues().GetVectorParam(shBg).y, 1e-5f);
+
+    SetManagerPtrInContext(ManagerContext::kLightmapSettings, saved);
 }

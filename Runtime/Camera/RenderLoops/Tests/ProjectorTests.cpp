@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,14 @@ TEST_F(ProjectorTest, NothingIsDrawnWithoutAMaterialOrUnderAReplacementShader)
     Projector& projector = NewProjector(Material());
     camera.SetReplacementShader(MakeUnlitShader("Test/Replacement", ""), "");
     EXPECT_EQ((std::vector<int>{0}), ProjectFor(camera, projector, {&receiver}));
+
+    // Equal planes set by a script: an empty volume, not infinite matrices.
+    camera.SetReplacementShader(nullptr, "");
+    Projector& flat = NewProjector(Material());
+    ASSERT_EQ((std::vector<int>{1}), ProjectFor(camera, flat, {&receiver}));
+    flat.SetNearClipPlane(5.0f);
+    flat.SetFarClipPlane(5.0f);
+    EXPECT_EQ((std::vector<int>{0}), ProjectFor(camera, flat, {&receiver}));
 }
 
 TEST_F(ProjectorTest, LoadingRepairsDepthRangesAndVanishingValues)
@@ -203,6 +212,11 @@ TEST_F(ProjectorTest, LoadingRepairsDepthRangesAndVanishingValues)
         {false, 0.0f, 100.0f, 60, 1, 10, 0.01f, 100.0f, 60, 1, 10},
         {false, 10.0f, 10.0f, 60, 1, 10, 10.0f, 10.01f, 60, 1, 10},
         {false, 1.0f, 50.0f, 0.0f, -1e-9f, 1e-12f, 1.0f, 50.0f, 1e-8f, -1e-8f, 1e-8f},
+        // NaN planes take the smallest depth and range.
+        {false, NAN, 50.0f, 60, 1, 10, 0.01f, 50.0f, 60, 1, 10},
+        {false, 1.0f, NAN, 60, 1, 10, 1.0f, 1.01f, 60, 1, 10},
+        {true, 2.0f, NAN, 60, 1, 10, 2.0f, 2.01f, 60, 1, 10},
+        {false, 1.0f, 50.0f, NAN, 1, 10, 1.0f, 50.0f, 1e-8f, 1, 10},
     };
     for (const Case& c : cases)
     {

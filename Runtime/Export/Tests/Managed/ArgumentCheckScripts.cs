@@ -51,7 +51,7 @@ namespace BindingTests
 
         // ---- the scene: a ground, a crate 6 m from the subject, in 3D and 2D
 
-        static GameObject s_Crate, s_Subject, s_Crate2D, s_Subject2D, s_Ground, s_Ground2D, s_Graphics, s_Line;
+        static GameObject s_Crate, s_Subject, s_Crate2D, s_Subject2D, s_Ground, s_Ground2D, s_Graphics, s_Line, s_Trail;
 
         static GameObject Solid(string name, Vector3 position, Vector3 size, bool dynamic)
         {
@@ -88,11 +88,13 @@ namespace BindingTests
             s_Graphics.AddComponent<MeshFilter>().sharedMesh = new Mesh();
             s_Line = new GameObject("Line");
             s_Line.AddComponent<LineRenderer>();
+            s_Trail = new GameObject("Trail");
+            s_Trail.AddComponent<TrailRenderer>();
         }
 
         public static void DestroyHostileScene()
         {
-            foreach (GameObject go in new[] { s_Ground, s_Crate, s_Subject, s_Ground2D, s_Crate2D, s_Subject2D, s_Graphics, s_Line })
+            foreach (GameObject go in new[] { s_Ground, s_Crate, s_Subject, s_Ground2D, s_Crate2D, s_Subject2D, s_Graphics, s_Line, s_Trail })
                 TovixEngine.Object.DestroyImmediate(go);
         }
 
@@ -149,6 +151,10 @@ namespace BindingTests
             case "Transform.RotateAround NaN axis": return Row(() => t.rotation, () => t.RotateAround(V3(NaN, 1, 0), 30));
             case "LineRenderer.SetWidth inf":
                 return Row(() => 0, () => s_Line.GetComponent<LineRenderer>().SetWidth(Inf, 1));
+            case "TrailRenderer.startWidth NaN":
+                return Row(() => s_Trail.GetComponent<TrailRenderer>().startWidth, () => s_Trail.GetComponent<TrailRenderer>().startWidth = NaN);
+            case "TrailRenderer.endWidth inf":
+                return Row(() => s_Trail.GetComponent<TrailRenderer>().endWidth, () => s_Trail.GetComponent<TrailRenderer>().endWidth = Inf);
             }
             return "no row " + row;
         }

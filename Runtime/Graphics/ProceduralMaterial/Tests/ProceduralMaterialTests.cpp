@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -205,6 +206,43 @@ TEST_F(ProceduralMaterialAsset, ClonesShareTexturesUntilRebuiltAndCarryTheCloneB
     EXPECT_EQ(texture->GetSubstanceTextureUID(), own->GetSubstanceTextureUID());
     EXPECT_EQ(texture->GetTextureID(), own->GetCloneSourceTextureID());
     EXPECT_TRUE(own->NeedsRebind());
+}
+
+// Scripts keep textures after destroying the material (often a renderer's
+// clone): the textures then have no owner rather than a freed one.
+TEST_F(ProceduralMaterialAsset, ADestroyedMaterialLeavesItsTexturesWithoutAnOwner)
+{
+    using namespace SubstanceFixture;
+    auto destroy = [&](Object* object) {
+        made.erase(std::find(made.begin(), made.end(), object));
+        DestroySingleObject(object);
+    };
+    ProceduralTexture* texture = MakeTexture(kNoise);
+    ProceduralMaterial* material = MakeMaterial(MakePackage(), {texture}, "Tiles", kProceduralReadable);
+    ASSERT_EQ(material, texture->GetOwner());
+    destroy(material);
+    EXPECT_EQ(nullptr, texture->GetOwner());
+    ColorRGBA32 pixel;
+    EXPECT_FALSE(texture->GetPixels32(0, 0, 1, 1, &pixel));
+
+    // A rebuilt clone's own texture loses its owner; the shared one keeps the source.
+    ProceduralTexture* shared = MakeTexture(kNoise);
+    ProceduralMaterial* source = MakeMaterial(MakePackage(), {shared}, "Tiles", kProceduralReadable);
+    source->SetLoadingBehavior(kProceduralBakeAndKeep);
+    ProceduralMaterial* clone = static_cast<ProceduralMaterial*>(Tovix::Material::GetInstantiatedMaterial(source, MakeTexture(kGradient)));
+    ASSERT_NE(nullptr, clone);
+    made.push_back(clone);
+    ProceduralMaterial* unbuilt = static_cast<ProceduralMaterial*>(Tovix::Material::GetInstantiatedMaterial(source, MakeTexture(kGradient)));
+    ASSERT_NE(nullptr, unbuilt);
+    made.push_back(unbuilt);
+    clone->RebuildClone();
+    ProceduralTexture* own = clone->GetTextures()[0];
+    ASSERT_NE(nullptr, own);
+    made.push_back(own);
+    destroy(clone);
+    destroy(unbuilt);
+    EXPECT_EQ(nullptr, own->GetOwner());
+    EXPECT_EQ(source, shared->GetOwner()) << "a clone that shares the source's texture leaves its owner alone";
 }
 
 TEST_F(ProceduralMaterialAsset, ASharedRecordIsFreedByItsLastRelease)

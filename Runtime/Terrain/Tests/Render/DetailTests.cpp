@@ -10,6 +10,8 @@
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 
+#include <cfloat>
+#include <cmath>
 #include <numeric>
 
 namespace
@@ -295,6 +297,27 @@ TEST_F(DetailTest, TheWindowCentresOnTheNearestGridLine)
     const DetailRenderer::Window edge = DetailRenderer::PatchWindow(Vector3f(0, 0, 0), size, 10, 4);
     EXPECT_EQ(0, edge.xMin);
     EXPECT_EQ(2, edge.xMax);
+}
+
+// A distance beyond the terrain, however large, takes the whole grid.
+TEST_F(DetailTest, AHugeDistanceTakesTheWholeGrid)
+{
+    const Vector3f size(1000, 10, 1000);
+    for (float distance : {2000.0f, 1e9f, 1e12f, FLT_MAX, INFINITY})
+        for (const Vector3f& camera : {Vector3f(0, 0, 0), Vector3f(500, 0, 500), Vector3f(1000, 0, 0)})
+        {
+            const DetailRenderer::Window w = DetailRenderer::PatchWindow(camera, size, 64, distance);
+            EXPECT_EQ(0, w.xMin) << distance << " at " << camera.x;
+            EXPECT_EQ(63, w.xMax) << distance << " at " << camera.x;
+            EXPECT_EQ(0, w.zMin) << distance << " at " << camera.x;
+            EXPECT_EQ(63, w.zMax) << distance << " at " << camera.x;
+        }
+    // A camera extremely far off the terrain sees the nearest edge patches.
+    const DetailRenderer::Window far = DetailRenderer::PatchWindow(Vector3f(-3e30f, 0, 3e30f), size, 64, 10);
+    EXPECT_EQ(0, far.xMin);
+    EXPECT_EQ(0, far.xMax);
+    EXPECT_EQ(63, far.zMin);
+    EXPECT_EQ(63, far.zMax);
 }
 
 TEST_F(DetailTest, TheRendererDropsPatchesLeavingTheWindowInTheSameFrame)

@@ -14,6 +14,7 @@
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 
+#include <cmath>
 #include <random>
 
 namespace
@@ -94,6 +95,23 @@ TEST_F(TreeRendererTest, ImposterPicturesAreLaidOutSideBySide)
     EXPECT_EQ(1.0f, rects[1].height);
     EXPECT_EQ(2048, ImposterRenderTexture::LayOut(std::vector<float>(10, 1.5f), rects));
     EXPECT_EQ(512, ImposterRenderTexture::LayOut({0.5f, 254.0f / 256.0f}, rects)) << "w 384 lies halfway";
+
+    // A tree with no usable ratio (empty bounds give NaN, damaged ones a
+    // negative ratio) gets an empty strip; the others keep theirs and the width.
+    std::vector<Rectf> good;
+    ASSERT_EQ(512, ImposterRenderTexture::LayOut({0.5f, 1.0f}, good));
+    for (float bad : {NAN, -300.0f, INFINITY, 0.0f})
+    {
+        EXPECT_EQ(512, ImposterRenderTexture::LayOut({0.5f, bad, 1.0f}, rects)) << bad;
+        ASSERT_EQ(3u, rects.size());
+        EXPECT_EQ(good[0], rects[0]) << bad;
+        EXPECT_EQ(0.0f, rects[1].width) << bad;
+        EXPECT_TRUE(std::isfinite(rects[1].x)) << bad;
+        EXPECT_EQ(good[1], rects[2]) << bad;
+    }
+    EXPECT_EQ(0, ImposterRenderTexture::LayOut({NAN}, rects));
+    ASSERT_EQ(1u, rects.size());
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 0.0f, 1.0f), rects[0]);
 
     struct Row
     {

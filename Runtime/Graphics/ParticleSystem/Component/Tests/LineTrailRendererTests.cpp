@@ -9,6 +9,7 @@
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <cmath>
 #include <cstring>
 
 using namespace particle_system_test;
@@ -96,6 +97,8 @@ TEST_F(LinesAndTrails, LinePositionsAndVisibility)
     EXPECT_EQ(Vector3f(1, 2, 3), line.GetPositions()[1]);
     line.SetColors(ColorRGBAf(2.0f, 0.5f, -1.0f, 1.0f), ColorRGBAf(0, 0, 0, 0));
     EXPECT_EQ(ColorRGBA32(255, 128, 0, 255), line.GetParameters().color1);
+    line.SetColors(ColorRGBAf(NAN, 0.5f, 1.0f, NAN), ColorRGBAf(0, 0, 0, 0));
+    EXPECT_EQ(ColorRGBA32(0, 128, 255, 0), line.GetParameters().color1) << "NaN takes 0";
 
     // Local space: the points follow the transform (scale included).
     line.SetUseWorldSpace(false);
