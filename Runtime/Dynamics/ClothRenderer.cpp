@@ -137,6 +137,18 @@ void ClothRenderer::RendererBecameVisible()
         cloth->SetSuspended(false);
 }
 
+void ClothRenderer::WillDestroyComponent()
+{
+    // Nothing would ever see this renderer again to take its suspension back.
+    if (m_SuspendedByVisibility)
+    {
+        m_SuspendedByVisibility = false;
+        if (Tovix::InteractiveCloth* cloth = GetCloth())
+            cloth->SetSuspended(false);
+    }
+    Super::WillDestroyComponent();
+}
+
 void ClothRenderer::RendererBecameInvisible()
 {
     Super::RendererBecameInvisible();

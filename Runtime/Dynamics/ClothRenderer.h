@@ -40,6 +40,7 @@ public:
     void Reset() override;
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
+    void WillDestroyComponent() override;
     void UpdateTransformInfo() override;
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
 

@@ -138,7 +138,11 @@ void SkinnedCloth::SetEnabled(bool enabled)
     m_NeedsTeleport = true;
     if (renderer != nullptr)
     {
-        LinkRenderer(renderer, true);
+        // An inactive object is never deactivated on destruction, so only its
+        // activation may link: a link made now could outlive this cloth.
+        Tovix::GameObject* go = GetGameObjectPtr();
+        if (go != nullptr && go->IsActive())
+            LinkRenderer(renderer, true);
         m_LastRootPosition = renderer->GetActualRootBone().GetPosition();
         m_LastRootVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     }
@@ -262,6 +266,14 @@ void SkinnedCloth::Create()
         return;
     }
     SetupCoefficients();
+}
+
+void SkinnedCloth::WillDestroyComponent()
+{
+    // Destroying a component of an inactive object skips Deactivate, and with
+    // it Cleanup: the renderer must not keep pointing at the freed cloth.
+    LinkRenderer(GetRenderer(), false);
+    Super::WillDestroyComponent();
 }
 
 void SkinnedCloth::Cleanup()

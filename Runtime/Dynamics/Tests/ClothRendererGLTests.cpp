@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Runtime/Shaders/VBO.h"
 
@@ -262,6 +263,38 @@ TEST_F(ClothRendererGL, AnUnseenClothSleepsUntilItIsSeenAgain)
     renderer.RendererBecameInvisible();
     EXPECT_FALSE(cloth->IsPaused());
     EXPECT_EQ(0, cloth->GetSuspendCount());
+}
+
+TEST(ClothRendererLifetime, ARendererDestroyedWhileUnseenReleasesItsCloth)
+{
+    StartPhysics();
+    for (const bool unseen : {true, false})
+    {
+        Mesh& mesh = Square();
+        Tovix::GameObject& go = Placed("Banner", Vector3f(0.0f, 0.0f, 0.0f));
+        InteractiveCloth& cloth = Add<InteractiveCloth>(go);
+        cloth.SetMesh(PPtr<Mesh>(&mesh));
+        cloth.AwakeFromLoad(kActivateAwakeFromLoad);
+        ClothRenderer& renderer = Add<ClothRenderer>(go);
+        if (unseen)
+            renderer.RendererBecameInvisible();
+        else
+        {
+            renderer.RendererBecameInvisible();
+            renderer.RendererBecameVisible();
+        }
+        EXPECT_EQ(unseen ? 1 : 0, cloth.GetSuspendCount());
+        DestroyObjectHighLevel(&renderer);
+        EXPECT_EQ(0, cloth.GetSuspendCount()) << "unseen " << unseen;
+        EXPECT_FALSE(cloth.IsPaused()) << "unseen " << unseen;
+        const float cornerY = cloth.GetVertices()[0].y;
+        for (int i = 0; i < 20; ++i)
+        {
+            cloth.FixedUpdate();
+            GetPhysicsManager().FixedUpdate();
+        }
+        EXPECT_LT(cloth.GetVertices()[0].y, cornerY) << "it falls on; unseen " << unseen;
+    }
 }
 
 TEST(ClothRendererStoredForm, RoundTripsByteExact)
