@@ -253,7 +253,8 @@ void NavMeshAgent::OnNavMeshChanged()
     if (m_AutoRepath && (m_State & kHasDestination))
     {
         const std::uint8_t kept = m_State & (kStoppedByScript | kUpdatePosition);
-        SetDestination(m_RequestedDestination);
+        if (SetDestination(m_RequestedDestination))
+            crowd->searchRequestWhole(m_AgentHandle);
         m_State = std::uint8_t((m_State & ~(kStoppedByScript | kUpdatePosition)) | kept);
     }
 }
