@@ -174,6 +174,7 @@ void SkinnedCloth::LateUpdate()
                                       (m_LastRootVelocity[axis] - velocity[axis]) * invDeltaTime * m_WorldAccelerationScale;
             m_LastRootVelocity = velocity;
         }
+        acceleration = SendableAcceleration(acceleration);
         m_Cloth->setExternalAcceleration(NxVec3{acceleration.x, acceleration.y, acceleration.z});
     }
 

@@ -7,6 +7,8 @@
 #include "Runtime/Interfaces/RootMotionData.h"
 
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Math/FiniteChecks.h"
 
 #include <cmath>
@@ -223,6 +225,16 @@ TEST(Rigidbody, HugeFiniteLoadsLeaveEveryBodyFinite)
         {"explosion", nullptr, [&](Rigidbody& b) { b.AddExplosionForce(kHuge, b.GetPosition() + Vector3f(0.3f, -1, 0.2f), 5, 0, 0); }},
         {"inertia", [&](Rigidbody& b) { b.SetInertiaTensor(Vector3f(kHuge, kHuge, kHuge)); }, nullptr},
         {"centre of mass", [&](Rigidbody& b) { b.SetCenterOfMass(Vector3f(kHuge, kHuge, kHuge)); }, nullptr},
+        {"hinge anchor", [&](Rigidbody& b) { Add<Tovix::HingeJoint>(b.GetGameObject()).SetAnchor(Vector3f(kHuge, kHuge, kHuge)); },
+         nullptr},
+        {"spring after moving",
+         [&](Rigidbody& b) {
+             b.SetVelocity(Vector3f(0, 0, 20));
+             Step(60);
+             Tovix::SpringJoint& spring = Add<Tovix::SpringJoint>(b.GetGameObject());
+             spring.SetSpring(kHuge);
+         },
+         nullptr},
     };
     for (const Case& c : cases)
         for (const bool stacked : {false, true})
