@@ -8,6 +8,7 @@
 #include "Runtime/Math/Matrix3x3.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace Tovix
@@ -222,8 +223,14 @@ void CharacterJoint::SetTargetRotation(const Quaternionf& rotation)
 {
     if (LiveJoint() == nullptr)
         return;
-    const float length = Magnitude(rotation);
-    m_TargetRotation = length < Vector3f::epsilon ? Quaternionf(0.0f, 0.0f, 0.0f, 1.0f) : rotation / length;
+    // The length in double: squaring a huge component in float overflows, and
+    // a NaN or an infinite one has no direction, so it counts as no rotation.
+    const double x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+    const double length = std::sqrt(x * x + y * y + z * z + w * w);
+    if (!(length >= double(Vector3f::epsilon)) || !std::isfinite(length))
+        m_TargetRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    else
+        m_TargetRotation = Quaternionf(float(x / length), float(y / length), float(z / length), float(w / length));
     UpdateTargetRotation();
 }
 
