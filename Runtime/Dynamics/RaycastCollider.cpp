@@ -10,6 +10,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Dynamics/ColliderProfilerSamples.h"
 #include "Runtime/Profiler/Profiler.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@
 namespace
 {
 const float kTriggerRadius = 0.05f;
-ProfilerInformation gStaticColliderModify("Static Collider.Modify (Expensive delayed cost)", kProfilerPhysics, true);
 
 void OnTransformChanged(void* receiver, int, MessageData& data)
 {
