@@ -5,6 +5,7 @@
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Matrix3x3.h"
 
 #include <algorithm>
@@ -98,10 +99,12 @@ void CharacterJoint::Reset()
 void CharacterJoint::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_LowTwistLimit.limit = std::clamp(m_LowTwistLimit.limit, -180.0f, 180.0f);
-    m_HighTwistLimit.limit = std::clamp(m_HighTwistLimit.limit, -180.0f, 180.0f);
-    m_Swing1Limit.limit = std::clamp(m_Swing1Limit.limit, 0.0f, 180.0f);
-    m_Swing2Limit.limit = std::clamp(m_Swing2Limit.limit, 0.0f, 180.0f);
+    // A NaN limit would pass std::clamp: it becomes no twist or swing.
+    auto clampLimit = [](float limit, float lo) { return std::isnan(limit) ? 0.0f : std::clamp(limit, lo, 180.0f); };
+    m_LowTwistLimit.limit = clampLimit(m_LowTwistLimit.limit, -180.0f);
+    m_HighTwistLimit.limit = clampLimit(m_HighTwistLimit.limit, -180.0f);
+    m_Swing1Limit.limit = clampLimit(m_Swing1Limit.limit, 0.0f);
+    m_Swing2Limit.limit = clampLimit(m_Swing2Limit.limit, 0.0f);
 }
 
 void CharacterJoint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const

@@ -191,13 +191,13 @@ void WheelCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 float WheelCollider::GetGlobalRadius() const
 {
     const float sy = GetGameObject().GetTransform().GetWorldScaleLossy().y;
-    return std::max(std::fabs(m_Radius * sy), kMinimumColliderSize);
+    return std::max(kMinimumColliderSize, std::fabs(m_Radius * sy));
 }
 
 float WheelCollider::GetGlobalSuspensionDistance() const
 {
     const float sy = GetGameObject().GetTransform().GetWorldScaleLossy().y;
-    return std::max(std::fabs(m_SuspensionDistance * sy), kMinimumColliderSize);
+    return std::max(kMinimumColliderSize, std::fabs(m_SuspensionDistance * sy));
 }
 
 void WheelCollider::Create(const Rigidbody* ignore)
@@ -211,7 +211,7 @@ void WheelCollider::Create(const Rigidbody* ignore)
     desc.wheel.suspension = ToNx(m_SuspensionSpring);
     desc.wheel.longitudalTireForceFunction = ToNx(m_ForwardFriction);
     desc.wheel.lateralTireForceFunction = ToNx(m_SidewaysFriction);
-    desc.wheel.inverseWheelMass = 1.0f / std::max(m_Mass, kMinimumColliderSize);
+    desc.wheel.inverseWheelMass = 1.0f / std::max(kMinimumColliderSize, m_Mass);
     desc.wheel.wheelFlags = kWheelFlags;
     m_IsTrigger = false;
     if (FindNewAttachedRigidbody(ignore) == nullptr)
@@ -262,7 +262,7 @@ void WheelCollider::SendSidewaysFriction()
 
 void WheelCollider::SendMass()
 {
-    m_Shape->setInverseWheelMass(1.0f / m_Mass);
+    m_Shape->setInverseWheelMass(1.0f / std::max(kMinimumColliderSize, m_Mass));
     WakeBody();
 }
 

@@ -114,7 +114,10 @@ TEST(WheelCollider, SettingsReachTheKitShape)
     {
         Vector3f scale;
         float radius, expected;
-    } cases[] = {{Vector3f(2, 3, 4), 0.5f, 1.5f}, {Vector3f(1, -2, 1), 0.5f, 1.0f}, {Vector3f(1, 1, 1), 0.0f, 0.00001f}};
+    } cases[] = {{Vector3f(2, 3, 4), 0.5f, 1.5f},
+                 {Vector3f(1, -2, 1), 0.5f, 1.0f},
+                 {Vector3f(1, 1, 1), 0.0f, 0.00001f},
+                 {Vector3f(1, 1, 1), std::nanf(""), 0.00001f}};
     for (const Case& c : cases)
     {
         Rigidbody& body = Crate(Vector3f(0, 5, 0));

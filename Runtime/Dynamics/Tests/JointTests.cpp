@@ -361,6 +361,13 @@ TEST(Joints, CharacterLimitsTargetsAndConsistency)
     joint.CheckConsistency();
     EXPECT_EQ(-180.0f, joint.GetLowTwistLimit().limit);
     EXPECT_EQ(0.0f, joint.GetSwing1Limit().limit);
+    low.limit = std::nanf("");
+    swing.limit = std::nanf("");
+    joint.SetLowTwistLimit(low);
+    joint.SetSwing2Limit(swing);
+    joint.CheckConsistency();
+    EXPECT_EQ(0.0f, joint.GetLowTwistLimit().limit) << "a stored NaN limit is no twist";
+    EXPECT_EQ(0.0f, joint.GetSwing2Limit().limit);
 
     // Without a kit joint the target is not stored.
     body.GetGameObject().Deactivate(kNormalDeactivate);
