@@ -148,7 +148,8 @@ void Cloth::SetKitFlag(unsigned flag, bool on)
 
 float Cloth::AtLeastZero(float value)
 {
-    if (value < 0.0f)
+    // NaN too: it would pass every later range test.
+    if (!(value >= 0.0f))
     {
         ErrorString("value must be greater than or equal to 0");
         return 0.0f;
