@@ -218,6 +218,22 @@ TEST_F(ClothRendererGL, ItRefillsOnlyForANewStepOrChannelsAndLeavesOutWhatTheClo
     EXPECT_EQ(0u, cloth->GetSimulatedVertexCount()) << "taken over";
 }
 
+TEST_F(ClothRendererGL, TrianglesNamingVerticesPastTheBufferAreNotDrawn)
+{
+    ClothRenderer& renderer = MakeCloth(false);
+    Draw(renderer);
+    const uint32_t all = renderer.GetDrawnIndexCount();
+    ASSERT_EQ(uint32_t((kGrid - 1) * (kGrid - 1) * 6), all);
+    // The second triangle names a vertex the buffer does not hold.
+    auto& indices = const_cast<dynamic_array<uint16_t>&>(cloth->GetRenderIndices());
+    const uint16_t kept = indices[4];
+    indices[4] = 60000;
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0); // a new channel refills
+    Draw(renderer);
+    EXPECT_EQ(3u, renderer.GetDrawnIndexCount()) << "the triangles before it only";
+    indices[4] = kept;
+}
+
 TEST_F(ClothRendererGL, ADeviceRebuildReloadsTheBuffer)
 {
     ClothRenderer& renderer = MakeCloth(false);
