@@ -577,10 +577,105 @@ void NxActor::applyCCD()
     }
 }
 
+namespace
+{
+// The most one step may add to a velocity component: far past anything a
+// scene means, yet small enough that the solver can still square and sum it.
+const float kMaxStepVelocityChange = 1e15f;
+
+float LargestComponent(const btVector3& v)
+{
+    return std::max(std::fabs(v.x()), std::max(std::fabs(v.y()), std::fabs(v.z())));
+}
+
+bool IsFiniteVector(const btVector3& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+bool IsFiniteFrame(const btTransform& t)
+{
+    const btQuaternion q = t.getRotation();
+    return IsFiniteVector(t.getOrigin()) && std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) &&
+           std::isfinite(q.w());
+}
+
+// v no longer than maxLength; scaled by its largest component first so that
+// squaring a huge (but finite) vector cannot overflow.
+btVector3 CappedLength(const btVector3& v, float maxLength)
+{
+    const float largest = LargestComponent(v);
+    if (!(largest > 0.0f) || !std::isfinite(largest))
+        return btVector3(0.0f, 0.0f, 0.0f);
+    const btVector3 unitScaled = v / largest;
+    const float length = unitScaled.length() * largest;
+    return length > maxLength ? unitScaled * (maxLength / unitScaled.length()) : v;
+}
+
+// The share of an accumulated force or torque whose velocity change over the
+// step (change = the change per unit of the largest component) stays within
+// kMaxStepVelocityChange; none when the sum itself overflowed.
+btVector3 BoundedLoad(const btVector3& load, const btVector3& changePerUnit)
+{
+    const float largest = LargestComponent(load);
+    if (!std::isfinite(largest))
+        return btVector3(0.0f, 0.0f, 0.0f);
+    const float change = LargestComponent(changePerUnit);
+    if (!(largest > 0.0f) || !(change > 0.0f) || change * largest <= kMaxStepVelocityChange)
+        return load;
+    return (load / largest) * (kMaxStepVelocityChange / change);
+}
+} // namespace
+
+void NxActor::boundStepLoads(float dt)
+{
+    const btVector3 force = m_Body->getTotalForce();
+    const btVector3 torque = m_Body->getTotalTorque();
+    const float forceScale = std::max(LargestComponent(force), 0.0f);
+    const float torqueScale = std::max(LargestComponent(torque), 0.0f);
+    const btVector3 linearPerUnit =
+        std::isfinite(forceScale) && forceScale > 0.0f ? force / forceScale * (m_Body->getInvMass() * dt) : btVector3(0, 0, 0);
+    const btVector3 angularPerUnit = std::isfinite(torqueScale) && torqueScale > 0.0f
+                                         ? m_Body->getInvInertiaTensorWorld() * (torque / torqueScale) * dt
+                                         : btVector3(0, 0, 0);
+    const btVector3 boundedForce = BoundedLoad(force, linearPerUnit);
+    const btVector3 boundedTorque = BoundedLoad(torque, angularPerUnit);
+    if (boundedForce == force && boundedTorque == torque)
+        return;
+    m_Body->clearForces();
+    m_Body->applyCentralForce(boundedForce);
+    m_Body->applyTorque(boundedTorque);
+}
+
+bool NxActor::recoverNonFiniteState()
+{
+    if (!m_IsDynamic)
+        return false;
+    const btTransform frame = m_Body->getCenterOfMassTransform();
+    if (IsFiniteFrame(frame) && IsFiniteVector(m_Body->getLinearVelocity()) && IsFiniteVector(m_Body->getAngularVelocity()))
+    {
+        m_LastFiniteBodyFrame = FromBt(frame);
+        m_HasFiniteFrame = true;
+        return false;
+    }
+    const btTransform back = m_HasFiniteFrame ? ToBt(m_LastFiniteBodyFrame) : btTransform::getIdentity();
+    m_Body->setCenterOfMassTransform(back);
+    m_Body->setInterpolationWorldTransform(back);
+    m_MotionState->target = back;
+    m_Body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    m_Body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    m_Body->setInterpolationLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    m_Body->setInterpolationAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    m_Body->clearForces();
+    m_Scene->world().world.updateSingleAabb(m_Body);
+    return true;
+}
+
 void NxActor::preStep(float dt)
 {
     if (!m_IsDynamic || readBodyFlag(NX_BF_KINEMATIC) || !m_Body->isActive())
         return;
+    boundStepLoads(dt);
     btVector3 v = m_Body->getLinearVelocity();
     btVector3 w = m_Body->getAngularVelocity();
     if (m_LinearDamping != 0.0f)
@@ -588,9 +683,8 @@ void NxActor::preStep(float dt)
     if (m_AngularDamping != 0.0f)
         w *= std::max(0.0f, 1.0f - m_AngularDamping * dt);
     const float maxW = getMaxAngularVelocity();
-    const float length2 = w.length2();
-    if (maxW >= 0.0f && length2 > maxW * maxW)
-        w *= maxW / std::sqrt(length2);
+    if (maxW >= 0.0f)
+        w = CappedLength(w, maxW);
     m_Body->setLinearVelocity(v);
     m_Body->setAngularVelocity(w);
     for (NxShape* shape : m_Shapes)

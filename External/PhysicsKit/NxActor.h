@@ -186,8 +186,12 @@ public:
     ~NxActor();
     btRigidBody* bulletBody() const { return m_Body; }
     btCompoundShape* bulletCompound() const { return m_Compound; }
-    // Before each step: drag and the angular velocity clamp.
+    // Before each step: forces and torques bounded to what the step can
+    // integrate, drag and the angular velocity clamp.
     void preStep(float dt);
+    // After the solve: a body whose velocity or pose is no longer finite goes
+    // back to its last finite pose at rest (true then); otherwise that pose is kept.
+    bool recoverNonFiniteState();
     void keepPreSolveVelocity();
     // The sleep thresholds after a change of the SDK's defaults.
     void applySleepThresholds();
@@ -199,6 +203,7 @@ public:
 
 private:
     void setBodyFlags(unsigned flags);
+    void boundStepLoads(float dt);
     void applyMassProperties();
     void refreshShapeTransforms();
     // The compound, or the only shape when it sits on the body frame.
@@ -224,4 +229,6 @@ private:
     unsigned m_ActorFlags = 0;
     int m_SolverIterationCount = 4;
     NxActorGroup m_Group = 0;
+    NxPose m_LastFiniteBodyFrame; // the centre-of-mass frame after the last finite step
+    bool m_HasFiniteFrame = false;
 };

@@ -476,6 +476,12 @@ void NxScene::beforeSolve()
 
 void NxScene::afterRigidStep()
 {
+    // One non-finite body turns everything it touches non-finite next step.
+    for (NxActor* actor : m_Actors)
+        if (actor->recoverNonFiniteState())
+            getPhysicsSDK().reportError(NXE_INVALID_OPERATION,
+                                        "A body's velocity or pose became non-finite; it was put back at rest at its last finite pose",
+                                        __FILE__, __LINE__);
     if (m_Cloths.empty())
         return;
     for (NxActor* actor : m_Actors)

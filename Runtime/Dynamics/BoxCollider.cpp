@@ -3,6 +3,7 @@
 #include "External/PhysicsKit/NxShape.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Dynamics/ColliderProfilerSamples.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PrimitiveColliderUtility.h"
@@ -114,7 +115,10 @@ void BoxCollider::SetSize(const Vector3f& size)
     m_Size = size;
     if (m_Shape == nullptr)
         return;
-    m_Shape->setDimensions(ToNx(GetGlobalExtents()));
+    {
+        StaticModifySample sample(IsStatic());
+        m_Shape->setDimensions(ToNx(GetGlobalExtents()));
+    }
     RigidbodyMassDistributionChanged();
     UpdateCCDSkeleton();
 }
@@ -128,7 +132,10 @@ void BoxCollider::SetCenter(const Vector3f& center)
 
 void BoxCollider::ScaleChanged()
 {
-    m_Shape->setDimensions(ToNx(GetGlobalExtents()));
+    {
+        StaticModifySample sample(IsStatic());
+        m_Shape->setDimensions(ToNx(GetGlobalExtents()));
+    }
     UpdateCCDSkeleton();
 }
 

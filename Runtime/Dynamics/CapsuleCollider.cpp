@@ -3,6 +3,7 @@
 #include "External/PhysicsKit/NxActor.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Dynamics/ColliderProfilerSamples.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PrimitiveColliderUtility.h"
@@ -160,9 +161,12 @@ void CapsuleCollider::SetRadius(float radius)
     m_Radius = radius;
     if (m_Shape == nullptr)
         return;
-    float r, h;
-    GetGlobalExtents(r, h);
-    m_Shape->setRadius(r);
+    {
+        StaticModifySample sample(IsStatic());
+        float r, h;
+        GetGlobalExtents(r, h);
+        m_Shape->setRadius(r);
+    }
     RigidbodyMassDistributionChanged();
     UpdateCCDSkeleton();
 }
@@ -172,9 +176,12 @@ void CapsuleCollider::SetHeight(float height)
     m_Height = height;
     if (m_Shape == nullptr)
         return;
-    float r, h;
-    GetGlobalExtents(r, h);
-    m_Shape->setHeight(h);
+    {
+        StaticModifySample sample(IsStatic());
+        float r, h;
+        GetGlobalExtents(r, h);
+        m_Shape->setHeight(h);
+    }
     RigidbodyMassDistributionChanged();
     UpdateCCDSkeleton();
 }
@@ -194,10 +201,13 @@ void CapsuleCollider::SetCenter(const Vector3f& center)
 
 void CapsuleCollider::ScaleChanged()
 {
-    float r, h;
-    GetGlobalExtents(r, h);
-    m_Shape->setRadius(r);
-    m_Shape->setHeight(h);
+    {
+        StaticModifySample sample(IsStatic());
+        float r, h;
+        GetGlobalExtents(r, h);
+        m_Shape->setRadius(r);
+        m_Shape->setHeight(h);
+    }
     UpdateCCDSkeleton();
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/RootMotionData.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -200,10 +201,11 @@ void CharacterController::SetIsTrigger(bool trigger)
 void CharacterController::GetGlobalExtents(float& radius, float& height) const
 {
     const Vector3f s = GetGameObject().GetTransform().GetWorldScaleLossy();
+    // The minimum first: std::max keeps a NaN in its first place.
     const float r = std::max(std::fabs(s.z), std::fabs(s.x)) * m_Radius;
-    const float h = std::max(std::fabs(m_Height * s.y), kMinimumColliderSize);
-    radius = std::max(r, kMinimumColliderSize);
-    height = std::max(h - 2.0f * r, kMinimumColliderSize);
+    const float h = std::max(kMinimumColliderSize, std::fabs(m_Height * s.y));
+    radius = std::max(kMinimumColliderSize, r);
+    height = std::max(kMinimumColliderSize, h - 2.0f * r);
 }
 
 Vector3f CharacterController::GetWorldCenterPosition() const
@@ -406,7 +408,7 @@ void CharacterController::ApplyRootMotionBuiltin(RootMotionData* motion)
     const PhysicsManager* manager = GetPhysicsManagerPtr();
     const Vector3f g = manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
     m_VerticalSpeed += g.y * dt;
-    const float w = std::clamp(motion->gravityWeight, 0.0f, 1.0f);
+    const float w = ClampOrLow(motion->gravityWeight, 0.0f, 1.0f); // NaN: the motion's own vertical
     Vector3f displacement = motion->deltaPosition;
     displacement.y = motion->deltaPosition.y * (1.0f - w) + m_VerticalSpeed * dt * w;
     Move(displacement);

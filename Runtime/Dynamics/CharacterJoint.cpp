@@ -5,9 +5,11 @@
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Matrix3x3.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace Tovix
@@ -97,10 +99,12 @@ void CharacterJoint::Reset()
 void CharacterJoint::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_LowTwistLimit.limit = std::clamp(m_LowTwistLimit.limit, -180.0f, 180.0f);
-    m_HighTwistLimit.limit = std::clamp(m_HighTwistLimit.limit, -180.0f, 180.0f);
-    m_Swing1Limit.limit = std::clamp(m_Swing1Limit.limit, 0.0f, 180.0f);
-    m_Swing2Limit.limit = std::clamp(m_Swing2Limit.limit, 0.0f, 180.0f);
+    // A NaN limit would pass std::clamp: it becomes no twist or swing.
+    auto clampLimit = [](float limit, float lo) { return std::isnan(limit) ? 0.0f : std::clamp(limit, lo, 180.0f); };
+    m_LowTwistLimit.limit = clampLimit(m_LowTwistLimit.limit, -180.0f);
+    m_HighTwistLimit.limit = clampLimit(m_HighTwistLimit.limit, -180.0f);
+    m_Swing1Limit.limit = clampLimit(m_Swing1Limit.limit, 0.0f);
+    m_Swing2Limit.limit = clampLimit(m_Swing2Limit.limit, 0.0f);
 }
 
 void CharacterJoint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
@@ -222,8 +226,14 @@ void CharacterJoint::SetTargetRotation(const Quaternionf& rotation)
 {
     if (LiveJoint() == nullptr)
         return;
-    const float length = Magnitude(rotation);
-    m_TargetRotation = length < Vector3f::epsilon ? Quaternionf(0.0f, 0.0f, 0.0f, 1.0f) : rotation / length;
+    // The length in double: squaring a huge component in float overflows, and
+    // a NaN or an infinite one has no direction, so it counts as no rotation.
+    const double x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+    const double length = std::sqrt(x * x + y * y + z * z + w * w);
+    if (!(length >= double(Vector3f::epsilon)) || !std::isfinite(length))
+        m_TargetRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    else
+        m_TargetRotation = Quaternionf(float(x / length), float(y / length), float(z / length), float(w / length));
     UpdateTargetRotation();
 }
 

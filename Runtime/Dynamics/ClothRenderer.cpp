@@ -137,6 +137,18 @@ void ClothRenderer::RendererBecameVisible()
         cloth->SetSuspended(false);
 }
 
+void ClothRenderer::WillDestroyComponent()
+{
+    // Nothing would ever see this renderer again to take its suspension back.
+    if (m_SuspendedByVisibility)
+    {
+        m_SuspendedByVisibility = false;
+        if (Tovix::InteractiveCloth* cloth = GetCloth())
+            cloth->SetSuspended(false);
+    }
+    Super::WillDestroyComponent();
+}
+
 void ClothRenderer::RendererBecameInvisible()
 {
     Super::RendererBecameInvisible();
@@ -263,6 +275,16 @@ void ClothRenderer::UpdateClothVBOImmediate(Tovix::InteractiveCloth& cloth, uint
     IndexBufferData indices;
     indices.indices = cloth.GetRenderIndices().data();
     indices.count = std::min<uint32_t>(cloth.GetNumRenderIndices(), uint32_t(cloth.GetRenderIndices().size()));
+    // Whole triangles only, and none past one that names a vertex the buffer
+    // does not hold: the device would read beyond it.
+    indices.count -= indices.count % 3;
+    const uint16_t* drawn = cloth.GetRenderIndices().data();
+    for (uint32_t i = 0; i < indices.count; ++i)
+        if (drawn[i] >= vertexCount)
+        {
+            indices.count = i - i % 3;
+            break;
+        }
     indices.topologyMask = 1u << kPrimitiveTriangles;
 
     VertexStreamData mapped;

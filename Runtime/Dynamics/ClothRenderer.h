@@ -40,6 +40,7 @@ public:
     void Reset() override;
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
+    void WillDestroyComponent() override;
     void UpdateTransformInfo() override;
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
 
@@ -54,6 +55,7 @@ public:
     void SetPauseWhenNotVisible(bool pause) { m_PauseWhenNotVisible = pause; }
     bool IsSuspendedByVisibility() const { return m_SuspendedByVisibility; }
     uint32_t GetCachedChannels() const { return m_CachedChannels; }
+    uint32_t GetDrawnIndexCount() const { return m_DrawnIndexCount; }
     uint32_t GetUnavailableChannels() const { return m_UnavailableChannels; }
     const AABB& GetClothAABB() const { return m_AABB; }
     VBO* GetVBO() const { return m_VBO; }

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Dynamics/ColliderProfilerSamples.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -51,10 +52,13 @@ void OnTransformChanged(void* receiver, int, MessageData& data)
     if (Collider* collider = AsCollider(receiver))
         collider->TransformChanged(data.GetData<int>());
 }
-
-
-ProfilerInformation gStaticColliderMove("Static Collider.Move (Expensive delayed cost)", kProfilerPhysics, true);
 } // namespace
+
+// Group 0 is where shape creation on bodies has always been filed.
+ProfilerInformation gDynamicColliderCreate("Dynamic Collider.Create", 0);
+ProfilerInformation gStaticColliderCreate("Static Collider.Create (Expensive delayed cost)", kProfilerPhysics, true);
+ProfilerInformation gStaticColliderMove("Static Collider.Move (Expensive delayed cost)", kProfilerPhysics, true);
+ProfilerInformation gStaticColliderModify("Static Collider.Modify (Expensive delayed cost)", kProfilerPhysics, true);
 
 Collider::Collider(MemLabelId label, ObjectCreationMode mode)
     : Tovix::Component(label, mode)
@@ -306,6 +310,7 @@ void Collider::FinalizeCreate(NxShapeDesc& desc, bool assignMaterial, const Rigi
 
     if (body != nullptr)
     {
+        ProfilerScope sample(gDynamicColliderCreate);
         if (body->GetCollisionDetectionMode() != 0)
         {
             if (body->GetCollisionDetectionMode() == 2)
@@ -334,6 +339,7 @@ void Collider::FinalizeCreate(NxShapeDesc& desc, bool assignMaterial, const Rigi
         return;
     }
 
+    ProfilerScope sample(gStaticColliderCreate);
     NxActorDesc actorDesc;
     actorDesc.shapes.push_back(&desc);
     NxActor* actor = scene->createActor(actorDesc);
@@ -418,7 +424,10 @@ void Collider::UpdateShapeAfterTransformChange(int mask)
             RigidbodyMassDistributionChanged();
     }
     else
+    {
+        ProfilerScope sample(gStaticColliderMove);
         FetchPoseFromTransform();
+    }
     if (mask & 8)
         ScaleChanged();
 }

@@ -8,11 +8,13 @@
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Dynamics/ExtractDataFromMesh.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Dynamics/nxmemorystream.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GraphicsTypes/VertexBufferData.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Rand.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
@@ -146,7 +148,8 @@ void Cloth::SetKitFlag(unsigned flag, bool on)
 
 float Cloth::AtLeastZero(float value)
 {
-    if (value < 0.0f)
+    // NaN too: it would pass every later range test.
+    if (!(value >= 0.0f))
     {
         ErrorString("value must be greater than or equal to 0");
         return 0.0f;
@@ -355,12 +358,32 @@ void Cloth::RandomAcceleration(Vector3f& out)
     }
 }
 
+Vector3f Cloth::SendableAcceleration(const Vector3f& acceleration)
+{
+    Vector3f sent;
+    for (int axis = 0; axis < 3; ++axis)
+        sent[axis] = std::isnan(acceleration[axis]) ? 0.0f
+                                                    : ClampOrLow(acceleration[axis], -kMaxPhysicsGravity, kMaxPhysicsGravity);
+    return sent;
+}
+
+void Cloth::CheckConsistency()
+{
+    Super::CheckConsistency();
+    // Stored accelerations reach the kit every step.
+    if (!IsFinite(m_ExternalAcceleration))
+        m_ExternalAcceleration = Vector3f(0.0f, 0.0f, 0.0f);
+    if (!IsFinite(m_RandomAcceleration))
+        m_RandomAcceleration = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
 void Cloth::FixedUpdate()
 {
     if (m_Cloth != nullptr)
     {
         Vector3f acceleration;
         RandomAcceleration(acceleration);
+        acceleration = SendableAcceleration(acceleration);
         m_Cloth->setExternalAcceleration(NxVec3{acceleration.x, acceleration.y, acceleration.z});
         if (m_NeedsWakeUp && !m_IsPaused)
             m_Cloth->wakeUp(kWakeCounter);

@@ -33,11 +33,16 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    void CheckConsistency() override;
     void Deactivate(DeactivateOperation operation) override;
     void FixedUpdate() override;
     void SetEnabled(bool enabled) override;
     void AddToManager() override;
     void RemoveFromManager() override;
+
+    // What the kit gets as this step's acceleration: each component within
+    // the strongest gravity the scene takes, an overflowed (NaN) sum as none.
+    static Vector3f SendableAcceleration(const Vector3f& acceleration);
 
     virtual void ProcessMeshForRenderer();
     virtual void PauseSimulation();

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -79,7 +80,7 @@ void PhysicMaterial::BuildDesc(NxMaterialDesc& desc) const
     desc = NxMaterialDesc();
     desc.dynamicFriction = std::max(0.0f, m_DynamicFriction);
     desc.staticFriction = std::max(0.0f, m_StaticFriction);
-    desc.restitution = std::clamp(m_Bounciness, 0.0f, 1.0f);
+    desc.restitution = ClampOrLow(m_Bounciness, 0.0f, 1.0f);
     desc.dynamicFrictionV = std::max(0.0f, m_DynamicFriction2);
     desc.staticFrictionV = std::max(0.0f, m_StaticFriction2);
     desc.dirOfAnisotropy = NxVec3{1.0f, 0.0f, 0.0f};
@@ -205,10 +206,10 @@ void PhysicMaterial::SetStaticFriction(float value)
 
 void PhysicMaterial::SetBounciness(float value)
 {
-    if (value < 0.0f || value > 1.0f)
+    if (!(value >= 0.0f && value <= 1.0f))
     {
         ErrorString(Format("Physics material %s cannot have bounciness = %f", GetName(), value).c_str());
-        value = std::clamp(value, 0.0f, 1.0f);
+        value = ClampOrLow(value, 0.0f, 1.0f);
     }
     m_Bounciness = value;
     if (m_Material != nullptr)

@@ -6,6 +6,12 @@
 
 constexpr float kMaxPhysicsMass = 1e9f;    // kg; densities are bounded by the same figure per cubic metre
 constexpr float kMaxPhysicsGravity = 1e6f; // per axis, m/s²
+// A force, torque or impulse handed to a body, per component (N, N·m, N·s):
+// a thousand times the largest mass under the strongest gravity.
+constexpr float kMaxPhysicsForce = 1e18f;
+// A body's principal inertia, per axis (kg·m²): with it I·ω and ω × Iω stay
+// finite for every angular velocity a step can reach.
+constexpr float kMaxPhysicsInertia = 1e12f;
 // A collider's size, radius or height, in metres: past it the bounds of the
 // broad phase overflow and rays aimed elsewhere miss what they aim at.
 constexpr float kMaxColliderExtent = 1e6f;

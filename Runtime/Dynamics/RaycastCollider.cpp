@@ -4,12 +4,14 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Dynamics/ColliderProfilerSamples.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PrimitiveColliderUtility.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Profiler/Profiler.h"
 
 #include <algorithm>
@@ -18,7 +20,6 @@
 namespace
 {
 const float kTriggerRadius = 0.05f;
-ProfilerInformation gStaticColliderModify("Static Collider.Modify (Expensive delayed cost)", kProfilerPhysics, true);
 
 void OnTransformChanged(void* receiver, int, MessageData& data)
 {
@@ -62,6 +63,16 @@ void RaycastCollider::Reset()
     Super::Reset();
     m_Center = Vector3f(0.0f, 0.0f, 0.0f);
     m_Length = 1.0f;
+}
+
+void RaycastCollider::CheckConsistency()
+{
+    Super::CheckConsistency();
+    // The kit refuses a pose it cannot use, and the shape would freeze.
+    if (!IsFinite(m_Center))
+        m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+    if (!std::isfinite(m_Length))
+        m_Length = 1.0f;
 }
 
 void RaycastCollider::SmartReset()

@@ -15,6 +15,7 @@ public:
     static void CleanupClass() {}
 
     void Reset() override;
+    void CheckConsistency() override;
     void SmartReset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 

@@ -551,6 +551,11 @@ void Rigidbody::SetInterpolation(int mode)
 
 void Rigidbody::SetCenterOfMass(const Vector3f& center)
 {
+    if (!IsFinite(center) || MaxAbsComponent(center) > kMaxColliderExtent)
+    {
+        ErrorString("Center of mass must be finite and within the collider extent limit in all coordinates.");
+        return;
+    }
     m_AutomaticMass = false;
     if (m_Actor != nullptr)
         m_Actor->setCMassLocalPosition(ToNx(center));
@@ -573,6 +578,11 @@ void Rigidbody::SetInertiaTensor(const Vector3f& inertia)
     if (!(inertia.x > epsilon && inertia.y > epsilon && inertia.z > epsilon))
     {
         ErrorString("Inertia tensor must be larger then zero in all coordinates.");
+        return;
+    }
+    if (!(MaxAbsComponent(inertia) <= kMaxPhysicsInertia))
+    {
+        ErrorString("Inertia tensor is too large: the solver's products of it would overflow.");
         return;
     }
     if (m_Actor != nullptr)

@@ -138,7 +138,11 @@ void SkinnedCloth::SetEnabled(bool enabled)
     m_NeedsTeleport = true;
     if (renderer != nullptr)
     {
-        LinkRenderer(renderer, true);
+        // An inactive object is never deactivated on destruction, so only its
+        // activation may link: a link made now could outlive this cloth.
+        Tovix::GameObject* go = GetGameObjectPtr();
+        if (go != nullptr && go->IsActive())
+            LinkRenderer(renderer, true);
         m_LastRootPosition = renderer->GetActualRootBone().GetPosition();
         m_LastRootVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     }
@@ -170,6 +174,7 @@ void SkinnedCloth::LateUpdate()
                                       (m_LastRootVelocity[axis] - velocity[axis]) * invDeltaTime * m_WorldAccelerationScale;
             m_LastRootVelocity = velocity;
         }
+        acceleration = SendableAcceleration(acceleration);
         m_Cloth->setExternalAcceleration(NxVec3{acceleration.x, acceleration.y, acceleration.z});
     }
 
@@ -262,6 +267,14 @@ void SkinnedCloth::Create()
         return;
     }
     SetupCoefficients();
+}
+
+void SkinnedCloth::WillDestroyComponent()
+{
+    // Destroying a component of an inactive object skips Deactivate, and with
+    // it Cleanup: the renderer must not keep pointing at the freed cloth.
+    LinkRenderer(GetRenderer(), false);
+    Super::WillDestroyComponent();
 }
 
 void SkinnedCloth::Cleanup()

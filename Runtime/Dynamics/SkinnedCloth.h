@@ -51,6 +51,7 @@ public:
     void RemoveFromManager() override;
     void Create() override;
     void Cleanup() override;
+    void WillDestroyComponent() override;
 
     // Fades the maximum distances in (enabling first when disabled) or out
     // over `interpolationTime` seconds; faded out, the component disables.

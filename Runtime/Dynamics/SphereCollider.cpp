@@ -3,6 +3,7 @@
 #include "External/PhysicsKit/NxShape.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Dynamics/ColliderProfilerSamples.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PrimitiveColliderUtility.h"
@@ -112,7 +113,10 @@ void SphereCollider::SetRadius(float radius)
     m_Radius = radius;
     if (m_Shape == nullptr)
         return;
-    m_Shape->setRadius(GetScaledRadius());
+    {
+        StaticModifySample sample(IsStatic());
+        m_Shape->setRadius(GetScaledRadius());
+    }
     RigidbodyMassDistributionChanged();
     UpdateCCDSkeleton();
 }
@@ -126,7 +130,10 @@ void SphereCollider::SetCenter(const Vector3f& center)
 
 void SphereCollider::ScaleChanged()
 {
-    m_Shape->setRadius(GetScaledRadius());
+    {
+        StaticModifySample sample(IsStatic());
+        m_Shape->setRadius(GetScaledRadius());
+    }
     UpdateCCDSkeleton();
 }
 

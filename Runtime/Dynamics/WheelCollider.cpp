@@ -10,11 +10,13 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -114,6 +116,41 @@ void WheelCollider::Reset()
     m_SidewaysFriction = ResetCurve();
 }
 
+namespace
+{
+void KeepFinite(float& value, float fallback)
+{
+    if (!std::isfinite(value))
+        value = fallback;
+}
+} // namespace
+
+void WheelCollider::CheckConsistency()
+{
+    Super::CheckConsistency();
+    // Stored values go to the kit as they are: a non-finite one freezes the
+    // wheel's pose or turns its forces NaN. Each goes back to its default.
+    if (!IsFinite(m_Center))
+        m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+    KeepFinite(m_Radius, 1.0f);
+    KeepFinite(m_SuspensionDistance, 0.1f);
+    KeepFinite(m_Mass, 1.0f);
+    m_Mass = std::max(m_Mass, kMinimumColliderSize);
+    const JointSpring spring{1.0f, 0.0f, 0.0f};
+    KeepFinite(m_SuspensionSpring.spring, spring.spring);
+    KeepFinite(m_SuspensionSpring.damper, spring.damper);
+    KeepFinite(m_SuspensionSpring.targetPosition, spring.targetPosition);
+    const WheelFrictionCurve curve = ResetCurve();
+    for (WheelFrictionCurve* friction : {&m_ForwardFriction, &m_SidewaysFriction})
+    {
+        KeepFinite(friction->extremumSlip, curve.extremumSlip);
+        KeepFinite(friction->extremumValue, curve.extremumValue);
+        KeepFinite(friction->asymptoteSlip, curve.asymptoteSlip);
+        KeepFinite(friction->asymptoteValue, curve.asymptoteValue);
+        KeepFinite(friction->stiffnessFactor, curve.stiffnessFactor);
+    }
+}
+
 void WheelCollider::SmartReset()
 {
     Super::SmartReset();
@@ -154,13 +191,13 @@ void WheelCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 float WheelCollider::GetGlobalRadius() const
 {
     const float sy = GetGameObject().GetTransform().GetWorldScaleLossy().y;
-    return std::max(std::fabs(m_Radius * sy), kMinimumColliderSize);
+    return std::max(kMinimumColliderSize, std::fabs(m_Radius * sy));
 }
 
 float WheelCollider::GetGlobalSuspensionDistance() const
 {
     const float sy = GetGameObject().GetTransform().GetWorldScaleLossy().y;
-    return std::max(std::fabs(m_SuspensionDistance * sy), kMinimumColliderSize);
+    return std::max(kMinimumColliderSize, std::fabs(m_SuspensionDistance * sy));
 }
 
 void WheelCollider::Create(const Rigidbody* ignore)
@@ -174,7 +211,7 @@ void WheelCollider::Create(const Rigidbody* ignore)
     desc.wheel.suspension = ToNx(m_SuspensionSpring);
     desc.wheel.longitudalTireForceFunction = ToNx(m_ForwardFriction);
     desc.wheel.lateralTireForceFunction = ToNx(m_SidewaysFriction);
-    desc.wheel.inverseWheelMass = 1.0f / std::max(m_Mass, kMinimumColliderSize);
+    desc.wheel.inverseWheelMass = 1.0f / std::max(kMinimumColliderSize, m_Mass);
     desc.wheel.wheelFlags = kWheelFlags;
     m_IsTrigger = false;
     if (FindNewAttachedRigidbody(ignore) == nullptr)
@@ -225,7 +262,7 @@ void WheelCollider::SendSidewaysFriction()
 
 void WheelCollider::SendMass()
 {
-    m_Shape->setInverseWheelMass(1.0f / m_Mass);
+    m_Shape->setInverseWheelMass(1.0f / std::max(kMinimumColliderSize, m_Mass));
     WakeBody();
 }
 
@@ -281,8 +318,9 @@ void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& curve)
 
 void WheelCollider::SetMass(float mass)
 {
+    // NaN would become the kit's inverse mass; it counts as the smallest mass.
     if (mass != m_Mass)
-        m_Mass = std::max(mass, kMinimumColliderSize);
+        m_Mass = ClampOrLow(mass, kMinimumColliderSize, std::numeric_limits<float>::infinity());
     if (m_Shape != nullptr)
         SendMass();
 }

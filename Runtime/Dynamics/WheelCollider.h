@@ -49,6 +49,7 @@ public:
     static void CleanupClass() {}
 
     void Reset() override;
+    void CheckConsistency() override;
     void SmartReset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 

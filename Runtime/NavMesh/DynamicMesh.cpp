@@ -1,5 +1,6 @@
 #include "Runtime/NavMesh/DynamicMesh.h"
 
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Profiler/Profiler.h"
 
 #include <algorithm>
@@ -47,7 +48,9 @@ DynamicMesh::DynamicMesh(float tolerance)
 void DynamicMesh::SetTolerance(float tolerance)
 {
     // The reciprocal of the quantum is an integer, so grid points are exact multiples.
-    const int steps = std::max(1, int(1.0f / tolerance));
+    // Saturated: a tiny or zero tolerance gives the finest grid an int holds,
+    // a NaN or negative one the unit grid.
+    const int steps = std::max(1, FloatToIntSaturated(1.0f / tolerance));
     m_Quantum = 1.0f / float(steps);
     m_Steps = float(steps);
 }
@@ -767,6 +770,13 @@ void DynamicMesh::ConnectPolygons()
 
 void DynamicMesh::FindNeighbors()
 {
+    // Edges and neighbour entries hold polygon indices (plus one) in 16 bits:
+    // past them the links would name other polygons. Such a mesh is refused.
+    if (m_Polygons.size() >= size_t(kNull))
+    {
+        m_Refused = true;
+        return;
+    }
     profiler_begin(&gFindNeighborsSite, nullptr);
     RemoveUnusedVertices();
     ConnectPolygons();

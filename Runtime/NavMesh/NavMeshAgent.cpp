@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
@@ -28,6 +29,7 @@ namespace
 const float kInfinity = std::numeric_limits<float>::infinity();
 const float kMinimumDimension = 0.00001f;
 const float kMaximumSpeed = 1e15f;
+const float kMaximumDimension = 1e6f;
 const float kTwoPi = 6.28318530717958647692f;
 const float kPi = 3.14159265358979323846f;
 const float kMinimumTurnSpeedSquared = 0.001f;
@@ -132,17 +134,17 @@ void NavMeshAgent::CheckConsistency()
 void NavMeshAgent::ClampSettings()
 {
     m_AvoidancePriority = std::clamp(m_AvoidancePriority, 0, 99);
-    m_Speed = std::clamp(m_Speed, 0.0f, kMaximumSpeed);
+    // NaN goes to the low end, +infinity to the cap: the crowd squares and
+    // sums these every update.
+    m_Speed = ClampOrLow(m_Speed, 0.0f, kMaximumSpeed);
     if (!(m_StoppingDistance > 0.0f))
         m_StoppingDistance = 0.0f;
-    if (!(m_Acceleration > 0.0f))
-        m_Acceleration = 0.0f;
-    if (!(m_AngularSpeed > 0.0f))
-        m_AngularSpeed = 0.0f;
-    if (!(m_Height > kMinimumDimension))
-        m_Height = kMinimumDimension;
-    if (!(m_Radius > kMinimumDimension))
-        m_Radius = kMinimumDimension;
+    m_Acceleration = ClampOrLow(m_Acceleration, 0.0f, kMaximumSpeed);
+    m_AngularSpeed = ClampOrLow(m_AngularSpeed, 0.0f, kMaximumSpeed);
+    m_Height = ClampOrLow(m_Height, kMinimumDimension, kMaximumDimension);
+    m_Radius = ClampOrLow(m_Radius, kMinimumDimension, kMaximumDimension);
+    if (!std::isfinite(m_BaseOffset))
+        m_BaseOffset = 0.0f;
 }
 
 void NavMeshAgent::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -253,7 +255,8 @@ void NavMeshAgent::OnNavMeshChanged()
     if (m_AutoRepath && (m_State & kHasDestination))
     {
         const std::uint8_t kept = m_State & (kStoppedByScript | kUpdatePosition);
-        SetDestination(m_RequestedDestination);
+        if (SetDestination(m_RequestedDestination))
+            crowd->searchRequestWhole(m_AgentHandle);
         m_State = std::uint8_t((m_State & ~(kStoppedByScript | kUpdatePosition)) | kept);
     }
 }
@@ -375,6 +378,9 @@ void NavMeshAgent::SetWalkableMask(std::uint32_t mask)
 
 void NavMeshAgent::SetBaseOffset(float value)
 {
+    // A non-finite offset would leave the transform nowhere.
+    if (!std::isfinite(value))
+        return;
     m_BaseOffset = value;
     if (InCrowdSystem() && GetUpdatePosition())
         SetTransformFromGroundPosition(ToVector3(GetInternalAgent()->position));

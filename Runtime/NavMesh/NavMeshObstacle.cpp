@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/NavMesh/NavMeshCarving.h"
 #include "Runtime/NavMesh/NavMeshManager.h"
 #include "Runtime/NavMesh/NavMeshTypes.h"
@@ -17,13 +18,15 @@
 namespace
 {
 const float kMinimumDimension = 1e-5f;
+// The crowd squares radii and the carve box adds them to positions.
+const float kMaximumDimension = 1e6f;
 const int kVelocityChangeMessage = 32;
 const int kTransformPosition = 1, kTransformRotation = 2, kTransformScale = 8;
 
-// NaN, zero and negative values become the minimum.
+// NaN, zero and negative values become the minimum; +infinity and huge ones the maximum.
 float ClampDimension(float value)
 {
-    return value > kMinimumDimension ? value : kMinimumDimension;
+    return ClampOrLow(value, kMinimumDimension, kMaximumDimension);
 }
 
 void TransformChangedMessage(void* receiver, int, MessageData& data)

@@ -174,6 +174,45 @@ TEST_F(Kit, DragIsAppliedUnclampedAndAngularVelocityIsCapped)
     EXPECT_EQ(0.0f, actor->getLinearVelocity().x);
 }
 
+TEST_F(Kit, HugeLoadsStayFiniteAndANonFiniteBodyReturnsToItsLastPoseAtRest)
+{
+    const float huge = 3.4e38f;
+    NxBodyDesc body;
+    body.flags |= NX_BF_DISABLE_GRAVITY;
+    NxActor* spun = Box(NxVec3{0.0f, 5.0f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true, body);
+    NxActor* pushed = Box(NxVec3{5.0f, 5.0f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true, body);
+    NxActor* overflowed = Box(NxVec3{-5.0f, 5.0f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true, body);
+    for (int i = 0; i < 50; ++i)
+    {
+        spun->addTorque(NxVec3{huge, huge, huge}, NX_FORCE);
+        pushed->addForce(NxVec3{huge, 0.0f, 0.0f}, NX_FORCE);
+        overflowed->addTorque(NxVec3{huge, 0.0f, 0.0f}, NX_FORCE);
+        overflowed->addTorque(NxVec3{huge, 0.0f, 0.0f}, NX_FORCE); // the sum is infinite: dropped
+        Step(1);
+    }
+    EXPECT_TRUE(NxIsFinite(spun->getGlobalPose()));
+    const NxVec3 w = spun->getAngularVelocity();
+    EXPECT_TRUE(NxIsFinite(w)) << "the cap before each step scales, it does not multiply infinity by zero";
+    EXPECT_LT(std::fabs(w.x), 1e16f) << "at most one step's bounded change past the cap";
+    EXPECT_TRUE(NxIsFinite(pushed->getGlobalPose()));
+    EXPECT_TRUE(NxIsFinite(pushed->getLinearVelocity()));
+    EXPECT_TRUE(NxIsFinite(overflowed->getGlobalPose()));
+    EXPECT_EQ(0.0f, overflowed->getAngularVelocity().x);
+    EXPECT_TRUE(stream.errors.empty());
+
+    // A body the solver left non-finite anyway.
+    const NxPose before = pushed->getGlobalPose();
+    pushed->bulletBody()->setLinearVelocity(btVector3(NAN, 0.0f, 0.0f));
+    Step(1);
+    EXPECT_EQ(before.p.x, pushed->getGlobalPose().p.x);
+    EXPECT_EQ(0.0f, pushed->getLinearVelocity().x);
+    EXPECT_EQ(0.0f, pushed->getAngularVelocity().y);
+    ASSERT_EQ(1u, stream.errors.size());
+    EXPECT_NE(std::string::npos, stream.errors[0].find("non-finite"));
+    Step(5);
+    EXPECT_EQ(1u, stream.errors.size()) << "at rest and finite from then on";
+}
+
 TEST_F(Kit, IllegalShapesAndPosesAreRefused)
 {
     const float nan = std::nanf("");

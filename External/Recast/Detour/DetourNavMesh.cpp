@@ -797,7 +797,9 @@ void dtNavMesh::unconnectExtLinks(dtMeshTile* tile, dtMeshTile* target)
         while (j != kDtNullLink)
         {
             const unsigned int next = tile->links[j].next;
-            if (tile->links[j].side != kDtSideInside && decodePolyIdTile(tile->links[j].ref) == targetIndex)
+            // Whatever the side: off-mesh links between layers of one cell carry
+            // no border side, and a tile's own links never name another slot.
+            if (decodePolyIdTile(tile->links[j].ref) == targetIndex)
             {
                 if (pj == kDtNullLink)
                     poly->firstLink = next;

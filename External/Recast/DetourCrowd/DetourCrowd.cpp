@@ -14,6 +14,8 @@ namespace
 {
 const int kPathQueueMaxPath = 256;
 const int kPathQueueNodes = 4096;
+// The cap of a search run whole at once, as for the mesh's own path queries.
+const int kWholeSearchIterations = 65535;
 const int kCrowdQueryNodes = 512;
 const int kMaxRemapPolys = 32;
 const int kMaxAdjustVisited = 16;
@@ -496,6 +498,15 @@ bool dtCrowd::adjustMoveTarget(dtCrowdHandle handle, dtPolyRef targetRef, const 
     return true;
 }
 
+void dtCrowd::searchRequestWhole(dtCrowdHandle handle)
+{
+    if (!validAgent(handle))
+        return;
+    dtCrowdMoveRequest* request = FindMoveRequest(handle);
+    if (request != nullptr && request->state == kDtMoveRequestRequesting)
+        request->searchWhole = true;
+}
+
 void dtCrowd::resetAgentPath(dtCrowdHandle handle)
 {
     if (!validAgent(handle))
@@ -970,6 +981,8 @@ void dtCrowd::updateMoveRequest()
             {
                 request.pathQueueRef = ref;
                 request.state = kDtMoveRequestWaitingForQueue;
+                if (request.searchWhole)
+                    m_pathq.runToEnd(ref, kWholeSearchIterations);
             }
         }
         else if (request.state == kDtMoveRequestRequesting)
@@ -980,6 +993,8 @@ void dtCrowd::updateMoveRequest()
             if (ref != kDtPathQueueInvalid)
             {
                 request.pathQueueRef = ref;
+                if (request.searchWhole)
+                    m_pathq.runToEnd(ref, kWholeSearchIterations);
                 const dtPolyRef first = agent->corridor.getFirstPoly();
                 float pos[3];
                 dtVcopy(pos, agent->corridor.getPos());

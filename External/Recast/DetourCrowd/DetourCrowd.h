@@ -57,6 +57,10 @@ public:
     void resumeAgent(dtCrowdHandle handle);
     bool requestMoveTarget(dtCrowdHandle handle, dtPolyRef targetRef, const float* targetPos);
     bool adjustMoveTarget(dtCrowdHandle handle, dtPolyRef targetRef, const float* targetPos);
+    // The agent's pending request is searched whole in the next update instead
+    // of over several: for re-plans after a change of the mesh, which comes
+    // again before a sliced search could end and wipes the corridor each time.
+    void searchRequestWhole(dtCrowdHandle handle);
     void resetAgentPath(dtCrowdHandle handle);
     void setAgentPath(dtCrowdHandle handle, const float* startPos, const float* endPos, const dtPolyRef* polys,
                       int count, bool partial);

@@ -119,4 +119,5 @@ struct dtCrowdMoveRequest
     dtPolyRef movedTargetPath[kDtCrowdMovedTargetPath];
     int movedTargetCount;
     bool fromCorridorEnd; // continues a cut corridor instead of replacing it
+    bool searchWhole;     // searched whole in the next update, not over several
 };

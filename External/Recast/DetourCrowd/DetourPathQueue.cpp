@@ -17,7 +17,7 @@ bool IsFinished(dtStatus status)
 }
 } // namespace
 
-dtPathQueue::dtPathQueue() : m_nextHandle(1), m_maxPathSize(0), m_queueHead(0), m_navquery(nullptr)
+dtPathQueue::dtPathQueue() : m_nextHandle(1), m_maxPathSize(0), m_queueHead(0), m_navquery(nullptr), m_wholeQuery(nullptr)
 {
     for (PathQuery& q : m_queue)
     {
@@ -46,6 +46,8 @@ void dtPathQueue::purge()
 {
     dtFreeNavMeshQuery(m_navquery);
     m_navquery = nullptr;
+    dtFreeNavMeshQuery(m_wholeQuery);
+    m_wholeQuery = nullptr;
     for (PathQuery& q : m_queue)
     {
         dtFree(q.path);
@@ -57,7 +59,8 @@ bool dtPathQueue::init(int maxPathSize, int maxSearchNodeCount, const dtNavMesh*
 {
     purge();
     m_navquery = dtAllocNavMeshQuery(nav, maxSearchNodeCount);
-    if (m_navquery == nullptr || maxPathSize < 1)
+    m_wholeQuery = dtAllocNavMeshQuery(nav, maxSearchNodeCount);
+    if (m_navquery == nullptr || m_wholeQuery == nullptr || maxPathSize < 1)
         return false;
     m_maxPathSize = maxPathSize;
     for (PathQuery& q : m_queue)
@@ -200,6 +203,24 @@ void dtPathQueue::setStaleInProgress(dtPathQueueRef ref)
     PathQuery* q = findSlot(ref);
     if (q != nullptr && dtStatusInProgress(q->status))
         q->stamp = 0;
+}
+
+void dtPathQueue::runToEnd(dtPathQueueRef ref, int maxIters)
+{
+    PathQuery* q = findSlot(ref);
+    if (q == nullptr || q->status != 0 || m_wholeQuery == nullptr)
+        return;
+    q->status = m_wholeQuery->initSlicedFindPath(q->startRef, q->endRef, q->startPos, q->endPos, &q->filter);
+    q->stamp = unsigned(m_wholeQuery->getAttachedNavMesh()->getChangeCounter());
+    if (dtStatusInProgress(q->status))
+        q->status = m_wholeQuery->updateSlicedFindPath(maxIters, nullptr);
+    // Past the cap the best partial path is taken, as the queue would at its end.
+    if (dtStatusSucceed(q->status) || dtStatusInProgress(q->status))
+    {
+        q->status = m_wholeQuery->finalizeSlicedFindPath(q->path, &q->npath, m_maxPathSize);
+        if (q->recordSearchTree)
+            q->info.set(q->startRef, q->endRef, q->startPos, q->endPos, m_wholeQuery);
+    }
 }
 
 void dtPathQueue::cancel(dtPathQueueRef ref)

@@ -46,6 +46,11 @@ public:
     // Frees the slot of a request nobody waits for any more, so it holds
     // neither a slot nor search budget. Unknown handles are ignored.
     void cancel(dtPathQueueRef ref);
+    // Runs a request that has not started yet to its end now, within maxIters,
+    // on a query of its own so the search running in the queue keeps its
+    // nodes. For re-plans after a change of the mesh: with a change every
+    // update, a sliced search would never end.
+    void runToEnd(dtPathQueueRef ref, int maxIters);
     // Whether the request's ends, its finished path or its running search
     // reach a polygon of a marked tile (tileMarks: one byte per tile slot).
     bool requestTouchesTiles(dtPathQueueRef ref, const dtNavMesh& nav, const unsigned char* tileMarks,
@@ -58,6 +63,8 @@ public:
     {
         if (m_navquery != nullptr)
             m_navquery->setHeightQuery(heightQuery);
+        if (m_wholeQuery != nullptr)
+            m_wholeQuery->setHeightQuery(heightQuery);
     }
 
     // For the tests: the handle the next request gets.
@@ -89,4 +96,5 @@ private:
     int m_maxPathSize;
     unsigned int m_queueHead;
     dtNavMeshQuery* m_navquery;
+    dtNavMeshQuery* m_wholeQuery; // runToEnd's searches
 };

@@ -29,6 +29,7 @@ float Cloth_Get_Custom_PropBendingStiffness(Self<Tovix::Cloth> self)
 void Cloth_Set_Custom_PropBendingStiffness(Self<Tovix::Cloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_bendingStiffness");
+    CheckValue("Cloth.bendingStiffness", value);
     GetRefOrRaise(self).SetBendingStiffness(value);
 }
 
@@ -41,6 +42,7 @@ float Cloth_Get_Custom_PropStretchingStiffness(Self<Tovix::Cloth> self)
 void Cloth_Set_Custom_PropStretchingStiffness(Self<Tovix::Cloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_stretchingStiffness");
+    CheckValue("Cloth.stretchingStiffness", value);
     GetRefOrRaise(self).SetStretchingStiffness(value);
 }
 
@@ -53,6 +55,7 @@ float Cloth_Get_Custom_PropDamping(Self<Tovix::Cloth> self)
 void Cloth_Set_Custom_PropDamping(Self<Tovix::Cloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_damping");
+    CheckValue("Cloth.damping", value);
     GetRefOrRaise(self).SetDamping(value);
 }
 
@@ -65,6 +68,7 @@ float Cloth_Get_Custom_PropThickness(Self<Tovix::Cloth> self)
 void Cloth_Set_Custom_PropThickness(Self<Tovix::Cloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_thickness");
+    CheckValue("Cloth.thickness", value);
     GetRefOrRaise(self).SetThickness(value);
 }
 
@@ -77,6 +81,7 @@ void Cloth_CUSTOM_INTERNAL_get_externalAcceleration(Self<Tovix::Cloth> self, Vec
 void Cloth_CUSTOM_INTERNAL_set_externalAcceleration(Self<Tovix::Cloth> self, const Vector3f* value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_externalAcceleration");
+    CheckValue("Cloth.externalAcceleration", *value);
     GetRefOrRaise(self).SetExternalAcceleration(*value);
 }
 
@@ -89,6 +94,7 @@ void Cloth_CUSTOM_INTERNAL_get_randomAcceleration(Self<Tovix::Cloth> self, Vecto
 void Cloth_CUSTOM_INTERNAL_set_randomAcceleration(Self<Tovix::Cloth> self, const Vector3f* value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_randomAcceleration");
+    CheckValue("Cloth.randomAcceleration", *value);
     GetRefOrRaise(self).SetRandomAcceleration(*value);
 }
 
@@ -139,6 +145,7 @@ float InteractiveCloth_Get_Custom_PropFriction(Self<Tovix::InteractiveCloth> sel
 void InteractiveCloth_Set_Custom_PropFriction(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_friction");
+    CheckValue("InteractiveCloth.friction", value);
     GetRefOrRaise(self).SetFriction(value);
 }
 
@@ -151,6 +158,7 @@ float InteractiveCloth_Get_Custom_PropDensity(Self<Tovix::InteractiveCloth> self
 void InteractiveCloth_Set_Custom_PropDensity(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_density");
+    CheckValue("InteractiveCloth.density", value);
     GetRefOrRaise(self).SetDensity(value);
 }
 
@@ -163,6 +171,7 @@ float InteractiveCloth_Get_Custom_PropPressure(Self<Tovix::InteractiveCloth> sel
 void InteractiveCloth_Set_Custom_PropPressure(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_pressure");
+    CheckValue("InteractiveCloth.pressure", value);
     GetRefOrRaise(self).SetPressure(value);
 }
 
@@ -175,6 +184,7 @@ float InteractiveCloth_Get_Custom_PropCollisionResponse(Self<Tovix::InteractiveC
 void InteractiveCloth_Set_Custom_PropCollisionResponse(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_collisionResponse");
+    CheckValue("InteractiveCloth.collisionResponse", value);
     GetRefOrRaise(self).SetCollisionResponse(value);
 }
 
@@ -187,6 +197,7 @@ float InteractiveCloth_Get_Custom_PropTearFactor(Self<Tovix::InteractiveCloth> s
 void InteractiveCloth_Set_Custom_PropTearFactor(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_tearFactor");
+    CheckValue("InteractiveCloth.tearFactor", value);
     GetRefOrRaise(self).SetTearFactor(value);
 }
 
@@ -199,6 +210,7 @@ float InteractiveCloth_Get_Custom_PropAttachmentTearFactor(Self<Tovix::Interacti
 void InteractiveCloth_Set_Custom_PropAttachmentTearFactor(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_attachmentTearFactor");
+    CheckValue("InteractiveCloth.attachmentTearFactor", value);
     GetRefOrRaise(self).SetAttachmentTearFactor(value);
 }
 
@@ -211,6 +223,7 @@ float InteractiveCloth_Get_Custom_PropAttachmentResponse(Self<Tovix::Interactive
 void InteractiveCloth_Set_Custom_PropAttachmentResponse(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_attachmentResponse");
+    CheckValue("InteractiveCloth.attachmentResponse", value);
     GetRefOrRaise(self).SetAttachmentResponse(value);
 }
 
@@ -265,6 +278,9 @@ void InteractiveCloth_CUSTOM_INTERNAL_CALL_AddForceAtPosition(Self<Tovix::Intera
                                                               const Vector3f* position, float radius, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddForceAtPosition");
+    RequireFiniteWithin("InteractiveCloth.AddForceAtPosition", *force, kMaxPhysicsForce);
+    CheckValue("InteractiveCloth.AddForceAtPosition", *position);
+    CheckValue("InteractiveCloth.AddForceAtPosition", radius);
     GetRefOrRaise(self).AddForceAtPosition(*force, *position, radius, mode);
 }
 
@@ -316,9 +332,17 @@ void SkinnedCloth_Set_Custom_PropCoefficients(Self<Tovix::SkinnedCloth> self, Mo
         ErrorString("Number of coefficients must match number of vertices!");
         return;
     }
-    cloth.SetCoefficients(length > 0 ? static_cast<const ClothConstrainCoefficients*>(
-                                           scripting_array_element_ptr(value, 0, kCoefficientSize))
-                                     : nullptr);
+    const ClothConstrainCoefficients* records =
+        length > 0 ? static_cast<const ClothConstrainCoefficients*>(scripting_array_element_ptr(value, 0, kCoefficientSize))
+                   : nullptr;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const ClothConstrainCoefficients& c = records[i];
+        const float fields[] = {c.maxDistance, c.maxDistanceBias, c.collisionSphereRadius, c.collisionSphereDistance};
+        for (float field : fields)
+            CheckValue("SkinnedCloth.coefficients", field);
+    }
+    cloth.SetCoefficients(records);
 }
 
 float SkinnedCloth_Get_Custom_PropWorldVelocityScale(Self<Tovix::SkinnedCloth> self)
@@ -330,6 +354,7 @@ float SkinnedCloth_Get_Custom_PropWorldVelocityScale(Self<Tovix::SkinnedCloth> s
 void SkinnedCloth_Set_Custom_PropWorldVelocityScale(Self<Tovix::SkinnedCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_worldVelocityScale");
+    CheckValue("SkinnedCloth.worldVelocityScale", value);
     GetRefOrRaise(self).SetWorldVelocityScale(value);
 }
 
@@ -342,12 +367,14 @@ float SkinnedCloth_Get_Custom_PropWorldAccelerationScale(Self<Tovix::SkinnedClot
 void SkinnedCloth_Set_Custom_PropWorldAccelerationScale(Self<Tovix::SkinnedCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_worldAccelerationScale");
+    CheckValue("SkinnedCloth.worldAccelerationScale", value);
     GetRefOrRaise(self).SetWorldAccelerationScale(value);
 }
 
 void SkinnedCloth_CUSTOM_SetEnabledFading(Self<Tovix::SkinnedCloth> self, ScriptingBool enabled, float interpolationTime)
 {
     TOVIX_BINDING_MAIN_THREAD("SetEnabledFading");
+    CheckValue("SkinnedCloth.SetEnabledFading", interpolationTime);
     GetRefOrRaise(self).SetEnabledFading(enabled != 0, interpolationTime);
 }
 

@@ -1,6 +1,7 @@
 // Internal calls of TovixEngine.Joint and its hinge, spring, character and
 // configurable joints: properties read from the joint and set through it.
 #include "Runtime/Dynamics/ScriptBindings/PhysicsBindingSupport.h"
+#include "Runtime/Dynamics/ScriptBindings/JointValueChecks.h"
 
 #include "Runtime/Dynamics/CharacterJoint.h"
 #include "Runtime/Dynamics/ConfigurableJoint.h"
@@ -43,6 +44,7 @@ void Joint_CUSTOM_INTERNAL_set_axis(Self<Tovix::Joint> self, const Vector3f* in)
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_axis");
     Tovix::Joint& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("Joint.axis", value);
     o.SetAxis(value);
 }
 
@@ -58,6 +60,7 @@ void Joint_CUSTOM_INTERNAL_set_anchor(Self<Tovix::Joint> self, const Vector3f* i
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_anchor");
     Tovix::Joint& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckAnchor("Joint.anchor", value);
     o.SetAnchor(value);
 }
 
@@ -73,6 +76,7 @@ void Joint_CUSTOM_INTERNAL_set_connectedAnchor(Self<Tovix::Joint> self, const Ve
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_connectedAnchor");
     Tovix::Joint& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckAnchor("Joint.connectedAnchor", value);
     o.SetConnectedAnchor(value);
 }
 
@@ -103,6 +107,7 @@ void Joint_Set_Custom_PropBreakForce(Self<Tovix::Joint> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_breakForce");
     Tovix::Joint& o = GetRefOrRaise(self);
     const float value = in;
+    CheckLimit("Joint.breakForce", value);
     o.SetBreakForce(value);
 }
 
@@ -118,6 +123,7 @@ void Joint_Set_Custom_PropBreakTorque(Self<Tovix::Joint> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_breakTorque");
     Tovix::Joint& o = GetRefOrRaise(self);
     const float value = in;
+    CheckLimit("Joint.breakTorque", value);
     o.SetBreakTorque(value);
 }
 
@@ -147,7 +153,9 @@ void HingeJoint_CUSTOM_INTERNAL_get_motor(Self<Tovix::HingeJoint> self, MonoJoin
 void HingeJoint_CUSTOM_INTERNAL_set_motor(Self<Tovix::HingeJoint> self, const MonoJointMotor* value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_motor");
-    GetRefOrRaise(self).SetMotor(FromMonoMotor(*value));
+    Tovix::HingeJoint& o = GetRefOrRaise(self);
+    CheckRecord("HingeJoint.motor", *value);
+    o.SetMotor(FromMonoMotor(*value));
 }
 
 void HingeJoint_CUSTOM_INTERNAL_get_limits(Self<Tovix::HingeJoint> self, JointLimits* value)
@@ -162,6 +170,7 @@ void HingeJoint_CUSTOM_INTERNAL_set_limits(Self<Tovix::HingeJoint> self, const J
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_limits");
     Tovix::HingeJoint& o = GetRefOrRaise(self);
     const JointLimits value = *in;
+    CheckRecord("HingeJoint.limits", value);
     o.SetLimits(value);
 }
 
@@ -177,6 +186,7 @@ void HingeJoint_CUSTOM_INTERNAL_set_spring(Self<Tovix::HingeJoint> self, const J
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_spring");
     Tovix::HingeJoint& o = GetRefOrRaise(self);
     const JointSpring value = *in;
+    CheckRecord("HingeJoint.spring", value);
     o.SetSpring(value);
 }
 
@@ -253,6 +263,7 @@ void SpringJoint_Set_Custom_PropSpring(Self<Tovix::SpringJoint> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_spring");
     Tovix::SpringJoint& o = GetRefOrRaise(self);
     const float value = in;
+    CheckStiffness("SpringJoint.spring", value);
     o.SetSpring(value);
 }
 
@@ -268,6 +279,7 @@ void SpringJoint_Set_Custom_PropDamper(Self<Tovix::SpringJoint> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_damper");
     Tovix::SpringJoint& o = GetRefOrRaise(self);
     const float value = in;
+    CheckStiffness("SpringJoint.damper", value);
     o.SetDamper(value);
 }
 
@@ -283,6 +295,7 @@ void SpringJoint_Set_Custom_PropMinDistance(Self<Tovix::SpringJoint> self, float
     TOVIX_BINDING_MAIN_THREAD("set_minDistance");
     Tovix::SpringJoint& o = GetRefOrRaise(self);
     const float value = in;
+    CheckDistance("SpringJoint.minDistance", value);
     o.SetMinDistance(value);
 }
 
@@ -298,6 +311,7 @@ void SpringJoint_Set_Custom_PropMaxDistance(Self<Tovix::SpringJoint> self, float
     TOVIX_BINDING_MAIN_THREAD("set_maxDistance");
     Tovix::SpringJoint& o = GetRefOrRaise(self);
     const float value = in;
+    CheckDistance("SpringJoint.maxDistance", value);
     o.SetMaxDistance(value);
 }
 
@@ -315,6 +329,7 @@ void CharacterJoint_CUSTOM_INTERNAL_set_swingAxis(Self<Tovix::CharacterJoint> se
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_swingAxis");
     Tovix::CharacterJoint& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("CharacterJoint.swingAxis", value);
     o.SetSwingAxis(value);
 }
 
@@ -330,6 +345,7 @@ void CharacterJoint_CUSTOM_INTERNAL_set_lowTwistLimit(Self<Tovix::CharacterJoint
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_lowTwistLimit");
     Tovix::CharacterJoint& o = GetRefOrRaise(self);
     const SoftJointLimit value = *in;
+    CheckRecord("CharacterJoint.lowTwistLimit", value);
     o.SetLowTwistLimit(value);
 }
 
@@ -345,6 +361,7 @@ void CharacterJoint_CUSTOM_INTERNAL_set_highTwistLimit(Self<Tovix::CharacterJoin
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_highTwistLimit");
     Tovix::CharacterJoint& o = GetRefOrRaise(self);
     const SoftJointLimit value = *in;
+    CheckRecord("CharacterJoint.highTwistLimit", value);
     o.SetHighTwistLimit(value);
 }
 
@@ -360,6 +377,7 @@ void CharacterJoint_CUSTOM_INTERNAL_set_swing1Limit(Self<Tovix::CharacterJoint> 
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_swing1Limit");
     Tovix::CharacterJoint& o = GetRefOrRaise(self);
     const SoftJointLimit value = *in;
+    CheckRecord("CharacterJoint.swing1Limit", value);
     o.SetSwing1Limit(value);
 }
 
@@ -375,6 +393,7 @@ void CharacterJoint_CUSTOM_INTERNAL_set_swing2Limit(Self<Tovix::CharacterJoint> 
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_swing2Limit");
     Tovix::CharacterJoint& o = GetRefOrRaise(self);
     const SoftJointLimit value = *in;
+    CheckRecord("CharacterJoint.swing2Limit", value);
     o.SetSwing2Limit(value);
 }
 
@@ -390,6 +409,7 @@ void CharacterJoint_CUSTOM_INTERNAL_set_targetRotation(Self<Tovix::CharacterJoin
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_targetRotation");
     Tovix::CharacterJoint& o = GetRefOrRaise(self);
     const Quaternionf value = *in;
+    CheckValue("CharacterJoint.targetRotation", value);
     o.SetTargetRotation(value);
 }
 
@@ -405,6 +425,7 @@ void CharacterJoint_CUSTOM_INTERNAL_set_targetAngularVelocity(Self<Tovix::Charac
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_targetAngularVelocity");
     Tovix::CharacterJoint& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("CharacterJoint.targetAngularVelocity", value);
     o.SetTargetAngularVelocity(value);
 }
 
@@ -420,6 +441,7 @@ void CharacterJoint_CUSTOM_INTERNAL_set_rotationDrive(Self<Tovix::CharacterJoint
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_rotationDrive");
     Tovix::CharacterJoint& o = GetRefOrRaise(self);
     const JointDrive value = *in;
+    CheckRecord("CharacterJoint.rotationDrive", value);
     o.SetRotationDrive(value);
 }
 
@@ -437,6 +459,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_secondaryAxis(Self<Tovix::Configurabl
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_secondaryAxis");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("ConfigurableJoint.secondaryAxis", value);
     o.SetSecondaryAxis(value);
 }
 
@@ -542,6 +565,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_linearLimit(Self<Tovix::ConfigurableJ
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_linearLimit");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const SoftJointLimit value = *in;
+    CheckRecord("ConfigurableJoint.linearLimit", value);
     o.SetLinearLimit(value);
 }
 
@@ -557,6 +581,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_lowAngularXLimit(Self<Tovix::Configur
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_lowAngularXLimit");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const SoftJointLimit value = *in;
+    CheckRecord("ConfigurableJoint.lowAngularXLimit", value);
     o.SetLowAngularXLimit(value);
 }
 
@@ -572,6 +597,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_highAngularXLimit(Self<Tovix::Configu
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_highAngularXLimit");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const SoftJointLimit value = *in;
+    CheckRecord("ConfigurableJoint.highAngularXLimit", value);
     o.SetHighAngularXLimit(value);
 }
 
@@ -587,6 +613,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_angularYLimit(Self<Tovix::Configurabl
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_angularYLimit");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const SoftJointLimit value = *in;
+    CheckRecord("ConfigurableJoint.angularYLimit", value);
     o.SetAngularYLimit(value);
 }
 
@@ -602,6 +629,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_angularZLimit(Self<Tovix::Configurabl
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_angularZLimit");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const SoftJointLimit value = *in;
+    CheckRecord("ConfigurableJoint.angularZLimit", value);
     o.SetAngularZLimit(value);
 }
 
@@ -617,6 +645,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_targetPosition(Self<Tovix::Configurab
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_targetPosition");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckAnchor("ConfigurableJoint.targetPosition", value);
     o.SetTargetPosition(value);
 }
 
@@ -632,6 +661,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_targetVelocity(Self<Tovix::Configurab
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_targetVelocity");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("ConfigurableJoint.targetVelocity", value);
     o.SetTargetVelocity(value);
 }
 
@@ -647,6 +677,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_xDrive(Self<Tovix::ConfigurableJoint>
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_xDrive");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const JointDrive value = *in;
+    CheckRecord("ConfigurableJoint.xDrive", value);
     o.SetXDrive(value);
 }
 
@@ -662,6 +693,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_yDrive(Self<Tovix::ConfigurableJoint>
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_yDrive");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const JointDrive value = *in;
+    CheckRecord("ConfigurableJoint.yDrive", value);
     o.SetYDrive(value);
 }
 
@@ -677,6 +709,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_zDrive(Self<Tovix::ConfigurableJoint>
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_zDrive");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const JointDrive value = *in;
+    CheckRecord("ConfigurableJoint.zDrive", value);
     o.SetZDrive(value);
 }
 
@@ -692,6 +725,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_targetRotation(Self<Tovix::Configurab
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_targetRotation");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const Quaternionf value = *in;
+    CheckValue("ConfigurableJoint.targetRotation", value);
     o.SetTargetRotation(value);
 }
 
@@ -707,6 +741,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_targetAngularVelocity(Self<Tovix::Con
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_targetAngularVelocity");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const Vector3f value = *in;
+    CheckValue("ConfigurableJoint.targetAngularVelocity", value);
     o.SetTargetAngularVelocity(value);
 }
 
@@ -737,6 +772,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_angularXDrive(Self<Tovix::Configurabl
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_angularXDrive");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const JointDrive value = *in;
+    CheckRecord("ConfigurableJoint.angularXDrive", value);
     o.SetAngularXDrive(value);
 }
 
@@ -752,6 +788,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_angularYZDrive(Self<Tovix::Configurab
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_angularYZDrive");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const JointDrive value = *in;
+    CheckRecord("ConfigurableJoint.angularYZDrive", value);
     o.SetAngularYZDrive(value);
 }
 
@@ -767,6 +804,7 @@ void ConfigurableJoint_CUSTOM_INTERNAL_set_slerpDrive(Self<Tovix::ConfigurableJo
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_slerpDrive");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const JointDrive value = *in;
+    CheckRecord("ConfigurableJoint.slerpDrive", value);
     o.SetSlerpDrive(value);
 }
 
@@ -797,6 +835,7 @@ void ConfigurableJoint_Set_Custom_PropProjectionDistance(Self<Tovix::Configurabl
     TOVIX_BINDING_MAIN_THREAD("set_projectionDistance");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const float value = in;
+    CheckDistance("ConfigurableJoint.projectionDistance", value);
     o.SetProjectionDistance(value);
 }
 
@@ -812,6 +851,7 @@ void ConfigurableJoint_Set_Custom_PropProjectionAngle(Self<Tovix::ConfigurableJo
     TOVIX_BINDING_MAIN_THREAD("set_projectionAngle");
     Tovix::ConfigurableJoint& o = GetRefOrRaise(self);
     const float value = in;
+    CheckValue("ConfigurableJoint.projectionAngle", value);
     o.SetProjectionAngle(value);
 }
 

@@ -27,7 +27,7 @@ void ConstantForce_CUSTOM_INTERNAL_set_force(Self<ConstantForce> self, const Vec
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_force");
     ConstantForce& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("ConstantForce.force", value);
+    RequireFiniteWithin("ConstantForce.force", value, kMaxPhysicsForce);
     o.SetForce(value);
 }
 
@@ -43,7 +43,7 @@ void ConstantForce_CUSTOM_INTERNAL_set_relativeForce(Self<ConstantForce> self, c
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_relativeForce");
     ConstantForce& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("ConstantForce.relativeForce", value);
+    RequireFiniteWithin("ConstantForce.relativeForce", value, kMaxPhysicsForce);
     o.SetRelativeForce(value);
 }
 
@@ -59,7 +59,7 @@ void ConstantForce_CUSTOM_INTERNAL_set_torque(Self<ConstantForce> self, const Ve
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_torque");
     ConstantForce& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("ConstantForce.torque", value);
+    RequireFiniteWithin("ConstantForce.torque", value, kMaxPhysicsForce);
     o.SetTorque(value);
 }
 
@@ -75,7 +75,7 @@ void ConstantForce_CUSTOM_INTERNAL_set_relativeTorque(Self<ConstantForce> self, 
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_relativeTorque");
     ConstantForce& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("ConstantForce.relativeTorque", value);
+    RequireFiniteWithin("ConstantForce.relativeTorque", value, kMaxPhysicsForce);
     o.SetRelativeTorque(value);
 }
 

@@ -179,7 +179,7 @@ void Rigidbody_CUSTOM_INTERNAL_set_centerOfMass(Self<Rigidbody> self, const Vect
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_centerOfMass");
     Rigidbody& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("Rigidbody.centerOfMass", value);
+    RequireFiniteWithin("Rigidbody.centerOfMass", value, kMaxColliderExtent);
     o.SetCenterOfMass(value);
 }
 
@@ -218,7 +218,7 @@ void Rigidbody_CUSTOM_INTERNAL_set_inertiaTensor(Self<Rigidbody> self, const Vec
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_inertiaTensor");
     Rigidbody& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("Rigidbody.inertiaTensor", value);
+    RequireFiniteWithin("Rigidbody.inertiaTensor", value, kMaxPhysicsInertia);
     o.SetInertiaTensor(value);
 }
 
@@ -378,7 +378,7 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity(Self<Rigidbody> self, float densi
     void Rigidbody_CUSTOM_INTERNAL_CALL_##Name(Self<Rigidbody> self, const Vector3f* vector, int mode) \
     {                                                                                          \
         TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_" #Name);                                      \
-        CheckValue("Rigidbody." #Name, *vector);                                                \
+        RequireFiniteWithin("Rigidbody." #Name, *vector, kMaxPhysicsForce);                     \
         GetRefOrRaise(self).Name(*vector, mode);                                                \
     }
 TOVIX_RIGIDBODY_VECTOR_MODE(AddForce)
@@ -390,7 +390,7 @@ TOVIX_RIGIDBODY_VECTOR_MODE(AddRelativeTorque)
 void Rigidbody_CUSTOM_INTERNAL_CALL_AddForceAtPosition(Self<Rigidbody> self, const Vector3f* force, const Vector3f* position, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddForceAtPosition");
-    CheckValue("Rigidbody.AddForceAtPosition", *force);
+    RequireFiniteWithin("Rigidbody.AddForceAtPosition", *force, kMaxPhysicsForce);
     CheckValue("Rigidbody.AddForceAtPosition", *position);
     GetRefOrRaise(self).AddForceAtPosition(*force, *position, mode);
 }
@@ -399,7 +399,7 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_AddExplosionForce(Self<Rigidbody> self, floa
                                                       int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddExplosionForce");
-    CheckValue("Rigidbody.AddExplosionForce", force);
+    RequireFiniteInRange("Rigidbody.AddExplosionForce", force, -kMaxPhysicsForce, kMaxPhysicsForce);
     CheckValue("Rigidbody.AddExplosionForce", *centre);
     CheckValue("Rigidbody.AddExplosionForce", radius);
     CheckValue("Rigidbody.AddExplosionForce", upwardsModifier);

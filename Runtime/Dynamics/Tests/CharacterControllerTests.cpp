@@ -6,6 +6,7 @@
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/RootMotionData.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 
 #include <cmath>
@@ -110,17 +111,19 @@ TEST(CharacterController, ScaleSetsTheKitsRadiusAndHeightWithTheirFloors)
     {
         Vector3f scale;
         float radius, height;
+        float setRadius = 0.5f;
     } cases[] = {
         {Vector3f(1, 1, 1), 0.5f, 1.0f},
         {Vector3f(2, 1, 3), 1.5f, 0.00001f}, // 2 - 3 is below the floor
         {Vector3f(-2, 2, 1), 1.0f, 2.0f},
+        {Vector3f(1, 1, 1), 0.00001f, 0.00001f, std::nanf("")}, // a NaN radius takes the floors
     };
     for (const Case& c : cases)
     {
         Tovix::GameObject& go = Placed("Scaled", Vector3f(0, 5, 0));
         go.GetTransform().SetLocalScale(c.scale);
         CharacterController& controller = Add<CharacterController>(go);
-        controller.SetRadius(0.5f);
+        controller.SetRadius(c.setRadius);
         controller.SetHeight(2.0f);
         float r, h;
         controller.GetGlobalExtents(r, h);
@@ -214,6 +217,13 @@ TEST(CharacterController, RootMotionMovesWithWeightedGravityAndTurns)
     EXPECT_NEAR(0.1f, t.GetPosition().x, 1e-3f);
     EXPECT_NEAR(kStanding, t.GetPosition().y, 0.01f) << "full gravity weight: the delta's rise is not used";
     EXPECT_NEAR(0.38268343f, t.GetRotation().y, 1e-5f);
+
+    // A NaN weight uses the delta's own vertical: the character still moves.
+    RootMotionData nanWeight{Vector3f(0.1f, 0.0f, 0), Quaternionf(0, 0, 0, 1), std::nanf(""), 0};
+    data.SetData(&nanWeight, kAnimatorMoveParameter);
+    controller.GetGameObject().SendMessageAny(kAnimatorMoveBuiltin, data);
+    EXPECT_NEAR(0.2f, t.GetPosition().x, 1e-3f);
+    EXPECT_TRUE(IsFinite(t.GetPosition()));
     DestroyHierarchy(controller.GetGameObject());
 }
 

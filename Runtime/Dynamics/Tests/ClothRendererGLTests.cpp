@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Runtime/Shaders/VBO.h"
 
@@ -217,6 +218,22 @@ TEST_F(ClothRendererGL, ItRefillsOnlyForANewStepOrChannelsAndLeavesOutWhatTheClo
     EXPECT_EQ(0u, cloth->GetSimulatedVertexCount()) << "taken over";
 }
 
+TEST_F(ClothRendererGL, TrianglesNamingVerticesPastTheBufferAreNotDrawn)
+{
+    ClothRenderer& renderer = MakeCloth(false);
+    Draw(renderer);
+    const uint32_t all = renderer.GetDrawnIndexCount();
+    ASSERT_EQ(uint32_t((kGrid - 1) * (kGrid - 1) * 6), all);
+    // The second triangle names a vertex the buffer does not hold.
+    auto& indices = const_cast<dynamic_array<uint16_t>&>(cloth->GetRenderIndices());
+    const uint16_t kept = indices[4];
+    indices[4] = 60000;
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0); // a new channel refills
+    Draw(renderer);
+    EXPECT_EQ(3u, renderer.GetDrawnIndexCount()) << "the triangles before it only";
+    indices[4] = kept;
+}
+
 TEST_F(ClothRendererGL, ADeviceRebuildReloadsTheBuffer)
 {
     ClothRenderer& renderer = MakeCloth(false);
@@ -262,6 +279,38 @@ TEST_F(ClothRendererGL, AnUnseenClothSleepsUntilItIsSeenAgain)
     renderer.RendererBecameInvisible();
     EXPECT_FALSE(cloth->IsPaused());
     EXPECT_EQ(0, cloth->GetSuspendCount());
+}
+
+TEST(ClothRendererLifetime, ARendererDestroyedWhileUnseenReleasesItsCloth)
+{
+    StartPhysics();
+    for (const bool unseen : {true, false})
+    {
+        Mesh& mesh = Square();
+        Tovix::GameObject& go = Placed("Banner", Vector3f(0.0f, 0.0f, 0.0f));
+        InteractiveCloth& cloth = Add<InteractiveCloth>(go);
+        cloth.SetMesh(PPtr<Mesh>(&mesh));
+        cloth.AwakeFromLoad(kActivateAwakeFromLoad);
+        ClothRenderer& renderer = Add<ClothRenderer>(go);
+        if (unseen)
+            renderer.RendererBecameInvisible();
+        else
+        {
+            renderer.RendererBecameInvisible();
+            renderer.RendererBecameVisible();
+        }
+        EXPECT_EQ(unseen ? 1 : 0, cloth.GetSuspendCount());
+        DestroyObjectHighLevel(&renderer);
+        EXPECT_EQ(0, cloth.GetSuspendCount()) << "unseen " << unseen;
+        EXPECT_FALSE(cloth.IsPaused()) << "unseen " << unseen;
+        const float cornerY = cloth.GetVertices()[0].y;
+        for (int i = 0; i < 20; ++i)
+        {
+            cloth.FixedUpdate();
+            GetPhysicsManager().FixedUpdate();
+        }
+        EXPECT_LT(cloth.GetVertices()[0].y, cornerY) << "it falls on; unseen " << unseen;
+    }
 }
 
 TEST(ClothRendererStoredForm, RoundTripsByteExact)

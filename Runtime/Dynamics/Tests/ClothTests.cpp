@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Dynamics/Cloth.h"
+#include "Runtime/Dynamics/NxConversions.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
@@ -172,6 +174,14 @@ TEST(InteractiveCloth, SettersKeepTheirRangesAndRefuseWhatTheKitCannotTake)
          [](const InteractiveCloth& c) { return c.GetAttachmentResponse(); }, 1.5f, "value must be smaller than or equal to 1", 1.0f},
         {[](InteractiveCloth& c, float v) { c.SetPressure(v); }, [](const InteractiveCloth& c) { return c.GetPressure(); }, -2.0f,
          "value must be greater than or equal to 0", 0.0f},
+        {[](InteractiveCloth& c, float v) { c.SetBendingStiffness(v); }, [](const InteractiveCloth& c) { return c.GetBendingStiffness(); },
+         std::nanf(""), "value must be greater than or equal to 0", 0.0f},
+        {[](InteractiveCloth& c, float v) { c.SetDamping(v); }, [](const InteractiveCloth& c) { return c.GetDamping(); }, std::nanf(""),
+         "value must be greater than or equal to 0", 0.0f},
+        {[](InteractiveCloth& c, float v) { c.SetFriction(v); }, [](const InteractiveCloth& c) { return c.GetFriction(); }, std::nanf(""),
+         "value must be greater than or equal to 0", 0.0f},
+        {[](InteractiveCloth& c, float v) { c.SetTearFactor(v); }, [](const InteractiveCloth& c) { return c.GetTearFactor(); },
+         std::nanf(""), "value must be greater than or equal to 0", 0.0f},
         // Zero is refused by the kit: the old value stays.
         {[](InteractiveCloth& c, float v) { c.SetStretchingStiffness(v); },
          [](const InteractiveCloth& c) { return c.GetStretchingStiffness(); }, 0.0f, "value must be greater than 0", 1.0f},
@@ -341,6 +351,41 @@ TEST(InteractiveCloth, TheRandomAccelerationSpreadsOverItsAmplitudeAndReplaysAft
     cloth.SetExternalAcceleration(Vector3f(0.0f, 2.0f, 0.0f));
     cloth.FixedUpdate();
     EXPECT_EQ(2.0f, cloth.GetKitCloth()->getExternalAcceleration().y);
+}
+
+TEST(InteractiveCloth, NonFiniteOrOverflowingAccelerationsLeaveTheVerticesFinite)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case
+    {
+        const char* what;
+        Vector3f external, random;
+    } cases[] = {
+        {"external NaN", Vector3f(nan, 0, 0), Vector3f(0, 0, 0)},
+        {"external +inf", Vector3f(0, inf, 0), Vector3f(0, 0, 0)},
+        {"random +inf", Vector3f(0, 0, 0), Vector3f(inf, 0, 0)},
+        {"random and external 3e38", Vector3f(3e38f, 0, 0), Vector3f(3e38f, 0, 0)},
+        {"external -3e38", Vector3f(0, -3e38f, 0), Vector3f(0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        InteractiveCloth& cloth = NewCloth(Grid(3, 1.0f), Vector3f(0.0f, 3.0f, 0.0f));
+        cloth.SetExternalAcceleration(c.external);
+        cloth.SetRandomAcceleration(c.random);
+        StepCloth(cloth, 5);
+        EXPECT_TRUE(IsFinite(FromNx(cloth.GetKitCloth()->getExternalAcceleration()))) << c.what;
+        for (const Vector3f& v : cloth.GetVertices())
+            ASSERT_TRUE(IsFinite(v)) << c.what;
+        DestroyHierarchy(cloth.GetGameObject());
+    }
+
+    // Stored non-finite accelerations are reset on load.
+    InteractiveCloth& loaded = NewCloth(Grid(3, 1.0f), Vector3f(0.0f, 3.0f, 0.0f));
+    loaded.SetExternalAcceleration(Vector3f(nan, 1, 0));
+    loaded.SetRandomAcceleration(Vector3f(0, inf, 0));
+    loaded.CheckConsistency();
+    EXPECT_EQ(Vector3f(0, 0, 0), loaded.GetExternalAcceleration());
+    EXPECT_EQ(Vector3f(0, 0, 0), loaded.GetRandomAcceleration());
 }
 
 TEST(InteractiveCloth, EqualValuesDoNotAskForAWakeUp)

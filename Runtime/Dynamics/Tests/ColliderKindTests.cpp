@@ -79,6 +79,20 @@ TEST(RaycastCollider, ABodyRestsAtItsLengthAboveTheGround)
     DestroyHierarchy(ground);
 }
 
+TEST(RaycastCollider, StoredNonFiniteValuesGoBackToTheirDefaults)
+{
+    Tovix::GameObject& go = Placed("Feeler", Vector3f(0, 1, 0));
+    RaycastCollider& feeler = Add<RaycastCollider>(go);
+    feeler.SetCenter(Vector3f(std::nanf(""), 0, 0));
+    feeler.SetLength(INFINITY);
+    feeler.CheckConsistency();
+    EXPECT_EQ(Vector3f(0, 0, 0), feeler.GetCenter());
+    EXPECT_EQ(1.0f, feeler.GetLength());
+    feeler.SetLength(2.5f);
+    feeler.CheckConsistency();
+    EXPECT_EQ(2.5f, feeler.GetLength()) << "finite values stay";
+}
+
 TEST(WheelCollider, WithoutABodyThereIsNoWheel)
 {
     Tovix::GameObject& go = Placed("Loose", Vector3f(0, 1, 0));
@@ -100,7 +114,10 @@ TEST(WheelCollider, SettingsReachTheKitShape)
     {
         Vector3f scale;
         float radius, expected;
-    } cases[] = {{Vector3f(2, 3, 4), 0.5f, 1.5f}, {Vector3f(1, -2, 1), 0.5f, 1.0f}, {Vector3f(1, 1, 1), 0.0f, 0.00001f}};
+    } cases[] = {{Vector3f(2, 3, 4), 0.5f, 1.5f},
+                 {Vector3f(1, -2, 1), 0.5f, 1.0f},
+                 {Vector3f(1, 1, 1), 0.0f, 0.00001f},
+                 {Vector3f(1, 1, 1), std::nanf(""), 0.00001f}};
     for (const Case& c : cases)
     {
         Rigidbody& body = Crate(Vector3f(0, 5, 0));
@@ -145,6 +162,32 @@ TEST(WheelCollider, SettingsReachTheKitShape)
     EXPECT_EQ(1u, CountOf(log.Stop(), "This collider has some illegal parameters."));
     EXPECT_EQ(nullptr, wheel.GetShape());
     DestroyHierarchy(body.GetGameObject());
+}
+
+TEST(WheelCollider, StoredNonFiniteValuesGoBackToTheirDefaults)
+{
+    Rigidbody& body = Crate(Vector3f(0, 2, 0));
+    WheelCollider& wheel = Add<WheelCollider>(body.GetGameObject());
+    const float nan = std::nanf("");
+    wheel.SetCenter(Vector3f(0, nan, 0));
+    wheel.SetRadius(INFINITY);
+    wheel.SetSuspensionDistance(nan);
+    JointSpring spring;
+    spring.spring = nan;
+    spring.damper = 3.0f;
+    wheel.SetSuspensionSpring(spring);
+    WheelFrictionCurve curve = wheel.GetForwardFriction();
+    curve.stiffnessFactor = -INFINITY;
+    wheel.SetForwardFriction(curve);
+    wheel.SetMass(nan);
+    EXPECT_GT(wheel.GetMass(), 0.0f) << "a NaN mass counts as the smallest";
+    wheel.CheckConsistency();
+    EXPECT_EQ(Vector3f(0, 0, 0), wheel.GetCenter());
+    EXPECT_EQ(1.0f, wheel.GetRadius());
+    EXPECT_EQ(0.1f, wheel.GetSuspensionDistance());
+    EXPECT_EQ(1.0f, wheel.GetSuspensionSpring().spring);
+    EXPECT_EQ(3.0f, wheel.GetSuspensionSpring().damper) << "finite fields stay";
+    EXPECT_EQ(1.0f, wheel.GetForwardFriction().stiffnessFactor) << "the reset curve's";
 }
 
 TEST(WheelCollider, ACarStandsOnItsSpringsAndBrakesToRest)

@@ -5,8 +5,13 @@
 
 #include "External/PhysicsKit/NxShape.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Profiler/PerThreadProfiler.h"
+#include "Runtime/Profiler/TovixProfiler.h"
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <string>
 
 using namespace PhysicsTest;
 
@@ -175,4 +180,72 @@ TEST(Collider, IgnoringTwoCollidersLetsACrateFallThroughTheGround)
     GetPhysicsManager().IgnoreCollision(*ground.QueryComponent<BoxCollider>(), *crate.GetGameObject().QueryComponent<BoxCollider>(), true);
     Step(50);
     EXPECT_LT(crate.GetGameObject().GetTransform().GetPosition().y, -1.0f);
+}
+
+namespace
+{
+// The samples one action records on the main thread, by name.
+std::map<std::string, int> SamplesOf(const std::function<void()>& action)
+{
+    TovixProfiler::Initialize();
+    TovixProfiler::GetPtr()->SetEnabled(true);
+    TovixProfiler::StartNewFrame(kProfilerGame);
+    action();
+    std::map<std::string, int> names;
+    const TovixProfilerPerThread* recorder = TovixProfilerPerThread::GetCurrent();
+    for (uint32_t i = 0; recorder != nullptr && i < recorder->GetUsedSamples(); ++i)
+        if (const ProfilerInformation* information = recorder->GetSamples()[i].information)
+            ++names[information->name];
+    TovixProfiler::RecordPreviousFrame(kProfilerGame);
+    TovixProfiler::Cleanup();
+    return names;
+}
+} // namespace
+
+TEST(Collider, StaticCreationMovesAndResizesAndCreationOnABodyAreSampled)
+{
+    const std::string create = "Static Collider.Create (Expensive delayed cost)";
+    const std::string move = "Static Collider.Move (Expensive delayed cost)";
+    const std::string modify = "Static Collider.Modify (Expensive delayed cost)";
+    const std::string dynamic = "Dynamic Collider.Create";
+    struct Case
+    {
+        const char* what;
+        std::function<Collider&(Tovix::GameObject&)> add;
+        std::function<void(Collider&)> resize;
+    } cases[] = {
+        {"box", [](Tovix::GameObject& go) -> Collider& { return Add<BoxCollider>(go); },
+         [](Collider& c) { static_cast<BoxCollider&>(c).SetSize(Vector3f(2, 2, 2)); }},
+        {"sphere", [](Tovix::GameObject& go) -> Collider& { return Add<SphereCollider>(go); },
+         [](Collider& c) { static_cast<SphereCollider&>(c).SetRadius(2); }},
+        {"capsule radius", [](Tovix::GameObject& go) -> Collider& { return Add<CapsuleCollider>(go); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).SetRadius(2); }},
+        {"capsule height", [](Tovix::GameObject& go) -> Collider& { return Add<CapsuleCollider>(go); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).SetHeight(5); }},
+    };
+    for (const Case& c : cases)
+    {
+        Tovix::GameObject& go = Placed("Static", Vector3f(0, 0, 0));
+        Collider* collider = nullptr;
+        std::map<std::string, int> samples = SamplesOf([&] { collider = &c.add(go); });
+        EXPECT_EQ(1, samples[create]) << c.what;
+        EXPECT_EQ(0, samples[dynamic]) << c.what;
+        samples = SamplesOf([&] { go.GetTransform().SetPosition(Vector3f(1, 2, 3)); });
+        EXPECT_EQ(1, samples[move]) << c.what;
+        samples = SamplesOf([&] { c.resize(*collider); });
+        EXPECT_EQ(1, samples[modify]) << c.what;
+        samples = SamplesOf([&] { go.GetTransform().SetLocalScale(Vector3f(2, 2, 2)); });
+        EXPECT_EQ(1, samples[modify]) << c.what << ", scaled";
+        DestroyHierarchy(go);
+    }
+
+    // On a body: created under the dynamic sample, resized without the static one.
+    Tovix::GameObject& go = Placed("Body", Vector3f(0, 5, 0));
+    Add<Rigidbody>(go);
+    BoxCollider* box = nullptr;
+    std::map<std::string, int> samples = SamplesOf([&] { box = &Add<BoxCollider>(go); });
+    EXPECT_EQ(1, samples[dynamic]);
+    EXPECT_EQ(0, samples[create]);
+    samples = SamplesOf([&] { box->SetSize(Vector3f(2, 2, 2)); });
+    EXPECT_EQ(0, samples[modify]);
 }

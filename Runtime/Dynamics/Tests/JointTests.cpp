@@ -330,6 +330,28 @@ TEST(Joints, CharacterLimitsTargetsAndConsistency)
     EXPECT_EQ(1.0f, joint.GetTargetRotation().w);
     joint.SetTargetRotation(Quaternionf(0, 0, 0, 0));
     EXPECT_EQ(1.0f, joint.GetTargetRotation().w);
+    {
+        // Targets without a direction become none; huge ones keep theirs.
+        const float huge = std::numeric_limits<float>::max(), nan = std::nanf("");
+        struct Case
+        {
+            Quaternionf given;
+            Quaternionf stored;
+        } cases[] = {
+            {Quaternionf(nan, 0, 0, 1), Quaternionf(0, 0, 0, 1)},
+            {Quaternionf(0, INFINITY, 0, 1), Quaternionf(0, 0, 0, 1)},
+            {Quaternionf(huge, 0, 0, huge), Quaternionf(std::sqrt(0.5f), 0, 0, std::sqrt(0.5f))},
+            {Quaternionf(0, 1e-30f, 0, 0), Quaternionf(0, 0, 0, 1)},
+        };
+        for (const Case& c : cases)
+        {
+            joint.SetTargetRotation(c.given);
+            const Quaternionf q = joint.GetTargetRotation();
+            EXPECT_NEAR(c.stored.x, q.x, 1e-6f) << c.given.x << " " << c.given.y << " " << c.given.w;
+            EXPECT_NEAR(c.stored.y, q.y, 1e-6f) << c.given.x << " " << c.given.y << " " << c.given.w;
+            EXPECT_NEAR(c.stored.w, q.w, 1e-6f) << c.given.x << " " << c.given.y << " " << c.given.w;
+        }
+    }
 
     low.limit = -200.0f;
     joint.SetLowTwistLimit(low);
@@ -339,6 +361,13 @@ TEST(Joints, CharacterLimitsTargetsAndConsistency)
     joint.CheckConsistency();
     EXPECT_EQ(-180.0f, joint.GetLowTwistLimit().limit);
     EXPECT_EQ(0.0f, joint.GetSwing1Limit().limit);
+    low.limit = std::nanf("");
+    swing.limit = std::nanf("");
+    joint.SetLowTwistLimit(low);
+    joint.SetSwing2Limit(swing);
+    joint.CheckConsistency();
+    EXPECT_EQ(0.0f, joint.GetLowTwistLimit().limit) << "a stored NaN limit is no twist";
+    EXPECT_EQ(0.0f, joint.GetSwing2Limit().limit);
 
     // Without a kit joint the target is not stored.
     body.GetGameObject().Deactivate(kNormalDeactivate);

@@ -152,6 +152,38 @@ TEST(MeshCooking, StripsAndListsCombineAndDuplicatesWeld)
     DestroySingleObject(&mesh);
 }
 
+TEST(MeshCooking, PositionsWeldByValueNotByBits)
+{
+    const float nan = std::nanf("");
+    struct Case
+    {
+        const char* what;
+        Vector3f fourth; // the first three are (0,0,0), (1,0,0), (0,0,1)
+        std::vector<uint16_t> remap;
+    } cases[] = {
+        {"-0 welds with 0", Vector3f(-0.0f, 0.0f, -0.0f), {0, 1, 2, 0}},
+        {"a plain duplicate", Vector3f(1, 0, 0), {0, 1, 2, 1}},
+        {"a distinct position", Vector3f(1, 0, 1), {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh& mesh = NewMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1), c.fourth}, {SubMeshData{{0, 1, 2, 3, 2, 1}}});
+        dynamic_array<Vector3f> vertices;
+        dynamic_array<uint16_t> triangles, remap;
+        ASSERT_TRUE(ExtractDataFromMesh(mesh, vertices, triangles, remap)) << c.what;
+        EXPECT_EQ(c.remap, std::vector<uint16_t>(remap.begin(), remap.end())) << c.what;
+        DestroySingleObject(&mesh);
+    }
+
+    // Two NaN vertices with the same bits are not one position.
+    Mesh& mesh = NewMesh({Vector3f(nan, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(nan, 0, 0)}, {SubMeshData{{0, 1, 2, 3, 2, 1}}});
+    dynamic_array<Vector3f> vertices;
+    dynamic_array<uint16_t> triangles, remap;
+    ASSERT_TRUE(ExtractDataFromMesh(mesh, vertices, triangles, remap));
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 3}), std::vector<uint16_t>(remap.begin(), remap.end()));
+    DestroySingleObject(&mesh);
+}
+
 TEST(MeshCooking, OneTriangleCooksAsTwoAndALineSubMeshIsRefused)
 {
     StartPhysics();

@@ -32,6 +32,7 @@ TEST(PhysicMaterial, OutOfRangeValuesAreLoggedAndClamped)
     const Case cases[] = {
         {&PhysicMaterial::SetBounciness, &PhysicMaterial::GetBounciness, 1.5f, 1.0f, "Physics material Rubber cannot have bounciness = 1.500000"},
         {&PhysicMaterial::SetBounciness, &PhysicMaterial::GetBounciness, -1.0f, 0.0f, "cannot have bounciness = -1.000000"},
+        {&PhysicMaterial::SetBounciness, &PhysicMaterial::GetBounciness, std::nanf(""), 0.0f, "cannot have bounciness = nan"},
         {&PhysicMaterial::SetDynamicFriction, &PhysicMaterial::GetDynamicFriction, -2.0f, 0.0f, "cannot have dynamicFriction = -2.000000"},
         {&PhysicMaterial::SetStaticFriction, &PhysicMaterial::GetStaticFriction, -2.0f, 0.0f, "cannot have staticFriction = -2.000000"},
         {&PhysicMaterial::SetDynamicFriction2, &PhysicMaterial::GetDynamicFriction2, -3.0f, 0.0f, "cannot have dynamicFriction2"},

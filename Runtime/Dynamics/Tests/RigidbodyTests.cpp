@@ -6,7 +6,14 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Interfaces/RootMotionData.h"
 
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/SpringJoint.h"
+#include "Runtime/Math/FiniteChecks.h"
+
 #include <cmath>
+#include <functional>
+#include <limits>
 
 using namespace PhysicsTest;
 
@@ -188,4 +195,78 @@ TEST(Rigidbody, AllTriggerCollidersGiveTheStoredMassAtTheOrigin)
     EXPECT_FLOAT_EQ(2.5f, body.GetMass());
     EXPECT_EQ(0.0f, body.GetCenterOfMass().x);
     EXPECT_EQ(1.0f, body.GetInertiaTensor().y);
+}
+
+namespace
+{
+bool BodyIsFinite(const Rigidbody& body)
+{
+    const Transform& t = body.GetGameObject().GetTransform();
+    const Quaternionf q = t.GetRotation();
+    return IsFinite(body.GetPosition()) && IsFinite(body.GetVelocity()) && IsFinite(body.GetAngularVelocity()) &&
+           IsFinite(t.GetPosition()) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+} // namespace
+
+// No finite load makes a body, or the body it rests on, non-finite: the kit
+// bounds what one step integrates and caps the spin without overflowing.
+TEST(Rigidbody, HugeFiniteLoadsLeaveEveryBodyFinite)
+{
+    const float kHuge = std::numeric_limits<float>::max();
+    struct Case
+    {
+        const char* what;
+        std::function<void(Rigidbody&)> once;  // before the steps
+        std::function<void(Rigidbody&)> each;  // before every step
+    } cases[] = {
+        {"relative torque", nullptr, [&](Rigidbody& b) { b.AddRelativeTorque(Vector3f(0, kHuge, 0), 0); }},
+        {"torque", nullptr, [&](Rigidbody& b) { b.AddTorque(Vector3f(kHuge, kHuge, kHuge), 0); }},
+        {"force", nullptr, [&](Rigidbody& b) { b.AddForce(Vector3f(kHuge, 0, 0), 0); }},
+        {"explosion", nullptr, [&](Rigidbody& b) { b.AddExplosionForce(kHuge, b.GetPosition() + Vector3f(0.3f, -1, 0.2f), 5, 0, 0); }},
+        {"inertia", [&](Rigidbody& b) { b.SetInertiaTensor(Vector3f(kHuge, kHuge, kHuge)); }, nullptr},
+        {"centre of mass", [&](Rigidbody& b) { b.SetCenterOfMass(Vector3f(kHuge, kHuge, kHuge)); }, nullptr},
+        {"hinge anchor", [&](Rigidbody& b) { Add<Tovix::HingeJoint>(b.GetGameObject()).SetAnchor(Vector3f(kHuge, kHuge, kHuge)); },
+         nullptr},
+        {"spring after moving",
+         [&](Rigidbody& b) {
+             b.SetVelocity(Vector3f(0, 0, 20));
+             Step(60);
+             Tovix::SpringJoint& spring = Add<Tovix::SpringJoint>(b.GetGameObject());
+             spring.SetSpring(kHuge);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases)
+        for (const bool stacked : {false, true})
+        {
+            StartPhysics();
+            LogCapture log;
+            Tovix::GameObject* ground = stacked ? &Ground() : nullptr;
+            Rigidbody* under = stacked ? &Crate(Vector3f(0, 0.5f, 0)) : nullptr;
+            Rigidbody& top = Crate(Vector3f(0, stacked ? 1.5f : 10.0f, 0));
+            Rigidbody& bystander = Crate(Vector3f(5, 0.5f, 0));
+            if (!stacked)
+                top.SetUseGravity(false);
+            if (c.once)
+                c.once(top);
+            for (int i = 0; i < 150; ++i)
+            {
+                if (c.each)
+                    c.each(top);
+                Step(1);
+            }
+            EXPECT_TRUE(BodyIsFinite(top)) << c.what << (stacked ? ", stacked" : ", alone");
+            if (under != nullptr)
+            {
+                EXPECT_TRUE(BodyIsFinite(*under)) << c.what << ", the body under it";
+            }
+            EXPECT_TRUE(BodyIsFinite(bystander)) << c.what << ", bystander";
+            EXPECT_EQ(std::string::npos, log.Stop().find("non-finite or zero-length position")) << c.what;
+            DestroyHierarchy(top.GetGameObject());
+            DestroyHierarchy(bystander.GetGameObject());
+            if (under != nullptr)
+                DestroyHierarchy(under->GetGameObject());
+            if (ground != nullptr)
+                DestroyHierarchy(*ground);
+        }
 }

@@ -310,6 +310,40 @@ TEST(SkinnedCloth, ALoadedDisabledClothLeavesItsRendererAloneUntilEnabled)
     EXPECT_FALSE(made.cloth->IsPaused());
 }
 
+TEST(SkinnedCloth, OnAnInactiveObjectOnlyTheActivationLinksTheRenderer)
+{
+    Mesh& mesh = Sheet(3, 1.0f);
+    // Re-enabled while inactive, then activated: the activation links.
+    Clothed kept = NewSkinnedCloth(mesh, "Kept");
+    Tovix::GameObject& keptObject = kept.cloth->GetGameObject();
+    keptObject.SetSelfActive(false);
+    kept.cloth->SetEnabled(false);
+    kept.cloth->SetEnabled(true);
+    EXPECT_EQ(nullptr, kept.renderer->GetCloth());
+    keptObject.SetSelfActive(true);
+    EXPECT_EQ(kept.cloth, kept.renderer->GetCloth());
+
+    // Destroyed while inactive (no deactivation on that road): no link left
+    // for the next skinning to follow.
+    Clothed gone = NewSkinnedCloth(mesh, "Gone");
+    Tovix::GameObject& goneObject = gone.cloth->GetGameObject();
+    goneObject.SetSelfActive(false);
+    gone.cloth->SetEnabled(false);
+    gone.cloth->SetEnabled(true);
+    DestroyObjectHighLevel(gone.cloth);
+    EXPECT_EQ(nullptr, gone.renderer->GetCloth());
+    goneObject.SetSelfActive(true);
+    EXPECT_EQ(nullptr, gone.renderer->GetCloth());
+
+    // Linked on an active object, deactivated, then destroyed.
+    Clothed linked = NewSkinnedCloth(mesh, "Linked");
+    Tovix::GameObject& linkedObject = linked.cloth->GetGameObject();
+    ASSERT_EQ(linked.cloth, linked.renderer->GetCloth());
+    linkedObject.SetSelfActive(false);
+    DestroyObjectHighLevel(linked.cloth);
+    EXPECT_EQ(nullptr, linked.renderer->GetCloth());
+}
+
 TEST(SkinnedCloth, SeveralScenesOnWorkersGiveWhatOneThreadGives)
 {
     const auto run = [](int workers) {

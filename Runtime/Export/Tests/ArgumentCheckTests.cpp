@@ -151,6 +151,44 @@ TEST_F(ArgumentChecks, QuaternionsWithoutADirectionAreRefused)
     ExpectRows("Rotation", cases, std::size(cases));
 }
 
+TEST_F(ArgumentChecks, JointClothAndBodyLoadValuesAreRefusedPastTheirRanges)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    auto range = [](const std::string& text) { return kRange + text + " | kept"; };
+    const Case cases[] = {
+        {"Joint.anchor MaxValue", range("Joint.anchor: every component must lie within -1e+06..1e+06")},
+        {"Joint.anchor NaN", finite("Joint.anchor")},
+        {"Joint.connectedAnchor inf", finite("Joint.connectedAnchor")},
+        {"Joint.breakForce NaN", finite("Joint.breakForce")},
+        {"Joint.breakTorque -inf", finite("Joint.breakTorque")},
+        {"SpringJoint.spring MaxValue", range("SpringJoint.spring: every component must lie within -1e+15..1e+15")},
+        {"SpringJoint.spring NaN", finite("SpringJoint.spring")},
+        {"SpringJoint.spring 1e6", "ok | changed 2 -> 1000000"},
+        {"SpringJoint.maxDistance inf", finite("SpringJoint.maxDistance")},
+        {"HingeJoint.motor NaN force", finite("HingeJoint.motor.force")},
+        {"HingeJoint.spring MaxValue spring", range("HingeJoint.spring.spring: every component must lie within -1e+15..1e+15")},
+        {"HingeJoint.limits NaN min", finite("HingeJoint.limits.min")},
+        {"CharacterJoint.targetRotation NaN", kArgument + "CharacterJoint.targetRotation" + kNoRotation},
+        {"CharacterJoint.swing1Limit inf", finite("CharacterJoint.swing1Limit.limit")},
+        {"ConfigurableJoint.xDrive MaxValue spring",
+         range("ConfigurableJoint.xDrive.positionSpring: every component must lie within -1e+15..1e+15")},
+        {"ConfigurableJoint.targetPosition MaxValue",
+         range("ConfigurableJoint.targetPosition: every component must lie within -1e+06..1e+06")},
+        {"Cloth.externalAcceleration NaN", finite("Cloth.externalAcceleration")},
+        {"Cloth.randomAcceleration inf", finite("Cloth.randomAcceleration")},
+        {"InteractiveCloth.density NaN", finite("InteractiveCloth.density")},
+        {"Rigidbody.inertiaTensor MaxValue", range("Rigidbody.inertiaTensor: every component must lie within -1e+12..1e+12")},
+        {"Rigidbody.inertiaTensor 1e6", "ok | changed 0.1666667 -> 1000000"},
+        {"Rigidbody.centerOfMass MaxValue", range("Rigidbody.centerOfMass: every component must lie within -1e+06..1e+06")},
+        {"Rigidbody.AddTorque MaxValue", range("Rigidbody.AddTorque: every component must lie within -1e+18..1e+18")},
+        {"Rigidbody.AddExplosionForce MaxValue", range("Rigidbody.AddExplosionForce: 3.40282e+38 is outside -1e+18..1e+18")},
+        {"ConstantForce.relativeTorque MaxValue",
+         range("ConstantForce.relativeTorque: every component must lie within -1e+18..1e+18")},
+    };
+    ExpectRows("JointsAndCloth", cases, std::size(cases));
+    CallProbe("DestroyJointed", {});
+}
+
 TEST_F(ArgumentChecks, SizesPastTheLimitAreRefusedBeforeAnythingIsMade)
 {
     MonoObject* material = CallProbe("MaterialFromText",

@@ -174,6 +174,33 @@ TEST_F(NavigationBindings, DestinationPropertyAndMethodReachOneOperation)
         << "updatePosition is state bit 1, updateRotation bit 2; Stop(true) clears the first";
 }
 
+TEST_F(NavigationBindings, AgentFloatsThatAreNotFiniteAreRefused)
+{
+    LoadMesh();
+    NavMeshAgent& agent = AddNew<NavMeshAgent>("agent", Vector3f(2, 0, 2));
+    ASSERT_TRUE(agent.InCrowdSystem());
+    const std::string refused = "System.ArgumentException: NavMeshAgent.";
+    const std::string finite = ": the value must be finite (not NaN or infinite)";
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case
+    {
+        const char* member;
+        float value;
+        std::string expected;
+    } cases[] = {
+        {"speed", inf, refused + "speed" + finite + "|3.5"},
+        {"speed", 1e6f, "ok|1000000"},
+        {"baseOffset", nan, refused + "baseOffset" + finite + "|0"},
+        {"baseOffset", -inf, refused + "baseOffset" + finite + "|0"},
+        {"radius", nan, refused + "radius" + finite + "|0.5"},
+        {"acceleration", inf, refused + "acceleration" + finite + "|8"},
+        {"SetLayerCost", nan, refused + "SetLayerCost" + finite + "|1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, CallProbeText("AgentFloat", {WrapperOf(&agent), ManagedString(c.member), const_cast<float*>(&c.value)}))
+            << c.member << " " << c.value;
+}
+
 TEST_F(NavigationBindings, WithoutAMeshQueriesAnswerNothing)
 {
     EXPECT_EQ("False,False,False,True|0,0,0,0", CallProbeText("WithoutMesh", {}));

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/VertexWelding.h"
+#include "Runtime/Filters/Mesh/VertexWelding.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,11 +1,13 @@
 // Internal calls of TovixEngine.NavMeshAgent: thin forwards to the agent
 // component. Getters marked "stored" read the field without an operation.
-// Points from scripts that are not finite are refused by the agent itself.
+// Points from scripts that are not finite are refused by the agent itself;
+// non-finite floats raise ArgumentException here.
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/ScriptBindings/NavMeshBindingSupport.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 namespace
@@ -45,6 +47,15 @@ NavMeshAgent& Agent(AgentArg self)
         Agent(self).operation(Argument(value));                       \
     }
 
+// Floats from scripts: NaN and infinities are refused, the old value kept.
+#define TOVIX_AGENT_FLOAT_SET(name, operation)                         \
+    void NavMeshAgent_Set_Custom_Prop_##name(AgentArg self, float value) \
+    {                                                                  \
+        TOVIX_BINDING_MAIN_THREAD("set_" #name);                       \
+        RequireFinite("NavMeshAgent." #name, value);                   \
+        Agent(self).operation(value);                                  \
+    }
+
 TOVIX_AGENT_VECTOR_GET(destination, GetDestination)
 void NavMeshAgent_CUSTOM_INTERNAL_set_destination(AgentArg self, const Vector3f& value)
 {
@@ -52,7 +63,7 @@ void NavMeshAgent_CUSTOM_INTERNAL_set_destination(AgentArg self, const Vector3f&
     Agent(self).SetDestination(value);
 }
 TOVIX_AGENT_GET(stoppingDistance, float, GetStoppingDistance())
-TOVIX_AGENT_SET(stoppingDistance, float, float, SetStoppingDistance)
+TOVIX_AGENT_FLOAT_SET(stoppingDistance, SetStoppingDistance)
 TOVIX_AGENT_VECTOR_GET(velocity, GetVelocity)
 TOVIX_AGENT_VECTOR_SET(velocity, SetVelocity)
 TOVIX_AGENT_VECTOR_GET(nextPosition, GetNextPosition)
@@ -61,7 +72,7 @@ TOVIX_AGENT_VECTOR_GET(steeringTarget, GetNextCorner)
 TOVIX_AGENT_VECTOR_GET(desiredVelocity, GetDesiredVelocity)
 TOVIX_AGENT_GET(remainingDistance, float, GetRemainingDistance())
 TOVIX_AGENT_GET(baseOffset, float, GetBaseOffset())
-TOVIX_AGENT_SET(baseOffset, float, float, SetBaseOffset)
+TOVIX_AGENT_FLOAT_SET(baseOffset, SetBaseOffset)
 TOVIX_AGENT_GET(isOnOffMeshLink, ScriptingBool, IsOnOffMeshLink())
 TOVIX_AGENT_GET(autoTraverseOffMeshLink, ScriptingBool, GetAutoTraverseOffMeshLink())
 TOVIX_AGENT_SET(autoTraverseOffMeshLink, ScriptingBool, bool, SetAutoTraverseOffMeshLink)
@@ -77,23 +88,24 @@ TOVIX_AGENT_VECTOR_GET(pathEndPosition, GetEndPositionOfCurrentPath)
 TOVIX_AGENT_GET(walkableMask, int, GetWalkableMask())
 TOVIX_AGENT_SET(walkableMask, int, std::uint32_t, SetWalkableMask)
 TOVIX_AGENT_GET(speed, float, GetSpeed())
-TOVIX_AGENT_SET(speed, float, float, SetSpeed)
+TOVIX_AGENT_FLOAT_SET(speed, SetSpeed)
 TOVIX_AGENT_GET(angularSpeed, float, GetAngularSpeed())
-TOVIX_AGENT_SET(angularSpeed, float, float, SetAngularSpeed)
+TOVIX_AGENT_FLOAT_SET(angularSpeed, SetAngularSpeed)
 TOVIX_AGENT_GET(acceleration, float, GetAcceleration())
-TOVIX_AGENT_SET(acceleration, float, float, SetAcceleration)
+TOVIX_AGENT_FLOAT_SET(acceleration, SetAcceleration)
 TOVIX_AGENT_GET(updatePosition, ScriptingBool, GetStateBits() & NavMeshAgent::kUpdatePosition ? 1 : 0)
 TOVIX_AGENT_SET(updatePosition, ScriptingBool, bool, SetUpdatePosition)
 TOVIX_AGENT_GET(updateRotation, ScriptingBool, GetStateBits() & NavMeshAgent::kUpdateRotation ? 1 : 0)
 TOVIX_AGENT_SET(updateRotation, ScriptingBool, bool, SetUpdateRotation)
 TOVIX_AGENT_GET(radius, float, GetRadius())
-TOVIX_AGENT_SET(radius, float, float, SetRadius)
+TOVIX_AGENT_FLOAT_SET(radius, SetRadius)
 TOVIX_AGENT_GET(height, float, GetHeight())
-TOVIX_AGENT_SET(height, float, float, SetHeight)
+TOVIX_AGENT_FLOAT_SET(height, SetHeight)
 TOVIX_AGENT_GET(obstacleAvoidanceType, int, GetObstacleAvoidanceType())
 TOVIX_AGENT_SET(obstacleAvoidanceType, int, int, SetObstacleAvoidanceType)
 TOVIX_AGENT_GET(avoidancePriority, int, GetAvoidancePriority())
 TOVIX_AGENT_SET(avoidancePriority, int, int, SetAvoidancePriority)
+#undef TOVIX_AGENT_FLOAT_SET
 #undef TOVIX_AGENT_SET
 #undef TOVIX_AGENT_GET
 #undef TOVIX_AGENT_VECTOR_SET
@@ -222,6 +234,7 @@ ScriptingBool NavMeshAgent_CUSTOM_SamplePathPosition(AgentArg self, int passable
 void NavMeshAgent_CUSTOM_SetLayerCost(AgentArg self, int layer, float cost)
 {
     TOVIX_BINDING_MAIN_THREAD("SetLayerCost");
+    RequireFinite("NavMeshAgent.SetLayerCost", cost);
     Agent(self).SetLayerCost(unsigned(layer), cost);
 }
 

@@ -51,7 +51,13 @@ TEST(DynamicMesh, WeldQuantumAndGrid)
     const struct
     {
         float tolerance, quantum;
-    } rows[] = {{0.3f, 1.0f / 3.0f}, {1.0f, 1.0f}, {8.0f * 6.1035156e-05f, 1.0f / 2048.0f}};
+    } rows[] = {{0.3f, 1.0f / 3.0f},
+                {1.0f, 1.0f},
+                {8.0f * 6.1035156e-05f, 1.0f / 2048.0f},
+                {1e-12f, 1.0f / 2147483647.0f},
+                {0.0f, 1.0f / 2147483647.0f},
+                {std::nanf(""), 1.0f},
+                {-0.5f, 1.0f}};
     for (const auto& row : rows)
         EXPECT_FLOAT_EQ(row.quantum, DynamicMesh(row.tolerance).GetQuantum()) << row.tolerance;
 
@@ -62,6 +68,30 @@ TEST(DynamicMesh, WeldQuantumAndGrid)
     EXPECT_EQ(Vector3f(1.25f, 0, 0), mesh.GetVertex(mesh.AddVertexChecked(Vector3f(1.13f, 0, 0))));
     ASSERT_TRUE(mesh.AddVertex(Vector3f(1.0f, 0, 0)));
     EXPECT_EQ(3, mesh.VertCount()) << "the unchecked add never merges";
+}
+
+TEST(DynamicMesh, MorePolygonsThanSixteenBitLinksReachAreRefused)
+{
+    // A 200 x 200 vertex grid cut into triangles: 79202 polygons.
+    DynamicMesh mesh(0.01f);
+    const int n = 200;
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x)
+            ASSERT_TRUE(mesh.AddVertex(Vector3f(float(x), 0, float(z))));
+    for (int z = 0; z + 1 < n; ++z)
+        for (int x = 0; x + 1 < n; ++x)
+        {
+            const std::uint16_t a = std::uint16_t(z * n + x), b = std::uint16_t(a + 1), c = std::uint16_t(a + n),
+                                d = std::uint16_t(c + 1);
+            const std::uint16_t first[] = {a, c, b}, second[] = {b, c, d};
+            ASSERT_TRUE(mesh.AddPolygon(first, 0, 3));
+            ASSERT_TRUE(mesh.AddPolygon(second, 0, 3));
+        }
+    ASSERT_TRUE(mesh.IsComplete());
+    mesh.FindNeighbors();
+    EXPECT_FALSE(mesh.IsComplete());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(0, mesh.GetPoly(0).m_Neighbours[k]) << "no link written through a wrapped index";
 }
 
 TEST(DynamicMesh, SplitClassifiesWithTheQuantum)

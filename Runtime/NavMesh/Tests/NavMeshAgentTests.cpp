@@ -307,5 +307,29 @@ TEST_F(AgentTest, DefaultsAndConsistency)
     EXPECT_EQ(0.0f, agent->GetSpeed());
     EXPECT_EQ(0.00001f, agent->GetRadius());
     EXPECT_EQ(0.0f, agent->GetAcceleration());
+
+    // NaN to the low end, +infinity and huge values to the cap, a non-finite
+    // offset refused; sane large values are taken.
+    const float nan = kNaN, huge = std::numeric_limits<float>::max();
+    agent->SetSpeed(nan);
+    EXPECT_EQ(0.0f, agent->GetSpeed());
+    agent->SetSpeed(INFINITY);
+    EXPECT_EQ(1e15f, agent->GetSpeed());
+    agent->SetSpeed(1e6f);
+    EXPECT_EQ(1e6f, agent->GetSpeed());
+    agent->SetRadius(INFINITY);
+    agent->SetHeight(huge);
+    EXPECT_EQ(1e6f, agent->GetRadius());
+    EXPECT_EQ(1e6f, agent->GetHeight());
+    agent->SetAngularSpeed(INFINITY);
+    agent->SetAcceleration(huge);
+    EXPECT_EQ(1e15f, agent->GetAngularSpeed());
+    EXPECT_EQ(1e15f, agent->GetAcceleration());
+    agent->SetBaseOffset(0.25f);
+    for (const float offset : {nan, INFINITY, -INFINITY})
+    {
+        agent->SetBaseOffset(offset);
+        EXPECT_EQ(0.25f, agent->GetBaseOffset()) << offset;
+    }
 }
 } // namespace

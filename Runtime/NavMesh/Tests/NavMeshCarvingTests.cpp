@@ -369,6 +369,53 @@ TEST_F(CarvingTest, AgentsReachTheirTargetsWhileACarverSlides)
     }
 }
 
+// A carver on the agents' own tile re-plans every agent at every cut, each
+// through its start polygon: the searches those cuts restart must still end.
+TEST_F(CarvingTest, TwelveAgentsArriveWhileACarverCrossesTheirOwnTile)
+{
+    struct Case
+    {
+        int agents;
+        float speed; // metres a second along z; 0: standing
+    } cases[] = {{1, 1.0f}, {1, 6.0f}, {12, 1.0f}, {12, 6.0f}, {12, 0.0f}};
+    auto start = [](int k) { return Vector3f(1.0f + float(k), 0, 1.0f); };
+    auto goal = [](int k) { return Vector3f(12.0f - float(k), 0, 15.0f); };
+    for (const Case& c : cases)
+    {
+        NavGridLayout layout = CarveLayout(1024);
+        layout.tilesX = 2;
+        layout.cellsPerTile = 16;
+        LoadScene(layout);
+        NavMeshObstacle& carver = Carver(Vector3f(14.5f, 0, 2));
+        std::vector<NavMeshAgent*> agents;
+        for (int k = 0; k < c.agents; ++k)
+        {
+            agents.push_back(&MakeAgent(start(k)));
+            agents.back()->SetRadius(0.3f);
+        }
+        Frames(1);
+        for (int k = 0; k < c.agents; ++k)
+            ASSERT_TRUE(agents[size_t(k)]->SetDestination(goal(k)));
+        const float dt = 1.0f / 30.0f;
+        int arrived = 0;
+        for (int frame = 0; frame < 1800 && arrived < c.agents; ++frame)
+        {
+            // Back and forth along z between 2 and 14.
+            const float travelled = c.speed * float(frame) * dt;
+            const float z = 2.0f + 12.0f - std::fabs(std::fmod(travelled, 24.0f) - 12.0f);
+            carver.GetGameObject().GetTransform().SetPosition(Vector3f(14.5f, 0, z));
+            Frames(1, dt);
+            arrived = 0;
+            for (int k = 0; k < c.agents; ++k)
+                arrived += HorizontalDistance(agents[size_t(k)]->GetGameObject().GetTransform().GetPosition(), goal(k)) < 0.5f ? 1 : 0;
+        }
+        EXPECT_EQ(c.agents, arrived) << c.agents << " agents, carver at " << c.speed << " m/s";
+        for (NavMeshAgent* agent : agents)
+            DestroyObjectHighLevel(&agent->GetGameObject());
+        DestroyObjectHighLevel(&carver.GetGameObject());
+    }
+}
+
 TEST_F(CarvingTest, ObstacleRowsDecideWhenToCut)
 {
     LoadScene(CarveLayout());

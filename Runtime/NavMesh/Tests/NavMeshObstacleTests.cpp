@@ -19,7 +19,7 @@ TEST_F(ObstacleTest, DimensionsNeverDropBelowTheMinimum)
     {
         float value, stored;
     } rows[] = {{0.0f, 1e-5f}, {-2.0f, 1e-5f}, {std::numeric_limits<float>::quiet_NaN(), 1e-5f}, {1e-6f, 1e-5f},
-                {0.75f, 0.75f}};
+                {0.75f, 0.75f}, {INFINITY, 1e6f}, {std::numeric_limits<float>::max(), 1e6f}, {1e5f, 1e5f}};
     for (const auto& row : rows)
     {
         obstacle->SetRadius(row.value);

@@ -363,6 +363,83 @@ TEST(DetourNavMesh, LayersOfACellLinkThroughTheirPortals)
     EXPECT_EQ(mesh->getPolyRefBase(upperRight), links[0].ref & ~((1u << mesh->getPolyBits()) - 1));
 }
 
+namespace
+{
+// Links anywhere in the tile that lead into the slot of another tile.
+int LinksIntoSlot(const dtNavMesh& mesh, const dtMeshTile* from, unsigned int slot)
+{
+    int count = 0;
+    for (int i = 0; i < from->header->polyCount; ++i)
+        for (unsigned int l = from->polys[i].firstLink; l != kDtNullLink; l = from->links[l].next)
+            count += mesh.decodePolyIdTile(from->links[l].ref) == slot ? 1 : 0;
+    return count;
+}
+
+const NavPolyMeshTile* SetTile(const NavPolyMeshSet& set, int x, int y, int layer)
+{
+    for (const NavPolyMeshTile& tile : set.tiles)
+        if (tile.tileX == x && tile.tileY == y && tile.layer == layer)
+            return &tile;
+    return nullptr;
+}
+} // namespace
+
+TEST(DetourNavMesh, RemovingALayerDropsTheOffMeshLinksOfItsCellIntoIt)
+{
+    // A two-way connection from the upper floor of tile 0 down to its ground:
+    // both ends lie in the same cell, so its links carry no border side.
+    NavPolyMeshSet set;
+    ASSERT_TRUE(MakeNamedNavLayout("two-floors", set));
+    NavOffMeshRecord con = OffMesh(5.5f, 3.5f, 5.5f, 6.5f, 0.6f, true);
+    con.start[1] = 3.0f;
+    for (NavPolyMeshTile& tile : set.tiles)
+        tile.offMesh = {con};
+    MeshPtr mesh = LoadSet(set);
+    ASSERT_NE(nullptr, SetTile(set, 0, 0, 0));
+    ASSERT_NE(nullptr, SetTile(set, 0, 0, 1));
+
+    struct Row
+    {
+        const char* what;
+        int removedLayer; // the other layer keeps links into it
+    };
+    const Row rows[] = {{"upper floor holding the connection removed", 1}, {"ground floor it lands on removed", 0}};
+    for (const Row& row : rows)
+    {
+        const int keptLayer = 1 - row.removedLayer;
+        const dtMeshTile* removed = mesh->getTileAt(0, 0, row.removedLayer);
+        const dtMeshTile* kept = mesh->getTileAt(0, 0, keptLayer);
+        ASSERT_NE(nullptr, removed);
+        ASSERT_NE(nullptr, kept);
+        const unsigned int slot = mesh->decodePolyIdTile(mesh->getPolyRefBase(removed));
+        const int linked = LinksIntoSlot(*mesh, kept, slot);
+        ASSERT_GT(linked, 0) << row.what;
+        for (int round = 0; round < 6; ++round)
+        {
+            ASSERT_EQ(kDtStatusSuccess, mesh->removeTile(mesh->getTileRefAt(0, 0, row.removedLayer), nullptr, nullptr));
+            EXPECT_EQ(0, LinksIntoSlot(*mesh, kept, slot)) << row.what << ", round " << round;
+
+            // Nothing on the kept layer leads into the empty slot any more.
+            QueryPtr query = MakeQuery(*mesh);
+            dtQueryFilter filter;
+            const float ground[3] = {5.5f, 0.0f, 6.5f};
+            const float upper[3] = {5.5f, 3.0f, 3.5f};
+            const float* center = keptLayer == 0 ? ground : upper;
+            const float ext[3] = {0.2f, 0.5f, 0.2f};
+            float nearest[3];
+            const dtPolyRef start = mesh->findNearestPolyInTile(kept, center, ext, nearest);
+            ASSERT_NE(0u, start) << row.what;
+            dtPolyRef refs[64], parents[64];
+            int count = 0;
+            EXPECT_TRUE(dtStatusSucceed(
+                query->findLocalNeighbourhood(start, center, 2.0f, &filter, refs, parents, &count, 64)));
+
+            AddOwned(*mesh, *SetTile(set, 0, 0, row.removedLayer));
+            EXPECT_EQ(linked, LinksIntoSlot(*mesh, kept, slot)) << row.what << ": re-adding links once, round " << round;
+        }
+    }
+}
+
 TEST(DetourNavMesh, BakedOffMeshConnectionsLinkBothEnds)
 {
     NavGridLayout layout = TwoTileGridLayout();

@@ -280,5 +280,79 @@ namespace BindingTests
             text += Same("bounds", typeof(Renderer).GetProperty("bounds").GetValue(line, null), line.bounds);
             return text == "" ? "same" : text;
         }
+
+        // ---- joints, cloth and the loads of a body, on a body of their own far from the crates
+
+        static GameObject s_Jointed;
+
+        static GameObject Jointed()
+        {
+            if (s_Jointed != null)
+                return s_Jointed;
+            s_Jointed = Solid("Jointed", V3(100, 5, 0), V3(1, 1, 1), true);
+            s_Jointed.AddComponent<HingeJoint>();
+            s_Jointed.AddComponent<SpringJoint>();
+            s_Jointed.AddComponent<CharacterJoint>();
+            s_Jointed.AddComponent<ConfigurableJoint>();
+            s_Jointed.AddComponent<ConstantForce>();
+            s_Jointed.AddComponent<InteractiveCloth>();
+            return s_Jointed;
+        }
+
+        public static string JointsAndCloth(string row)
+        {
+            GameObject go = Jointed();
+            Rigidbody body = go.GetComponent<Rigidbody>();
+            HingeJoint hinge = go.GetComponent<HingeJoint>();
+            SpringJoint spring = go.GetComponent<SpringJoint>();
+            CharacterJoint character = go.GetComponent<CharacterJoint>();
+            ConfigurableJoint configurable = go.GetComponent<ConfigurableJoint>();
+            InteractiveCloth cloth = go.GetComponent<InteractiveCloth>();
+            float max = float.MaxValue;
+            switch (row)
+            {
+            case "Joint.anchor MaxValue": return Row(() => hinge.anchor, () => hinge.anchor = V3(max, max, max));
+            case "Joint.anchor NaN": return Row(() => hinge.anchor, () => hinge.anchor = V3(NaN, 0, 0));
+            case "Joint.connectedAnchor inf": return Row(() => hinge.connectedAnchor, () => hinge.connectedAnchor = V3(0, Inf, 0));
+            case "Joint.breakForce NaN": return Row(() => hinge.breakForce, () => hinge.breakForce = NaN);
+            case "Joint.breakTorque -inf": return Row(() => hinge.breakTorque, () => hinge.breakTorque = -Inf);
+            case "SpringJoint.spring MaxValue": return Row(() => spring.spring, () => spring.spring = max);
+            case "SpringJoint.spring NaN": return Row(() => spring.spring, () => spring.spring = NaN);
+            case "SpringJoint.spring 1e6": return Row(() => spring.spring, () => spring.spring = 1e6f);
+            case "SpringJoint.maxDistance inf": return Row(() => spring.maxDistance, () => spring.maxDistance = Inf);
+            case "HingeJoint.motor NaN force":
+                return Row(() => hinge.motor, () => { JointMotor m = hinge.motor; m.force = NaN; hinge.motor = m; });
+            case "HingeJoint.spring MaxValue spring":
+                return Row(() => hinge.spring, () => { JointSpring s = hinge.spring; s.spring = max; hinge.spring = s; });
+            case "HingeJoint.limits NaN min":
+                return Row(() => hinge.limits, () => { JointLimits l = hinge.limits; l.min = NaN; hinge.limits = l; });
+            case "CharacterJoint.targetRotation NaN": return Row(() => character.targetRotation, () => character.targetRotation = Q(NaN, 0, 0, 1));
+            case "CharacterJoint.swing1Limit inf":
+                return Row(() => character.swing1Limit, () => { SoftJointLimit l = character.swing1Limit; l.limit = Inf; character.swing1Limit = l; });
+            case "ConfigurableJoint.xDrive MaxValue spring":
+                return Row(() => configurable.xDrive, () => { JointDrive d = configurable.xDrive; d.positionSpring = max; configurable.xDrive = d; });
+            case "ConfigurableJoint.targetPosition MaxValue":
+                return Row(() => configurable.targetPosition, () => configurable.targetPosition = V3(0, max, 0));
+            case "Cloth.externalAcceleration NaN": return Row(() => cloth.externalAcceleration, () => cloth.externalAcceleration = V3(NaN, 0, 0));
+            case "Cloth.randomAcceleration inf": return Row(() => cloth.randomAcceleration, () => cloth.randomAcceleration = V3(0, Inf, 0));
+            case "InteractiveCloth.density NaN": return Row(() => cloth.density, () => cloth.density = NaN);
+            case "Rigidbody.inertiaTensor MaxValue": return Row(() => body.inertiaTensor, () => body.inertiaTensor = V3(max, max, max));
+            case "Rigidbody.inertiaTensor 1e6": return Row(() => body.inertiaTensor.y, () => body.inertiaTensor = V3(1e6f, 1e6f, 1e6f));
+            case "Rigidbody.centerOfMass MaxValue": return Row(() => body.centerOfMass, () => body.centerOfMass = V3(max, 0, 0));
+            case "Rigidbody.AddTorque MaxValue": return Row(() => body.angularVelocity, () => body.AddTorque(V3(0, max, 0)));
+            case "Rigidbody.AddExplosionForce MaxValue":
+                return Row(() => body.velocity, () => body.AddExplosionForce(max, V3(100, 4, 0), 5));
+            case "ConstantForce.relativeTorque MaxValue":
+                return Row(() => go.GetComponent<ConstantForce>().relativeTorque, () => go.GetComponent<ConstantForce>().relativeTorque = V3(0, max, 0));
+            }
+            return "no row " + row;
+        }
+
+        public static void DestroyJointed()
+        {
+            if (s_Jointed != null)
+                TovixEngine.Object.DestroyImmediate(s_Jointed);
+            s_Jointed = null;
+        }
     }
 }

@@ -137,5 +137,19 @@ namespace BindingTests
             obstacle.carving = true;
             return obstacle.radius + "," + obstacle.carvingMoveThreshold + "," + obstacle.carving;
         }
+
+        // A float handed to an agent setter: the outcome, then the value read back.
+        public static string AgentFloat(NavMeshAgent agent, string member, float value)
+        {
+            switch (member)
+            {
+            case "speed": return ProbeOutcome.Of(() => agent.speed = value) + "|" + agent.speed;
+            case "baseOffset": return ProbeOutcome.Of(() => agent.baseOffset = value) + "|" + agent.baseOffset;
+            case "radius": return ProbeOutcome.Of(() => agent.radius = value) + "|" + agent.radius;
+            case "acceleration": return ProbeOutcome.Of(() => agent.acceleration = value) + "|" + agent.acceleration;
+            case "SetLayerCost": return ProbeOutcome.Of(() => agent.SetLayerCost(3, value)) + "|" + agent.GetLayerCost(3);
+            }
+            return "no member " + member;
+        }
     }
 }
