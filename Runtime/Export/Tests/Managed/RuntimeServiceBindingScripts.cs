@@ -294,6 +294,16 @@ namespace BindingTests
             return text + (PrivatePointer(board, "m_InternalLeaderboard") == IntPtr.Zero);
         }
 
+        static readonly List<GcLeaderboard> s_Boards = new List<GcLeaderboard>();
+
+        // Starts a load of a board of its own, whose callback notes the board's name.
+        public static void LoadBoard(string name)
+        {
+            GcLeaderboard board = new GcLeaderboard();
+            s_Boards.Add(board);
+            board.LoadScores(name, 1, 10, 0, 2, ok => s_Results.Add(name + " " + ok));
+        }
+
         public static string DescribeScores(GcScoreData[] scores)
         {
             List<string> rows = new List<string>();
