@@ -22,7 +22,9 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogTerminal.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlayerOptions.h"
 
 #include <cstdio>
 #include <string>
@@ -86,6 +88,17 @@ void DestroyContextsAndCleanupRuntime()
     message += "Neither '" + AppendPathName(places[0], kMainDataFileName) + "' nor '" +
                AppendPathName(places[1], kMainDataFileName) + "' exists\n";
     FailStartup(message.c_str());
+}
+
+void LogArgumentsThePlayerDoesNotRead()
+{
+    const std::vector<std::string> unknown = ArgumentsThePlayerDoesNotRead(GetAllArguments());
+    if (unknown.empty())
+        return;
+    std::string names;
+    for (const std::string& argument : unknown)
+        names += (names.empty() ? "'" : ", '") + argument + "'";
+    printf_console("No options of the player (the game's scripts may read them): %s\n", names.c_str());
 }
 
 [[noreturn]] void RunBatchLoop()
@@ -195,7 +208,13 @@ void SetupTovixPlayer(bool batchMode, int argc, const char** argv)
     // it must be there when the dialog ends the process.
     PrintEngineVersionOnce();
     if (!s_NoWindowReason.empty())
-        printf_console("The player runs without a window, as with -batchmode: %s\n", s_NoWindowReason.c_str());
+    {
+        // The title would wait for a click that cannot come: the user must see why.
+        const std::string line = "The player runs without a window, as with -batchmode: " + s_NoWindowReason + "\n";
+        printf_console("%s", line.c_str());
+        SayOnTerminal(line);
+    }
+    LogArgumentsThePlayerDoesNotRead();
     gIsConfiguring = true;
     if (!RunningReproduction() && !batchMode)
         CallPlayerHook(hooks.displayScreenSelectorIfNecessary);

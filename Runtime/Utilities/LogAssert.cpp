@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +36,18 @@ std::string& ConsolePath()
     static std::string* path = new std::string();
     return *path;
 }
+
+// The console as the user knows it ("'<path>'", "standard output"), for the
+// line that says it cannot be written.
+std::string& ConsoleName()
+{
+    static std::string* name = new std::string("on standard output");
+    return *name;
+}
+// Set once a console write failed: later failures of the same console are not said again.
+std::atomic<bool> gConsoleWriteFailed{false};
+// Says once that the console cannot be written and sends its later lines nowhere.
+void DropFailedConsole(FILE* failed, int error);
 
 // Standard output as it was before the last redirection, for ResetStdout.
 int gStdoutFd = -1;
@@ -267,8 +280,11 @@ void printf_consolev(LogType type, const char* format, va_list args)
         if (!console)
             return;
     }
-    std::vfprintf(console, format, args);
-    std::fflush(console);
+    const int written = std::vfprintf(console, format, args);
+    const bool flushed = std::fflush(console) == 0;
+    const int error = errno;
+    if (!flushed || written < 0 || std::ferror(console))
+        DropFailedConsole(console, error);
 }
 
 void printf_console(const char* format, ...)
@@ -385,6 +401,7 @@ void SayOnStartupStderr(const std::string& text)
 FILE* DecideConsole(FILE* file, const std::string& path, const char* name)
 {
     ConsolePath() = path;
+    ConsoleName() = name[0] == '\'' ? std::string(name) : std::string("on ") + name;
     if (!gLogFileFailure.empty())
     {
         SayOnStartupStderr(gLogFileFailure + "; the log goes to " + name + " instead\n");
@@ -392,6 +409,40 @@ FILE* DecideConsole(FILE* file, const std::string& path, const char* name)
     }
     gConsoleFile.store(file, std::memory_order_release);
     return file;
+}
+
+void DropFailedConsole(FILE* failed, int error)
+{
+    std::lock_guard<std::mutex> lock(gConsoleDecisionMutex);
+    // Another thread may have dropped it already, or the console was decided anew.
+    if (gConsoleFile.load(std::memory_order_acquire) != failed && failed != stdout)
+        return;
+    FILE* sink = std::fopen("/dev/null", "w");
+    if (sink == nullptr)
+        return;
+    const bool first = !gConsoleWriteFailed.exchange(true);
+    if (first)
+        SayOnStartupStderr("The log " + ConsoleName() + " cannot be written (" + std::strerror(error) +
+                           "): its later lines are dropped\n");
+    // Standard output and error that led to it (a script's console writes
+    // use them) now lead nowhere, so that they fail no more. The failed file
+    // stays open: other threads may still hold it.
+    struct stat failedStat;
+    const bool known = fstat(fileno(failed), &failedStat) == 0;
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO})
+    {
+        struct stat fdStat;
+        if (known && fstat(fd, &fdStat) == 0 && fdStat.st_dev == failedStat.st_dev &&
+            fdStat.st_ino == failedStat.st_ino)
+            dup2(fileno(sink), fd);
+    }
+    std::clearerr(failed);
+    if (failed == stdout || failed == stderr)
+    {
+        std::fclose(sink);
+        return;
+    }
+    gConsoleFile.store(sink, std::memory_order_release);
 }
 } // namespace
 
@@ -455,6 +506,7 @@ void LogOutputToSpecificFile(const char* path)
     RememberStdout();
     if (!path || !*path)
     {
+        ConsoleName() = "on standard output";
         gConsoleFile.store(stdout, std::memory_order_release);
         return;
     }
@@ -467,6 +519,7 @@ void LogOutputToSpecificFile(const char* path)
     }
     KeepStartupStderr();
     RedirectStandardStreams(file, path);
+    ConsoleName() = std::string("'") + path + "'";
     gConsoleFile.store(file, std::memory_order_release);
 }
 
