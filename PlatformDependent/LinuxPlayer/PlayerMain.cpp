@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -85,6 +86,14 @@ void DestroyContextsAndCleanupRuntime()
 {
     std::string message = "Failed to locate data folder\n";
     const std::vector<std::string> places = DataFolderCandidates(applicationFolder);
+    // One that is there but no file (a folder, a pipe) is said as such.
+    for (const std::string& place : places)
+    {
+        const std::string mainData = AppendPathName(place, kMainDataFileName);
+        struct stat st;
+        if (stat(mainData.c_str(), &st) == 0)
+            FailStartup((message + "'" + mainData + "' is not a plain file\n").c_str());
+    }
     message += "Neither '" + AppendPathName(places[0], kMainDataFileName) + "' nor '" +
                AppendPathName(places[1], kMainDataFileName) + "' exists\n";
     FailStartup(message.c_str());
