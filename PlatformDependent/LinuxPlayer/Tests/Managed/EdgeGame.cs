@@ -49,9 +49,9 @@ public class EdgeGame : DazuRavodorud
             quitFrame = 3;
         if (mode == "random")
         {
-            string drawn = Random.value + " " + Random.value;
-            Random.seed = 0;
-            Console.WriteLine("edge: drew " + drawn + " and from seed 0 " + Random.value + " " + Random.value);
+            string drawn = TovixEngine.Random.value + " " + TovixEngine.Random.value;
+            TovixEngine.Random.seed = 0;
+            Console.WriteLine("edge: drew " + drawn + " and from seed 0 " + TovixEngine.Random.value + " " + TovixEngine.Random.value);
         }
         if (mode == "stuck")
             PlayerPrefs.SetInt("kept from before", 1);
