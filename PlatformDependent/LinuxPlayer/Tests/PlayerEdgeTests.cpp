@@ -313,6 +313,29 @@ TEST_F(PlayerAtTheEdges, ALogThatFailsItsWritesIsSaidOnceAndTheGamePlaysOn)
     }
 }
 
+// The driver faults in its first shader compile when its cache folder's disk
+// is full: the player turns that cache off first and says so.
+TEST_F(PlayerAtTheEdges, ACacheFolderOnAFullDiskTurnsTheDriversShaderCacheOff)
+{
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "this machine lets the test mount no file system of its own";
+    const std::string disk = m_Folder / "full disk";
+    std::filesystem::create_directories(disk);
+    m_Environment.Set("XDG_CACHE_HOME", disk + "/cache");
+    m_Environment.Unset("MESA_SHADER_CACHE_DISABLE");
+    m_Environment.Unset("MESA_SHADER_CACHE_DIR");
+    StartedPlayer player;
+    ASSERT_TRUE(player.Start("/usr/bin/unshare",
+                             {"-rm", "sh", "-c",
+                              "mount -t tmpfs -o size=64k tmpfs \"$0\" && head -c 65536 /dev/zero >\"$0/filler\"; exec \"$@\"",
+                              disk, Program(), "-batchmode", "-edge", "quit"},
+                             m_Environment, OutputPath()));
+    EXPECT_EQ(0, player.Wait(60)) << Shown(player.Output());
+    const std::string said = "The graphics driver's shader cache is off: its folder '" + disk + "/cache' is full\n";
+    EXPECT_EQ(1, CountOf(player.Output(), said)) << Shown(player.Output());
+    EXPECT_EQ(1, CountOf(ReadWholeTextFile(StateLog()), said)) << Shown(ReadWholeTextFile(StateLog()));
+}
+
 TEST_F(PlayerAtTheEdges, HelpPrintsTheOptionsAndStartsNoGame)
 {
     for (const char* asked : {"--help", "-h", "-help"})
