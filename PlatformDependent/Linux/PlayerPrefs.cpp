@@ -10,6 +10,8 @@
 #include "Runtime/Utilities/UserFolders.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 
 namespace
@@ -211,6 +214,26 @@ std::string WriteFailureLine(const std::string& path, const std::string& reason)
     return "Failed to write the player preferences to '" + path + "' (" + reason + ")";
 }
 
+// A save's temporary beside the file ("PlayerPrefs.XXXXXX"), left by a player
+// killed while it saved. Removed under the folder's lock, when no save of any
+// player is under way.
+void RemoveStaleTemporaries(const std::string& path)
+{
+    const std::string folder = DeleteLastPathNameComponent(path);
+    const std::string prefix = GetLastPathNameComponent(path) + ".";
+    std::set<std::string> entries;
+    if (!GetFolderContentsAtPath(folder, entries))
+        return;
+    for (const std::string& entry : entries)
+    {
+        const std::string name = GetLastPathNameComponent(entry);
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return std::isalnum((unsigned char)c); }))
+            DeleteFile(entry);
+    }
+}
+
 // Read, merge, write, under the folder's lock (one player at a time); false
 // with the failure's line. Caller holds the store's mutex.
 bool WriteChanges(Store& store, const Changes& changes, std::string& failure)
@@ -229,6 +252,7 @@ bool WriteChanges(Store& store, const Changes& changes, std::string& failure)
         return false;
     }
     FolderLock lock(folder);
+    RemoveStaleTemporaries(path);
     FileState merged;
     errno = 0;
     if (!ReadFileState(path, merged))

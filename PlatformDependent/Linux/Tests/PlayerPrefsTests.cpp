@@ -3,6 +3,7 @@
 #include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include <functional>
 #include <vector>
 #include <cstdlib>
@@ -230,4 +231,21 @@ TEST_F(Prefs, AFailedSaveSaysWhereAndWhy)
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     }
     RegisterLogCallback(nullptr, false);
+}
+
+// A save's temporary left by a player killed while it saved goes with the next
+// save; files that only look alike stay.
+TEST_F(Prefs, ASaveRemovesTheTemporariesOfSavesThatNeverFinished)
+{
+    const std::string path = PlayerPrefs::GetPlayerPrefsPath();
+    ASSERT_TRUE(CreateDirectoryRecursive(DeleteLastPathNameComponent(path)));
+    const std::string folder = DeleteLastPathNameComponent(path);
+    for (const char* name : {"PlayerPrefs.Ab12Cd", "PlayerPrefs.corrupt", "PlayerPrefs.Ab-2Cd", "Other.Ab12Cd"})
+        std::ofstream(folder + "/" + name) << "i\tleft\t1\n";
+    PlayerPrefs::SetInt("saved", 1);
+    EXPECT_TRUE(PlayerPrefs::Sync());
+    EXPECT_FALSE(IsFileCreated(folder + "/PlayerPrefs.Ab12Cd"));
+    for (const char* name : {"PlayerPrefs.corrupt", "PlayerPrefs.Ab-2Cd", "Other.Ab12Cd"})
+        EXPECT_TRUE(IsFileCreated(folder + "/" + name)) << name;
+    EXPECT_TRUE(IsFileCreated(path));
 }
