@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerSettingsQueries.h"
@@ -18,6 +19,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <set>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -354,12 +357,45 @@ std::string WithProcessID(const std::string& path)
     return stem + "-" + std::to_string(getpid()) + extension;
 }
 
+// The logs "Player-<pid>.log" beside `path` of players that have ended: each
+// was made beside a running player and would stay for ever. One whose player
+// still runs (or whose lock is held) is kept.
+void RemoveEndedPlayersLogs(const std::string& path)
+{
+    const std::string folder = DeleteLastPathNameComponent(path);
+    const std::string stem = GetLastPathNameComponent(DeletePathNameExtension(path)) + "-";
+    const std::string extension = path.substr(DeletePathNameExtension(path).size());
+    std::set<std::string> entries;
+    if (folder.empty() || !GetFolderContentsAtPath(folder, entries))
+        return;
+    for (const std::string& entry : entries)
+    {
+        const std::string name = GetLastPathNameComponent(entry);
+        if (name.size() <= stem.size() + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
+            name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+            continue;
+        const std::string digits = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = pid_t(std::atoi(digits.c_str()));
+        if (pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        const int fd = open(entry.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(entry.c_str());
+        close(fd);
+    }
+}
+
 // Opens the player log, locked for this player's life: a second player on
 // the same log would truncate the first one's and mix their lines, so it
 // logs beside it under its process ID and says so. Null (and why) when no
 // file can be opened.
 FILE* OpenLockedLog(std::string& path, std::string& note, std::string& failure)
 {
+    const std::string primary = path;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
@@ -376,6 +412,7 @@ FILE* OpenLockedLog(std::string& path, std::string& note, std::string& failure)
         failure = "the player log '" + path + "' cannot be opened (" + std::strerror(errno) + ")";
         return nullptr;
     }
+    RemoveEndedPlayersLogs(primary);
     FILE* file = ftruncate(fd, 0) == 0 ? fdopen(fd, "w+") : nullptr;
     if (file == nullptr)
     {

@@ -178,6 +178,11 @@ TEST_F(PlayerAtTheEdges, TwoPlayersOnOneMachineKeepBothTheirPreferencesAndLogs)
     const std::string note = "is the log of another running player: this player logs to '" + secondLog + "'";
     EXPECT_TRUE(Contains(second.Output(), note)) << second.Output();
     EXPECT_TRUE(Contains(ReadWholeTextFile(secondLog), note)) << Shown(ReadWholeTextFile(secondLog));
+
+    // Once its player has ended, the next player's start removes the log made beside.
+    ASSERT_EQ(0, RunToEnd({"-edge", "quit"}));
+    EXPECT_FALSE(std::filesystem::exists(secondLog));
+    EXPECT_TRUE(std::filesystem::exists(StateLog()));
 }
 
 TEST_F(PlayerAtTheEdges, PreferenceLinesThePlayerCannotReadSurviveItsSave)
