@@ -62,7 +62,7 @@ build: configure
 
 # Tests that need a window get a private Xvfb display for the run.
 test: build
-	@scripts/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+	@scripts/with-own-runtime-folder.sh scripts/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true

@@ -148,8 +148,8 @@ endif()
 # object: the shared headers are parsed and the shared templates instantiated
 # once per batch instead of once per file. Off, each file is its own object
 # (to tell which file of a batch fails).
-option(TOVIX_TEST_UNITY "Compile the test executables' sources in batches" ON)
-set(TOVIX_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per batch when TOVIX_TEST_UNITY is on")
+option(TOVIX_TEST_BATCHES "Compile the test executables' sources in batches" ON)
+set(TOVIX_TEST_BATCH_SIZE 8 CACHE STRING "Test sources per batch when TOVIX_TEST_BATCHES is on")
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)

@@ -22,8 +22,8 @@
 #       one, PCH none goes without.
 #       SKIP_UNDER_TSAN <reason> builds it in the thread build too, where its
 #       run reports a skip with the reason.
-#       With TOVIX_TEST_UNITY (on by default) its sources compile in batches
-#       of TOVIX_TEST_UNITY_BATCH files: names local to a test file must not
+#       With TOVIX_TEST_BATCHES (on by default) its sources compile in batches
+#       of TOVIX_TEST_BATCH_SIZE files: names local to a test file must not
 #       repeat in another file of its executable. A source that must stay out
 #       of the batches gets SKIP_UNITY_BUILD_INCLUSION, with its reason.
 #   tovix_benchmark(<bench_area> SOURCES ... [DEPS ...])
@@ -181,8 +181,8 @@ function(tovix_test target)
   target_link_libraries(${target} PRIVATE ${shared_objects})
   tovix_test_compile_settings(${target})
   target_compile_options(${target} PRIVATE ${TOVIX_TEST_OPT_FLAGS})
-  if(TOVIX_TEST_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOVIX_TEST_UNITY_BATCH})
+  if(TOVIX_TEST_BATCHES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOVIX_TEST_BATCH_SIZE})
     # GCC takes a source included by a batch for a header and warns on every
     # test whose fixture lives in that source's anonymous namespace.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -1,6 +1,8 @@
 using System;
 using System.Collections.Generic;
+using System.IO;
 using System.Reflection;
+using System.Text;
 
 namespace TovixEngine
 {
@@ -9,7 +11,27 @@ namespace TovixEngine
     {
         static void Init()
         {
+            // A log that cannot be written must not stop the game's scripts.
+            Console.SetOut(TextWriter.Synchronized(new RefusalDroppingWriter(Console.Out)));
+            Console.SetError(TextWriter.Synchronized(new RefusalDroppingWriter(Console.Error)));
         }
+    }
+
+    // Writes through to the console's own writer and drops what it refuses:
+    // the log channel says once that the log cannot be written.
+    internal sealed class RefusalDroppingWriter : TextWriter
+    {
+        readonly TextWriter m_Inner;
+
+        public RefusalDroppingWriter(TextWriter inner) { m_Inner = inner; }
+
+        public override Encoding Encoding { get { return m_Inner.Encoding; } }
+
+        public override void Write(char value) { try { m_Inner.Write(value); } catch (IOException) {} }
+        public override void Write(string value) { try { m_Inner.Write(value); } catch (IOException) {} }
+        public override void Write(char[] buffer, int index, int count) { try { m_Inner.Write(buffer, index, count); } catch (IOException) {} }
+        public override void WriteLine(string value) { try { m_Inner.WriteLine(value); } catch (IOException) {} }
+        public override void Flush() { try { m_Inner.Flush(); } catch (IOException) {} }
     }
 
     // Calls by name from the engine, for coroutines started with a method name.

@@ -54,7 +54,7 @@ namespace TovixEngine.SocialPlatforms.GameCenter
         static void ClearUsers(int size) { s_Users = new GcUserProfileData[size]; }
         static void SetUser(GcUserProfileData data, int index) { if (index >= 0 && index < s_Users.Length) s_Users[index] = data; }
         static void SetUserImage(Texture2D image, int index) {}
-        static void TriggerUsersCallbackWrapper() { Call(s_UsersCallback, 1); }
+        static void TriggerUsersCallbackWrapper(int result) { Call(s_UsersCallback, result); }
         static void ClearAchievementDescriptions(int size) { s_Descriptions = new GcAchievementDescriptionData[size]; }
         static void SetAchievementDescription(GcAchievementDescriptionData data, int index) { if (index >= 0 && index < s_Descriptions.Length) s_Descriptions[index] = data; }
         static void SetAchievementDescriptionImage(Texture2D image, int index) {}
@@ -93,7 +93,8 @@ namespace TovixEngine.SocialPlatforms.GameCenter
     {
         internal IntPtr m_InternalLeaderboard;
         GcScoreData[] m_Scores = new GcScoreData[0];
-        static GcLeaderboard s_Loading;
+        // Boards waiting for their answer, oldest first: the back end answers in request order.
+        static readonly System.Collections.Generic.Queue<GcLeaderboard> s_Loading = new System.Collections.Generic.Queue<GcLeaderboard>();
         Action<bool> m_Callback;
 
         public GcScoreData[] scores { get { return m_Scores; } }
@@ -101,14 +102,14 @@ namespace TovixEngine.SocialPlatforms.GameCenter
         public void LoadScores(string id, int from, int count, int userScope, int timeScope, Action<bool> callback)
         {
             m_Callback = callback;
-            s_Loading = this;
+            s_Loading.Enqueue(this);
             Internal_LoadScores(id, from, count, userScope, timeScope);
         }
 
         public void LoadScores(string id, int timeScope, string[] userIDs, Action<bool> callback)
         {
             m_Callback = callback;
-            s_Loading = this;
+            s_Loading.Enqueue(this);
             Internal_LoadScoresWithUsers(id, timeScope, userIDs);
         }
 
@@ -116,10 +117,13 @@ namespace TovixEngine.SocialPlatforms.GameCenter
 
         internal static void Completed(bool success)
         {
-            GcLeaderboard board = s_Loading;
-            s_Loading = null;
-            if (board != null && board.m_Callback != null)
-                board.m_Callback(success);
+            if (s_Loading.Count == 0)
+                return;
+            GcLeaderboard board = s_Loading.Dequeue();
+            Action<bool> callback = board.m_Callback;
+            board.m_Callback = null;
+            if (callback != null)
+                callback(success);
         }
 
         void SetScores(GcScoreData[] scoreDatas) { m_Scores = scoreDatas; }

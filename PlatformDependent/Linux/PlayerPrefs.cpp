@@ -10,6 +10,8 @@
 #include "Runtime/Utilities/UserFolders.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <sys/stat.h>
 
 namespace
 {
@@ -187,22 +191,83 @@ std::string FileText(const FileState& state)
     return text;
 }
 
-// Read, merge, write, under the folder's lock (one player at a time). Caller
-// holds the store's mutex.
-bool WriteChanges(Store& store, const Changes& changes)
+// Why the folder cannot be made: a part of it that is no folder, else the system's reason.
+std::string FolderFailure(const std::string& folder, int error)
+{
+    for (std::string part = folder; !part.empty(); part = DeleteLastPathNameComponent(part))
+    {
+        if (IsDirectoryCreated(part))
+            break;
+        struct stat st;
+        if (stat(part.c_str(), &st) == 0)
+            return "'" + part + "' is not a folder";
+    }
+    return std::string("its folder cannot be made: ") + std::strerror(error);
+}
+
+// The line that says a write failed, with why.
+std::string WriteFailureLine(const std::string& path, const std::string& reason)
+{
+    if (path.empty())
+        return "Failed to write the player preferences: there is no folder for them (neither HOME nor "
+               "XDG_CONFIG_HOME is set)";
+    return "Failed to write the player preferences to '" + path + "' (" + reason + ")";
+}
+
+// A save's temporary beside the file ("PlayerPrefs.XXXXXX"), left by a player
+// killed while it saved. Removed under the folder's lock, when no save of any
+// player is under way.
+void RemoveStaleTemporaries(const std::string& path)
+{
+    const std::string folder = DeleteLastPathNameComponent(path);
+    const std::string prefix = GetLastPathNameComponent(path) + ".";
+    std::set<std::string> entries;
+    if (!GetFolderContentsAtPath(folder, entries))
+        return;
+    for (const std::string& entry : entries)
+    {
+        const std::string name = GetLastPathNameComponent(entry);
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return std::isalnum((unsigned char)c); }))
+            DeleteFile(entry);
+    }
+}
+
+// Read, merge, write, under the folder's lock (one player at a time); false
+// with the failure's line. Caller holds the store's mutex.
+bool WriteChanges(Store& store, const Changes& changes, std::string& failure)
 {
     const std::string& path = store.path;
     const std::string folder = DeleteLastPathNameComponent(path);
-    if (path.empty() || !CreateDirectoryRecursive(folder))
+    if (path.empty())
+    {
+        failure = WriteFailureLine(path, std::string());
         return false;
+    }
+    errno = 0;
+    if (!CreateDirectoryRecursive(folder))
+    {
+        failure = WriteFailureLine(path, FolderFailure(folder, errno));
+        return false;
+    }
     FolderLock lock(folder);
+    RemoveStaleTemporaries(path);
     FileState merged;
+    errno = 0;
     if (!ReadFileState(path, merged))
+    {
+        failure = WriteFailureLine(path, std::string("it cannot be read: ") + std::strerror(errno));
         return false;
+    }
     Apply(changes, merged);
     // Only the user reads a game's preferences.
+    errno = 0;
     if (!WriteTextFileAtomically(path, FileText(merged), 0600))
+    {
+        failure = WriteFailureLine(path, std::strerror(errno));
         return false;
+    }
     store.file = std::move(merged);
     return true;
 }
@@ -357,13 +422,14 @@ bool Sync()
     Store& store = GetStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     Store& loaded = LoadedStore();
-    if (WriteChanges(loaded, loaded.changes))
+    std::string failure;
+    if (WriteChanges(loaded, loaded.changes, failure))
     {
         loaded.changes = Changes();
         ++loaded.changeSerial;
         return true;
     }
-    ErrorString(("Failed to write the player preferences to " + loaded.path).c_str());
+    ErrorString(failure.c_str());
     return false;
 }
 
@@ -383,7 +449,12 @@ bool SyncAsOfLastCompletedFrame()
     std::lock_guard<std::mutex> lock(store.mutex);
     if (!store.loaded)
         return true;
-    return WriteChanges(store, store.frameChanges);
+    std::string failure;
+    if (WriteChanges(store, store.frameChanges, failure))
+        return true;
+    // From the watching thread, with the main thread held up: straight to the console.
+    printf_console("%s\n", failure.c_str());
+    return false;
 }
 
 void RegisterDefaultInt(const std::string& key, int value)

@@ -19,6 +19,10 @@ namespace
 const long long kSecond = 1000000000LL;
 const long long kStuckFrame = 5 * kSecond;
 const long long kUnansweredQuit = 3 * kSecond;
+const long long kWatchStep = kSecond / 10;
+// A wake this much later than asked means the process was stopped (Ctrl-Z,
+// SIGSTOP): that time was no frame time.
+const long long kStoppedGap = kSecond;
 
 std::atomic<bool> gStarted{false};
 
@@ -40,22 +44,54 @@ void ReportStuckFrame()
     _exit(1);
 }
 
+// The times the frame began and the terminate request came, moved on by any
+// time the process spent stopped since.
+struct WatchedTimes
+{
+    uint64_t frame = 0;
+    long long frameBegan = 0;
+    long long request = 0;
+    long long requestSeen = 0;
+};
+
 void Watch()
 {
     uint64_t reported = 0;
+    WatchedTimes times;
+    long long lastWake = FrameWatchNowNanoseconds();
     for (;;)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::nanoseconds(kWatchStep));
+        const long long now = FrameWatchNowNanoseconds();
+        const long long gap = now - lastWake - kWatchStep;
+        lastWake = now;
         const FrameWatchState state = GetFrameWatchState();
+        if (state.frame != times.frame)
+        {
+            times.frame = state.frame;
+            times.frameBegan = state.beganNanoseconds;
+        }
+        const long long request = GetTerminateRequestTime();
+        if (request != times.requestSeen)
+            times.requestSeen = times.request = request;
+        // Only what was already running when the process stopped: this
+        // thread wakes as soon as it resumes, so what began a step ago or
+        // earlier began before the stop (nothing begins during it).
+        if (gap >= kStoppedGap)
+        {
+            const long long beforeStop = now - kWatchStep;
+            if (times.frameBegan < beforeStop)
+                times.frameBegan += gap;
+            if (times.request != 0 && times.request < beforeStop)
+                times.request += gap;
+        }
         if (state.frame == 0)
             continue;
-        const long long now = FrameWatchNowNanoseconds();
         // Counted from the request, or from the frame's beginning for a frame
         // begun later (a paused player runs none until it is woken).
-        const long long request = GetTerminateRequestTime();
-        if (request != 0 && now - std::max(request, state.beganNanoseconds) >= kUnansweredQuit)
+        if (times.request != 0 && now - std::max(times.request, times.frameBegan) >= kUnansweredQuit)
             QuitUnanswered();
-        if (state.frame != reported && now - state.beganNanoseconds >= kStuckFrame)
+        if (state.frame != reported && now - times.frameBegan >= kStuckFrame)
         {
             reported = state.frame;
             std::thread(ReportStuckFrame).detach();

@@ -22,10 +22,13 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogTerminal.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlayerOptions.h"
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -83,9 +86,28 @@ void DestroyContextsAndCleanupRuntime()
 {
     std::string message = "Failed to locate data folder\n";
     const std::vector<std::string> places = DataFolderCandidates(applicationFolder);
+    // One that is there but no file (a folder, a pipe) is said as such.
+    for (const std::string& place : places)
+    {
+        const std::string mainData = AppendPathName(place, kMainDataFileName);
+        struct stat st;
+        if (stat(mainData.c_str(), &st) == 0)
+            FailStartup((message + "'" + mainData + "' is not a plain file\n").c_str());
+    }
     message += "Neither '" + AppendPathName(places[0], kMainDataFileName) + "' nor '" +
                AppendPathName(places[1], kMainDataFileName) + "' exists\n";
     FailStartup(message.c_str());
+}
+
+void LogArgumentsThePlayerDoesNotRead()
+{
+    const std::vector<std::string> unknown = ArgumentsThePlayerDoesNotRead(GetAllArguments());
+    if (unknown.empty())
+        return;
+    std::string names;
+    for (const std::string& argument : unknown)
+        names += (names.empty() ? "'" : ", '") + argument + "'";
+    printf_console("No options of the player (the game's scripts may read them): %s\n", names.c_str());
 }
 
 [[noreturn]] void RunBatchLoop()
@@ -195,7 +217,13 @@ void SetupTovixPlayer(bool batchMode, int argc, const char** argv)
     // it must be there when the dialog ends the process.
     PrintEngineVersionOnce();
     if (!s_NoWindowReason.empty())
-        printf_console("The player runs without a window, as with -batchmode: %s\n", s_NoWindowReason.c_str());
+    {
+        // The title would wait for a click that cannot come: the user must see why.
+        const std::string line = "The player runs without a window, as with -batchmode: " + s_NoWindowReason + "\n";
+        printf_console("%s", line.c_str());
+        SayOnTerminal(line);
+    }
+    LogArgumentsThePlayerDoesNotRead();
     gIsConfiguring = true;
     if (!RunningReproduction() && !batchMode)
         CallPlayerHook(hooks.displayScreenSelectorIfNecessary);

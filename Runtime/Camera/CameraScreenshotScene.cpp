@@ -82,8 +82,9 @@ public:
         for (const std::unique_ptr<CameraScreenshotCamera>& camera : m_Cameras)
             cameras.push_back(camera.get());
     }
-    // Sharper textures for an n-times shot: full anisotropy, and every
-    // texture's mip bias lowered by 1 + log2 n until the shot is done.
+    // Sharper textures for an n-times shot: full anisotropy, and the mip
+    // bias of every texture with mip maps lowered by 1 + log2 n until the
+    // shot is done.
     void BeginSuperSizeTextureSettings(int superSize) override
     {
         TextureSettings::GetAnisoLimits(m_SavedAnisoMinimum, m_SavedAnisoMaximum);
@@ -94,6 +95,8 @@ public:
         m_SavedBiases.clear();
         for (Tovix::Texture* texture : textures)
         {
+            if (!texture->HasMipMap())
+                continue;
             const float bias = texture->GetSettings().m_MipBias;
             m_SavedBiases.push_back(SavedBias{texture->GetInstanceID(), bias});
             texture->SetMipMapBias(bias - lower);
@@ -119,7 +122,9 @@ public:
             manager->RenderOffscreenCameras();
             manager->RenderCameras();
         }
+        // In the frame's order, so that a tile looks as the frame does.
         PlayerLoopCallbacks::Call(gPlayerLoopCallbacks.CanvasManagerRenderOverlays);
+        PlayerLoopCallbacks::Call(gPlayerLoopCallbacks.GUIRepaint);
     }
 
 private:

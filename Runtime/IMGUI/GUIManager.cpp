@@ -1,5 +1,6 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
+#include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/IMGUI/DeveloperConsole.h"
@@ -273,16 +274,27 @@ void GUIManager::DoGUIEvent(InputEvent& eventIn, bool isInput)
     eventIn.type = event.type;
 }
 
+namespace
+{
+void RepaintGUI()
+{
+    if (s_GUIManager != nullptr)
+        s_GUIManager->Repaint();
+}
+} // namespace
+
 void InitGUIManager()
 {
     if (s_GUIManager == nullptr)
         s_GUIManager = new GUIManager();
     InitGUIState();
     InitializeDeveloperConsole();
+    gPlayerLoopCallbacks.GUIRepaint = &RepaintGUI;
 }
 
 void CleanupGUIManager()
 {
+    gPlayerLoopCallbacks.GUIRepaint = nullptr;
     CleanupDeveloperConsole();
     CleanupGUIState();
     delete s_GUIManager;

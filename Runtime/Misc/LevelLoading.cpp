@@ -18,6 +18,7 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <set>
+#include <sys/stat.h>
 
 namespace
 {
@@ -170,6 +171,18 @@ bool GetLevelAndAssetPath(const std::string& name, int index, std::string& level
         outIndex = index;
         assetPath = Format("sharedassets%d.assets", index);
         return true;
+    }
+    if (!path.empty())
+    {
+        // A level of the build whose file is gone: the game's data is incomplete.
+        const std::string file = PathToAbsolutePath(path);
+        struct stat st;
+        const bool present = stat(file.c_str(), &st) == 0;
+        ErrorString(Format("Level '%s' (%d) cannot be loaded: its file '%s' %s", build->GetLevelName(index).c_str(), index,
+                           file.c_str(),
+                           present ? "is not a plain file" : "is missing from the game's data folder")
+                        .c_str());
+        return false;
     }
     ErrorString(Format("Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\n"
                        "To add a level to the build settings use the menu File->Build Settings...",

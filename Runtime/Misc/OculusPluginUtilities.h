@@ -9,8 +9,8 @@
 struct ColorRGBAf;
 namespace Tovix { class GameObject; }
 
-// What the probes need of the managed runtime. The player sets none of them
-// (tests do), so there every probe answers "missing" or false; a null entry
+// What the probes need of the managed runtime; the player fills them from the
+// script host at start-up (InstallOculusScriptHostHooks). A null entry
 // answers "missing" or false.
 struct OculusScriptHooks
 {

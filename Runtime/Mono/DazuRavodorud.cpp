@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/DazuRavodorudAnimationBinding.h"
+#include "Runtime/Mono/MissingScriptWords.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -339,7 +340,7 @@ void DazuRavodorud::ReleaseMonoInstance()
 void DazuRavodorud::WarnMissingScript()
 {
     if (GetClass() == nullptr && IsWorldPlaying())
-        LogWarning("The referenced script on this Behaviour is missing!", GetInstanceID());
+        LogWarning(MissingScriptWarning(GetScriptPtr(), GetGameObjectPtr()), GetInstanceID());
 }
 
 void DazuRavodorud::SetScript(const PPtr<MonoScript>& script, MonoObject* instance)
@@ -404,7 +405,9 @@ void DazuRavodorud::RebuildMonoInstance(MonoClass* klass, MonoObject* instance, 
     if (!IsValidScriptType(type))
     {
         if (IsWorldPlaying())
-            LogWarning(FormatScriptTypeError(type, GetScriptFullClassName()), GetInstanceID());
+            LogWarning(type == kScriptTypeScriptMissing ? MissingScriptWarning(script, GetGameObjectPtr())
+                                                        : FormatScriptTypeError(type, GetScriptFullClassName()),
+                       GetInstanceID());
         return;
     }
     m_Callbacks = m_ClassCache->methods.data();

@@ -1,6 +1,8 @@
 #include "Runtime/Serialize/CachedReader.h"
 
+#include "Runtime/File/ApplicationFolders.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PlayerSettingsQueries.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,12 +13,31 @@ namespace
 // arithmetic never starts from null.
 std::uint8_t gEmptyBlock[8];
 
+bool IsInsideFolder(const std::string& path, const std::string& folder)
+{
+    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
+// A file the game shipped with comes back only with the game; removing it
+// would leave the game unstartable. The player's own files (its download
+// cache) it can fetch again.
+bool IsGameDataFile(const std::string& path)
+{
+    return IsInsideFolder(path, PlayerDataFolder()) || IsInsideFolder(path, GetApplicationPath());
+}
+
 void LogPositionOutOfBounds(const std::string& path, size_t a, const char* relation, size_t b)
 {
     char buffer[1024];
-    std::snprintf(buffer, sizeof(buffer),
-                  "The file '%s' is corrupted! Remove it and launch tovix again!\n[Position out of bounds! %zu %s %zu]",
-                  path.c_str(), a, relation, b);
+    if (IsGameDataFile(path))
+        std::snprintf(buffer, sizeof(buffer),
+                      "The game's data file '%s' is damaged ([Position out of bounds! %zu %s %zu]): reinstall the game",
+                      path.c_str(), a, relation, b);
+    else
+        std::snprintf(buffer, sizeof(buffer),
+                      "The file '%s' is corrupted! Remove it and launch tovix again!\n[Position out of bounds! %zu %s %zu]",
+                      path.c_str(), a, relation, b);
     DebugStringToFile(buffer, 0, __FILE__, __LINE__, kLogModeError | kLogModeFatal);
 }
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/File/CreateDirectoryRecursive.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerSettingsQueries.h"
@@ -18,6 +19,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <set>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +39,18 @@ std::string& ConsolePath()
     static std::string* path = new std::string();
     return *path;
 }
+
+// The console as the user knows it ("'<path>'", "standard output"), for the
+// line that says it cannot be written.
+std::string& ConsoleName()
+{
+    static std::string* name = new std::string("on standard output");
+    return *name;
+}
+// Set once a console write failed: later failures of the same console are not said again.
+std::atomic<bool> gConsoleWriteFailed{false};
+// Says once that the console cannot be written and sends its later lines nowhere.
+void DropFailedConsole(FILE* failed, int error);
 
 // Standard output as it was before the last redirection, for ResetStdout.
 int gStdoutFd = -1;
@@ -267,8 +283,11 @@ void printf_consolev(LogType type, const char* format, va_list args)
         if (!console)
             return;
     }
-    std::vfprintf(console, format, args);
-    std::fflush(console);
+    const int written = std::vfprintf(console, format, args);
+    const bool flushed = std::fflush(console) == 0;
+    const int error = errno;
+    if (!flushed || written < 0 || std::ferror(console))
+        DropFailedConsole(console, error);
 }
 
 void printf_console(const char* format, ...)
@@ -338,12 +357,45 @@ std::string WithProcessID(const std::string& path)
     return stem + "-" + std::to_string(getpid()) + extension;
 }
 
+// The logs "Player-<pid>.log" beside `path` of players that have ended: each
+// was made beside a running player and would stay for ever. One whose player
+// still runs (or whose lock is held) is kept.
+void RemoveEndedPlayersLogs(const std::string& path)
+{
+    const std::string folder = DeleteLastPathNameComponent(path);
+    const std::string stem = GetLastPathNameComponent(DeletePathNameExtension(path)) + "-";
+    const std::string extension = path.substr(DeletePathNameExtension(path).size());
+    std::set<std::string> entries;
+    if (folder.empty() || !GetFolderContentsAtPath(folder, entries))
+        return;
+    for (const std::string& entry : entries)
+    {
+        const std::string name = GetLastPathNameComponent(entry);
+        if (name.size() <= stem.size() + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
+            name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+            continue;
+        const std::string digits = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = pid_t(std::atoi(digits.c_str()));
+        if (pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        const int fd = open(entry.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(entry.c_str());
+        close(fd);
+    }
+}
+
 // Opens the player log, locked for this player's life: a second player on
 // the same log would truncate the first one's and mix their lines, so it
 // logs beside it under its process ID and says so. Null (and why) when no
 // file can be opened.
 FILE* OpenLockedLog(std::string& path, std::string& note, std::string& failure)
 {
+    const std::string primary = path;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
@@ -360,6 +412,7 @@ FILE* OpenLockedLog(std::string& path, std::string& note, std::string& failure)
         failure = "the player log '" + path + "' cannot be opened (" + std::strerror(errno) + ")";
         return nullptr;
     }
+    RemoveEndedPlayersLogs(primary);
     FILE* file = ftruncate(fd, 0) == 0 ? fdopen(fd, "w+") : nullptr;
     if (file == nullptr)
     {
@@ -385,6 +438,7 @@ void SayOnStartupStderr(const std::string& text)
 FILE* DecideConsole(FILE* file, const std::string& path, const char* name)
 {
     ConsolePath() = path;
+    ConsoleName() = name[0] == '\'' ? std::string(name) : std::string("on ") + name;
     if (!gLogFileFailure.empty())
     {
         SayOnStartupStderr(gLogFileFailure + "; the log goes to " + name + " instead\n");
@@ -392,6 +446,40 @@ FILE* DecideConsole(FILE* file, const std::string& path, const char* name)
     }
     gConsoleFile.store(file, std::memory_order_release);
     return file;
+}
+
+void DropFailedConsole(FILE* failed, int error)
+{
+    std::lock_guard<std::mutex> lock(gConsoleDecisionMutex);
+    // Another thread may have dropped it already, or the console was decided anew.
+    if (gConsoleFile.load(std::memory_order_acquire) != failed && failed != stdout)
+        return;
+    FILE* sink = std::fopen("/dev/null", "w");
+    if (sink == nullptr)
+        return;
+    const bool first = !gConsoleWriteFailed.exchange(true);
+    if (first)
+        SayOnStartupStderr("The log " + ConsoleName() + " cannot be written (" + std::strerror(error) +
+                           "): its later lines are dropped\n");
+    // Standard output and error that led to it (a script's console writes
+    // use them) now lead nowhere, so that they fail no more. The failed file
+    // stays open: other threads may still hold it.
+    struct stat failedStat;
+    const bool known = fstat(fileno(failed), &failedStat) == 0;
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO})
+    {
+        struct stat fdStat;
+        if (known && fstat(fd, &fdStat) == 0 && fdStat.st_dev == failedStat.st_dev &&
+            fdStat.st_ino == failedStat.st_ino)
+            dup2(fileno(sink), fd);
+    }
+    std::clearerr(failed);
+    if (failed == stdout || failed == stderr)
+    {
+        std::fclose(sink);
+        return;
+    }
+    gConsoleFile.store(sink, std::memory_order_release);
 }
 } // namespace
 
@@ -455,6 +543,7 @@ void LogOutputToSpecificFile(const char* path)
     RememberStdout();
     if (!path || !*path)
     {
+        ConsoleName() = "on standard output";
         gConsoleFile.store(stdout, std::memory_order_release);
         return;
     }
@@ -467,6 +556,7 @@ void LogOutputToSpecificFile(const char* path)
     }
     KeepStartupStderr();
     RedirectStandardStreams(file, path);
+    ConsoleName() = std::string("'") + path + "'";
     gConsoleFile.store(file, std::memory_order_release);
 }
 

@@ -7,21 +7,44 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sndfile.h>
 #include <string>
 #include <unistd.h>
 
 namespace
 {
+// Made on first use; removed with the fixtures in it when the program ends,
+// by the process that made it.
+class DecoderFolder
+{
+public:
+    ~DecoderFolder()
+    {
+        if (!m_Path.empty() && getpid() == m_Owner)
+            std::filesystem::remove_all(m_Path);
+    }
+    const std::string& Path()
+    {
+        if (m_Path.empty())
+        {
+            char pattern[] = "/tmp/fmod-decoders-XXXXXX";
+            if (mkdtemp(pattern) != nullptr)
+                m_Path = pattern;
+            m_Owner = getpid();
+        }
+        return m_Path;
+    }
+
+private:
+    std::string m_Path;
+    pid_t m_Owner = 0;
+};
+
 std::string TempFolder()
 {
-    static std::string folder;
-    if (folder.empty())
-    {
-        char pattern[] = "/tmp/fmod-decoders-XXXXXX";
-        folder = mkdtemp(pattern);
-    }
-    return folder;
+    static DecoderFolder folder;
+    return folder.Path();
 }
 
 struct Fixture

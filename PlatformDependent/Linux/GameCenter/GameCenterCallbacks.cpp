@@ -41,15 +41,18 @@ void TriggerCallbackOnMainThread(const char* method) { TriggerCallbackOnMainThre
 
 void ExecuteGameCenterCallbacks()
 {
-    Mutex::AutoLock lock(s_callbackQueueMutex());
-    std::deque<GcCallback>& queue = s_callbackQueue();
-    if (queue.empty())
-        return;
-    // A copy: the callback may queue more while it runs.
-    const GcCallback callback = queue.front();
+    // Taken off before the call: the callback may queue more, or clear the queue.
+    GcCallback callback{nullptr, 0};
+    {
+        Mutex::AutoLock lock(s_callbackQueueMutex());
+        std::deque<GcCallback>& queue = s_callbackQueue();
+        if (queue.empty())
+            return;
+        callback = queue.front();
+        queue.pop_front();
+    }
     if (callback.method)
         InvokeGameCenterCallback(callback.method, callback.value);
-    queue.pop_front();
 }
 
 void TriggerCallback(const char* method) { InvokeGameCenterCallback(method, kNoArgument); }

@@ -57,7 +57,7 @@ void GcLocalUser::LoadFriends()
 
 void GcLocalUser::LoadUsers(const std::vector<std::string>&)
 {
-    // With or without identifiers the load ends without players.
-    TriggerCallbackOnMainThread("TriggerUsersCallbackWrapper");
+    // With or without identifiers the load ends without players: it failed.
+    TriggerCallbackOnMainThread("TriggerUsersCallbackWrapper", 0);
 }
 } // namespace GameCenter

@@ -1,6 +1,11 @@
 #include "PlatformDependent/Linux/PlayerPrefs.h"
 
+#include "Runtime/File/CreateDirectoryRecursive.h"
 #include "Runtime/File/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include <functional>
+#include <vector>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -178,4 +183,69 @@ TEST_F(Prefs, TheLastCompletedFramesChangesAreWhatAnUnfinishedFrameSaves)
     Reread();
     EXPECT_EQ(1, PlayerPrefs::GetInt("before", 0));
     EXPECT_FALSE(PlayerPrefs::HasKey("during"));
+}
+
+namespace
+{
+std::vector<std::string> gLogged;
+
+void CollectLogged(const std::string& condition, const std::string&, int) { gLogged.push_back(condition); }
+} // namespace
+
+// A save that cannot be written says where and why.
+TEST_F(Prefs, AFailedSaveSaysWhereAndWhy)
+{
+    const std::string path = PlayerPrefs::GetPlayerPrefsPath();
+    const std::string configFile = folder + "/a file";
+    std::ofstream(configFile) << "x";
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    const struct
+    {
+        const char* name;
+        std::function<void()> prepare;
+        std::string said;
+    } cases[] = {
+        {"no home and no config folder",
+         [] {
+             unsetenv("HOME");
+             unsetenv("XDG_CONFIG_HOME");
+         },
+         "Failed to write the player preferences: there is no folder for them (neither HOME nor XDG_CONFIG_HOME is set)"},
+        {"a file that is a folder", [&] { ASSERT_TRUE(CreateDirectoryRecursive(path)); },
+         "Failed to write the player preferences to '" + path + "' (Is a directory)"},
+        {"a config folder that is a file", [&] { setenv("XDG_CONFIG_HOME", configFile.c_str(), 1); },
+         "' ('" + configFile + "' is not a folder)"},
+    };
+    RegisterLogCallback(CollectLogged, true);
+    for (const auto& c : cases)
+    {
+        gLogged.clear();
+        c.prepare();
+        PlayerPrefs::SetInt("kept", 1);
+        EXPECT_FALSE(PlayerPrefs::Sync()) << c.name;
+        ASSERT_EQ(1u, gLogged.size()) << c.name;
+        EXPECT_NE(gLogged[0].find(c.said), std::string::npos) << c.name << "\n" << gLogged[0];
+        if (!savedHome.empty())
+            setenv("HOME", savedHome.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    RegisterLogCallback(nullptr, false);
+}
+
+// A save's temporary left by a player killed while it saved goes with the next
+// save; files that only look alike stay.
+TEST_F(Prefs, ASaveRemovesTheTemporariesOfSavesThatNeverFinished)
+{
+    const std::string path = PlayerPrefs::GetPlayerPrefsPath();
+    ASSERT_TRUE(CreateDirectoryRecursive(DeleteLastPathNameComponent(path)));
+    const std::string folder = DeleteLastPathNameComponent(path);
+    for (const char* name : {"PlayerPrefs.Ab12Cd", "PlayerPrefs.corrupt", "PlayerPrefs.Ab-2Cd", "Other.Ab12Cd"})
+        std::ofstream(folder + "/" + name) << "i\tleft\t1\n";
+    PlayerPrefs::SetInt("saved", 1);
+    EXPECT_TRUE(PlayerPrefs::Sync());
+    EXPECT_FALSE(IsFileCreated(folder + "/PlayerPrefs.Ab12Cd"));
+    for (const char* name : {"PlayerPrefs.corrupt", "PlayerPrefs.Ab-2Cd", "Other.Ab12Cd"})
+        EXPECT_TRUE(IsFileCreated(folder + "/" + name)) << name;
+    EXPECT_TRUE(IsFileCreated(path));
 }

@@ -686,7 +686,9 @@ TEST(PlayerDataFaults, DamagedAnimationDataIsRefusedWhileTheGameRuns)
          nullptr, {}, {{"ParameterDriver", {}}}, nullptr, 4700},
         // The clip reads on as zeros, without bindings: its payload is dropped.
         {"an animation clip count of 268,435,590", nullptr, nullptr,
-         {"/level0' is corrupted!", "binds 0 of its", "it is not played by Animators"}, {},
+         {"/level0' is damaged ([Position out of bounds! ", "): reinstall the game", "binds 0 of its",
+          "it is not played by Animators"},
+         {},
          MuscleIndexCountOfAClip("level0")},
     });
 }

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <thread>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -175,6 +178,11 @@ TEST_F(PlayerAtTheEdges, TwoPlayersOnOneMachineKeepBothTheirPreferencesAndLogs)
     const std::string note = "is the log of another running player: this player logs to '" + secondLog + "'";
     EXPECT_TRUE(Contains(second.Output(), note)) << second.Output();
     EXPECT_TRUE(Contains(ReadWholeTextFile(secondLog), note)) << Shown(ReadWholeTextFile(secondLog));
+
+    // Once its player has ended, the next player's start removes the log made beside.
+    ASSERT_EQ(0, RunToEnd({"-edge", "quit"}));
+    EXPECT_FALSE(std::filesystem::exists(secondLog));
+    EXPECT_TRUE(std::filesystem::exists(StateLog()));
 }
 
 TEST_F(PlayerAtTheEdges, PreferenceLinesThePlayerCannotReadSurviveItsSave)
@@ -246,6 +254,186 @@ TEST_F(PlayerAtTheEdges, ALogThatCannotBeWrittenGoesToStandardErrorAndSaysWhy)
     }
 }
 
+// A log that fails its writes must not stop the game: its scripts' console
+// lines are dropped, it says once on the terminal why, and the preference
+// set meanwhile is stored at quit.
+TEST_F(PlayerAtTheEdges, ALogThatFailsItsWritesIsSaidOnceAndTheGamePlaysOn)
+{
+    const std::string smallDisk = m_Folder / "small disk";
+    std::filesystem::create_directories(smallDisk);
+    const bool canMount = std::system("unshare -rm true >/dev/null 2>&1") == 0;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> options;
+        bool closedPipe; // standard output is a pipe whose reader has left
+        bool onSmallDisk;  // the log on a small file system that fills
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a log on a full device", {"-logfile", "/dev/full"}, false, false,
+         "The log '/dev/full' cannot be written (No space left on device): its later lines are dropped\n"},
+        {"a log into a pipe whose reader left", {"-logfile", "-"}, true, false,
+         "The log on standard output cannot be written (Broken pipe): its later lines are dropped\n"},
+        {"a log on a disk that fills", {"-logfile", smallDisk + "/Player.log"}, false, true,
+         "The log '" + smallDisk + "/Player.log' cannot be written (No space left on device): its later lines are dropped\n"},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.onSmallDisk && !canMount)
+        {
+            std::cout << "skipped '" << c.name << "': this machine lets the test mount no file system of its own\n";
+            continue;
+        }
+        std::filesystem::remove_all(Home());
+        std::filesystem::create_directories(Home());
+        std::vector<std::string> options = {"-batchmode", "-edge", "log-lines"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        std::string program = Program();
+        if (c.onSmallDisk)
+        {
+            // A 64 KiB file system, nearly full before the player starts.
+            options.insert(options.begin(), {"-rm", "sh", "-c",
+                                             "mount -t tmpfs -o size=64k tmpfs \"$0\" && head -c 57344 /dev/zero >\"$0/filler\" "
+                                             "&& exec \"$@\"",
+                                             smallDisk, Program()});
+            program = "/usr/bin/unshare";
+        }
+        int pipeFds[2] = {-1, -1};
+        StartedPlayer player;
+        if (c.closedPipe)
+        {
+            ASSERT_EQ(0, pipe(pipeFds));
+            close(pipeFds[0]);
+            player.SetStandardOutput(pipeFds[1]);
+        }
+        ASSERT_TRUE(player.Start(program, options, m_Environment, OutputPath())) << c.name;
+        const int status = player.Wait(60);
+        if (pipeFds[1] >= 0)
+            close(pipeFds[1]);
+        const std::string output = ReadWholeTextFile(OutputPath());
+        EXPECT_EQ(0, status) << c.name << "\n" << Shown(output);
+        EXPECT_EQ(1, CountOf(output, c.said)) << c.name << "\n" << Shown(output);
+        EXPECT_TRUE(Contains(ReadWholeTextFile(PrefsPath()), "i\tthrough a dead log\t3\n")) << c.name;
+    }
+}
+
+// The driver faults in its first shader compile when its cache folder's disk
+// is full: the player turns that cache off first and says so.
+TEST_F(PlayerAtTheEdges, ACacheFolderOnAFullDiskTurnsTheDriversShaderCacheOff)
+{
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "this machine lets the test mount no file system of its own";
+    const std::string disk = m_Folder / "full disk";
+    std::filesystem::create_directories(disk);
+    m_Environment.Set("XDG_CACHE_HOME", disk + "/cache");
+    m_Environment.Unset("MESA_SHADER_CACHE_DISABLE");
+    m_Environment.Unset("MESA_SHADER_CACHE_DIR");
+    StartedPlayer player;
+    ASSERT_TRUE(player.Start("/usr/bin/unshare",
+                             {"-rm", "sh", "-c",
+                              "mount -t tmpfs -o size=64k tmpfs \"$0\" && head -c 65536 /dev/zero >\"$0/filler\"; exec \"$@\"",
+                              disk, Program(), "-batchmode", "-edge", "quit"},
+                             m_Environment, OutputPath()));
+    EXPECT_EQ(0, player.Wait(60)) << Shown(player.Output());
+    const std::string said = "The graphics driver's shader cache is off: its folder '" + disk + "/cache' is full\n";
+    EXPECT_EQ(1, CountOf(player.Output(), said)) << Shown(player.Output());
+    EXPECT_EQ(1, CountOf(ReadWholeTextFile(StateLog()), said)) << Shown(ReadWholeTextFile(StateLog()));
+}
+
+TEST_F(PlayerAtTheEdges, HelpPrintsTheOptionsAndStartsNoGame)
+{
+    for (const char* asked : {"--help", "-h", "-help"})
+    {
+        std::filesystem::remove_all(Home());
+        std::filesystem::create_directories(Home());
+        StartedPlayer player;
+        ASSERT_TRUE(Start(player, {"-batchmode", asked, "-edge", "prefs", "-pref-key", "started", "-pref-value", "1"}));
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(0, player.Wait(10)) << asked;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 1.0 * kInstrumentedSlowdown)
+            << asked;
+        const std::string output = player.Output();
+        EXPECT_EQ(0u, output.find("Options of the player:\n")) << asked << "\n" << output;
+        for (const char* line : {"  -batchmode ", "  -logfile <path> ", "  -replay <file> ", "A game's scripts may read options of their own",
+                                 "  -host [-port <port>] "})
+            EXPECT_EQ(1, CountOf(output, line)) << asked << ": " << line << "\n" << output;
+        // No engine, no log, no game.
+        EXPECT_FALSE(std::filesystem::exists(StateLog())) << asked;
+        EXPECT_FALSE(std::filesystem::exists(Home() + "/config")) << asked;
+    }
+}
+
+TEST_F(PlayerAtTheEdges, ArgumentsThatAreNoOptionOfThePlayerAreNamedOnceAndTheGamePlays)
+{
+    ASSERT_EQ(0, RunToEnd({"-edge", "quit", "-frobnicate", "--no-such-option", "-logfile", "-"}));
+    const std::string output = ReadWholeTextFile(OutputPath());
+    EXPECT_EQ(1, CountOf(output, "No options of the player (the game's scripts may read them): '-edge', '-frobnicate', "
+                                 "'--no-such-option'\n"))
+        << Shown(output);
+}
+
+// Time spent stopped (Ctrl-Z, then fg) is no frame time.
+TEST_F(PlayerAtTheEdges, APlayerStoppedAndResumedLogsNoStuckFrame)
+{
+    StartedPlayer player;
+    ASSERT_TRUE(Start(player, {"-batchmode", "-edge", "prefs", "-pref-key", "resumed", "-pref-value", "1"}));
+    ASSERT_TRUE(player.WaitForText(StateLog(), "edge: preference set", 30)) << Shown(ReadWholeTextFile(StateLog()));
+    player.Signal(SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    player.Signal(SIGCONT);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    player.Signal(SIGTERM);
+    EXPECT_EQ(0, player.Wait(20));
+    const std::string log = ReadWholeTextFile(StateLog());
+    EXPECT_EQ(0, CountOf(log, "has not finished its frame")) << Shown(log);
+    EXPECT_TRUE(Contains(ReadWholeTextFile(PrefsPath()), "i\tresumed\t1\n"));
+}
+
+// The scripts' random numbers of a recording and of its replays are the same:
+// those after seeding with 0.
+TEST_F(PlayerAtTheEdges, ARecordingAndItsReplaysDrawTheSameRandomNumbers)
+{
+    const std::string reproductions = Home() + "/state/Tovix/Reproductions";
+    std::filesystem::create_directories(reproductions);
+    std::ofstream(Home() + "/state/Tovix/GlobalPlaybackInstructions.log") << "Recorded\n-recordInput\n-disableScreenshots\n";
+    ASSERT_EQ(0, RunToEnd({"-edge", "random"})) << Shown(ReadWholeTextFile(OutputPath()));
+    const std::string recorded = reproductions + "/Recorded/Reproduction.log";
+    ASSERT_TRUE(std::filesystem::exists(recorded));
+    const std::string session = m_Folder / "session.log";
+    std::filesystem::copy_file(recorded, session);
+    std::filesystem::remove(Home() + "/state/Tovix/GlobalPlaybackInstructions.log");
+
+    const auto draws = [](const std::string& log) {
+        const std::string mark = "edge: drew ";
+        const size_t at = log.find(mark);
+        return at == std::string::npos ? std::string() : log.substr(at + mark.size(), log.find('\n', at) - at - mark.size());
+    };
+    std::vector<std::string> runs = {draws(ReadWholeTextFile(reproductions + "/Recorded/PlayerComplete.log"))};
+    for (int replay = 0; replay < 2; ++replay)
+    {
+        EXPECT_EQ(0, RunToEnd({"-edge", "random", "-replay", session})) << replay;
+        // The replay's log is in a folder of its own.
+        std::string log;
+        for (const auto& entry : std::filesystem::directory_iterator(reproductions))
+            if (entry.path().filename().string().rfind("Replay-", 0) == 0)
+            {
+                log += ReadWholeTextFile(entry.path().string() + "/PlayerComplete.log");
+                std::filesystem::remove_all(entry.path());
+            }
+        runs.push_back(draws(log));
+        if (replay == 0)
+            std::this_thread::sleep_for(std::chrono::seconds(1)); // another clock second
+    }
+    ASSERT_FALSE(runs[0].empty());
+    // "a b and from seed 0 a b": the draws of each run equal those after seeding with 0.
+    const size_t split = runs[0].find(" and from seed 0 ");
+    ASSERT_NE(split, std::string::npos) << runs[0];
+    EXPECT_EQ(runs[0].substr(0, split), runs[0].substr(split + 17)) << runs[0];
+    for (size_t run = 1; run < runs.size(); ++run)
+        EXPECT_EQ(runs[0], runs[run]) << run;
+}
+
 // 800 MB of strings made inside internal calls: collections start there,
 // on the main thread the runtime leaves GC-safe, which once aborted it.
 TEST_F(PlayerAtTheEdges, LargeResultsOfInternalCallsSurviveTheCollectionsTheyStart)
@@ -283,21 +471,62 @@ TEST_F(PlayerAtTheEdges, RefusalsSayWhatIsWrong)
         int status;
         bool inLog;     // in the log, else on the terminal (standard output and error)
         std::vector<std::string> said; // each exactly once
+        bool alsoOnTerminal = false;   // the log's lines said on the terminal too
+        std::vector<const char*> unset = {}; // environment variables the player starts without
+        bool perBehaviour = false; // said at least once, by each place that meets the behaviour
     };
     const std::string app = App();
+    const std::string unrelatedAssembly = "/usr/lib/mono/4.5/System.Numerics.dll";
+    const std::string edgeScript = "(script 'EdgeGame' of 'Assembly-CSharp.dll', on game object 'Edge')";
     const Case cases[] = {
         {"a replay that aborts", nullptr, {"-batchmode", "-edge", "quit", "-replay", brokenReplay}, false, false, 1, false,
          {"Failed to read: Input\nFrame: ", "Aborting Reproduction playback\nThe run's log is '"}},
         {"no script assembly", [&] { std::filesystem::remove(app + "/Data/Managed/Assembly-CSharp.dll"); },
          {"-batchmode"}, false, true, 0, true,
-         {"Could not load the script assembly '" + app + "/Data/Managed/Assembly-CSharp.dll': there is no such file"}},
+         {"Could not load the script assembly '" + app + "/Data/Managed/Assembly-CSharp.dll': there is no such file",
+          "The referenced script on this Behaviour is missing! " + edgeScript},
+         false, {}, true},
+        {"an unrelated script assembly",
+         [&] {
+             std::filesystem::copy_file(unrelatedAssembly, app + "/Data/Managed/Assembly-CSharp.dll",
+                                        std::filesystem::copy_options::overwrite_existing);
+         },
+         {"-batchmode"}, false, true, 0, true,
+         {"The class named 'EdgeGame' does not exist! (assembly 'Assembly-CSharp.dll', on game object 'Edge')"}, false, {},
+         true},
+        {"a level file that is missing", [&] { std::filesystem::remove(app + "/Data/level0"); },
+         {"-batchmode", "-edge", "load-level"}, false, false, 0, true,
+         {"Level 'Second' (1) cannot be loaded: its file '" + app + "/Data/level0' is missing from the game's data folder"}},
+        {"a level file that is a folder",
+         [&] {
+             std::filesystem::remove(app + "/Data/level0");
+             std::filesystem::create_directory(app + "/Data/level0");
+         },
+         {"-batchmode", "-edge", "load-level"}, false, false, 0, true,
+         {"Level 'Second' (1) cannot be loaded: its file '" + app + "/Data/level0' is not a plain file"}},
+        {"a mainData that is a named pipe",
+         [&] {
+             std::filesystem::remove(app + "/Data/mainData");
+             mkfifo((app + "/Data/mainData").c_str(), 0644);
+         },
+         {"-batchmode"}, false, false, 1, false,
+         {"Failed to locate data folder\n'" + app + "/Data/mainData' is not a plain file\n"}},
+        {"no folder for the preferences", nullptr, {"-batchmode", "-edge", "prefs", "-pref-key", "k", "-pref-value", "1",
+                                                    "-frames", "3", "-logfile", "-"},
+         false, false, 0, false,
+         {"Failed to write the player preferences: there is no folder for them (neither HOME nor XDG_CONFIG_HOME is set)"},
+         false, {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}},
+        {"preferences that are a folder",
+         [&] { std::filesystem::create_directories(Home() + "/config/player/PlayerPrefs"); },
+         {"-batchmode", "-edge", "prefs", "-pref-key", "k", "-pref-value", "1", "-frames", "3"}, false, false, 0, true,
+         {"Failed to write the player preferences to '" + Home() + "/config/player/PlayerPrefs' (Is a directory)"}},
         {"no data folder", [&] { std::filesystem::remove(app + "/Data/mainData"); }, {"-batchmode"}, false, false, 1, false,
          {"Failed to locate data folder\nNeither '" + app + "/Contents/Data/mainData' nor '" + app +
           "/Data/mainData' exists\n"}},
         {"no display", nullptr, {"-edge", "quit"}, false, false, 0, true,
-         {"The player runs without a window, as with -batchmode: there is no display (DISPLAY is not set)\n"}},
+         {"The player runs without a window, as with -batchmode: there is no display (DISPLAY is not set)\n"}, true},
         {"a display that is not there", nullptr, {"-edge", "quit"}, true, false, 0, true,
-         {"The player runs without a window, as with -batchmode: the display ':1000999' could not be opened ("}},
+         {"The player runs without a window, as with -batchmode: the display ':1000999' could not be opened ("}, true},
         // Last: its check below looks at the home it leaves.
         {"instructions of binary bytes",
          [&] {
@@ -319,6 +548,8 @@ TEST_F(PlayerAtTheEdges, RefusalsSayWhatIsWrong)
         m_Environment = Environment();
         if (c.display)
             m_Environment.Set("DISPLAY", ":1000999");
+        for (const char* name : c.unset)
+            m_Environment.Unset(name);
         StartedPlayer player;
         ASSERT_TRUE(Start(player, c.options)) << c.name;
         const std::string path = c.inLog ? StateLog() : OutputPath();
@@ -327,7 +558,22 @@ TEST_F(PlayerAtTheEdges, RefusalsSayWhatIsWrong)
         EXPECT_EQ(c.status, player.Wait(60)) << c.name << "\n" << Shown(player.Output()) << Shown(ReadWholeTextFile(StateLog()));
         const std::string text = ReadWholeTextFile(path);
         for (const std::string& said : c.said)
-            EXPECT_EQ(1, CountOf(text, said)) << c.name << ": " << said << "\n" << Shown(text);
+        {
+            if (c.perBehaviour && said.find(" on game object ") != std::string::npos)
+                EXPECT_GE(CountOf(text, said), 1) << c.name << ": " << said << "\n" << Shown(text);
+            else
+                EXPECT_EQ(1, CountOf(text, said)) << c.name << ": " << said << "\n" << Shown(text);
+        }
+        // Never without the script's names.
+        EXPECT_EQ(0, CountOf(text, "The referenced script on this Behaviour is missing!\n")) << c.name << "\n" << Shown(text);
+        const std::string terminal = player.Output();
+        for (const std::string& said : c.said)
+        {
+            if (c.alsoOnTerminal)
+            {
+                EXPECT_EQ(1, CountOf(terminal, said)) << c.name << ": " << said << "\n" << Shown(terminal);
+            }
+        }
     }
     // The refused instructions made no folder of their bytes.
     const std::string reproductions = Home() + "/state/Tovix/Reproductions";

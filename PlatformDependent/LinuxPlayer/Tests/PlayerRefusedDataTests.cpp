@@ -321,9 +321,9 @@ TEST(PlayerRefusedData, EachGameStartsRunsItsLevelAndSaysOnceWhatItRefused)
              w.PatchStoredBytes(l.meshID, 8, {0xFF, 0xFF, 0xFF, 0x7F});
          },
          [](const Level&) {
-             return std::vector<std::string>{"Data/mainData' is corrupted! Remove it and launch tovix again!"};
+             return std::vector<std::string>{"Data/mainData' is damaged ([Position out of bounds! "};
          },
-         intact, {"Mesh 'Cube' is not loaded", "blend shapes refused", "Mismatched serialization"}},
+         intact, {"Mesh 'Cube' is not loaded", "blend shapes refused", "Mismatched serialization", "launch tovix again"}},
         {"a game without script assemblies", nullptr, nullptr,
          [](const Level&) { return std::vector<std::string>{"The game lists no script assemblies."}; }, {},
          {"Unable to find type"}, false},

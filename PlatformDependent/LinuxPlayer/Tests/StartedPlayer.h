@@ -111,6 +111,10 @@ public:
         }
     }
 
+    // Standard output goes to this descriptor instead of the output file, for
+    // the next Start.
+    void SetStandardOutput(int fd) { m_StdoutFd = fd; }
+
     // Standard output and error go to `outputPath`; the player runs in
     // `folder` when one is given.
     bool Start(const std::string& program, const std::vector<std::string>& options, const PlayerEnvironment& environment,
@@ -132,8 +136,16 @@ public:
         posix_spawn_file_actions_init(&actions);
         if (!folder.empty())
             posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (m_StdoutFd >= 0)
+        {
+            posix_spawn_file_actions_addopen(&actions, 2, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&actions, m_StdoutFd, 1);
+        }
+        else
+        {
+            posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
         const int spawned = posix_spawn(&m_Pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         return spawned == 0;
@@ -191,6 +203,7 @@ public:
 
 private:
     pid_t m_Pid = -1;
+    int m_StdoutFd = -1;
     bool m_Ended = false;
     int m_Status = 0;
     std::string m_OutputPath;

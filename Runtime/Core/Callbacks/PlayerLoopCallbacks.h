@@ -30,8 +30,11 @@ struct PlayerLoopCallbacks
     Callback* TimeUpdated = nullptr;
     // Every visible skinned mesh, once per rendered frame on a valid device.
     Callback* UpdateAllSkinnedMeshes = nullptr;
+    // The immediate-mode GUI's repaint, for drawing done outside the frame
+    // (the tiles of a super-size screenshot).
+    Callback* GUIRepaint = nullptr;
 
-    enum { kSlotCount = 22 };
+    enum { kSlotCount = 23 };
 
     // Calls the slot when it is filled.
     static void Call(Callback* slot)

@@ -11,6 +11,7 @@
 #include "Runtime/Math/Rand.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Misc/MiscCore/ReproductionLog.h"
 
 namespace
 {
@@ -130,11 +131,18 @@ void Random_Get_Custom_PropRotationUniform(Quaternionf& value)
     const Quaternionf q(a * std::sin(theta2), a * std::cos(theta2), b * std::sin(theta3), b * std::cos(theta3));
     value = q.w < 0.0f ? -q : q;
 }
+
+// A recording and its replays start the scripts' draws from the same seed.
+void SeedForReproduction(int seed)
+{
+    gScriptingRandom.SetSeed(uint32_t(seed));
+}
 } // namespace
 
 void ExportTovixEngineRandom()
 {
     gScriptingRandom.SetSeed(uint32_t(std::time(nullptr)));
+    SetReproductionRandomSeeder(&SeedForReproduction);
     RegisterInternalCall("TovixEngine.Random::get_seed", &Random_Get_Custom_PropSeed);
     RegisterInternalCall("TovixEngine.Random::set_seed", &Random_Set_Custom_PropSeed);
     RegisterInternalCall("TovixEngine.Random::Range", &Random_CUSTOM_Range);

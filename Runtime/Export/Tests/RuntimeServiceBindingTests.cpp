@@ -677,7 +677,7 @@ TEST_F(GameServiceBindings, RequestsAnswerNotSupportedAtOnceOrQueued)
               "authenticated False|achievements 0|scores 0|friends False/False,0,False");
     // An empty list of users delivers only its final notification.
     GameCenter::ExecuteGameCenterCallbacks();
-    EXPECT_EQ(ProbeText("GameServiceResults", {}), "users True");
+    EXPECT_EQ(ProbeText("GameServiceResults", {}), "users False");
     EXPECT_EQ(GameCenter::GetQueuedGameCenterCallbackCount(), 0);
 }
 
@@ -714,6 +714,25 @@ TEST_F(GameServiceBindings, LeaderboardsOwnTheirNativeHalfUntilDisposed)
     GameCenter::ExecuteGameCenterCallbacks();
     GameCenter::ExecuteGameCenterCallbacks();
     EXPECT_EQ(ProbeText("GameServiceResults", {}), "leaderboard again False");
+}
+
+// Loads in flight at once: each board hears its own answer, once.
+TEST_F(GameServiceBindings, EveryLeaderboardLoadGetsItsOwnAnswerOnce)
+{
+    const auto load = [&](const char* name) { CallProbe("LoadBoard", {ManagedString(name)}); };
+    load("A");
+    load("B");
+    std::string results;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        if (frame == 3)
+            load("C");
+        GameCenter::ExecuteGameCenterCallbacks();
+        const std::string answered = ProbeText("GameServiceResults", {});
+        if (!answered.empty())
+            results += answered + "|";
+    }
+    EXPECT_EQ(results, "A False|B False|C False|");
 }
 
 TEST_F(GameServiceBindings, RecordArraysAreFilledFieldByFieldAndKeepTheirStrings)

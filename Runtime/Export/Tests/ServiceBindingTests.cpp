@@ -17,6 +17,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/MiscCore/BuildSettings.h"
+#include "Runtime/Misc/OculusPluginUtilities.h"
+#include "Runtime/Misc/OculusScriptHostHooks.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/PlayerUtilities/UserAuthorizationManager.h"
@@ -592,4 +594,37 @@ TEST(ProfilerBindings, AnEmptyFramesPathIsRefusedAndUnrecordedSamplesAreDropped)
     LogCollector log;
     EXPECT_TRUE(CallProbeBool("UnrecordedSamples", {}));
     EXPECT_EQ(log.Count(), 0);
+}
+
+// The hooks the player installs reach a game's plug-in scripts.
+TEST(HeadMountedDisplayHooks, TheProbesReachTheGamesPlugInScriptsThroughTheInstalledHooks)
+{
+    const OculusScriptHooks saved = GetOculusScriptHooks();
+    ResetOculusPluginStateForTesting();
+    InstallOculusScriptHostHooks();
+    BuildSettings* build = Produce<BuildSettings>(ClassID(BuildSettings));
+    build->hasOculusPlugin = true;
+    ScopedManager scope(ManagerContext::kBuildSettings, build);
+    EXPECT_FALSE(LoadOculusPlugin(true)) << "a game without the scripts";
+
+    ResetOculusPluginStateForTesting();
+    Tovix::GameObject& go = CreateTestGameObject("Rig");
+    bool present = true, noticeShown = true;
+    CallProbe("CarryHeadMountedDisplayScripts", {WrapperOf(&go), &present, &noticeShown});
+    EXPECT_TRUE(LoadOculusPlugin(true));
+    EXPECT_TRUE(HasOculusHMD());
+    EXPECT_FALSE(IsOculusHealthAndSafetyScreenDismissed()) << "the notice shows";
+    Tovix::GameObject* camera = CreateOculusCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_STREQ(camera->GetName(), "camera");
+    EXPECT_EQ(camera->GetComponentCount(), 3) << "Transform, OVRManager and OVRCameraRig";
+    DestroyObjectHighLevel(camera);
+
+    present = false;
+    noticeShown = false;
+    CallProbe("CarryHeadMountedDisplayScripts", {WrapperOf(&go), &present, &noticeShown});
+    EXPECT_FALSE(HasOculusHMD());
+    DestroyObjectHighLevel(&go);
+    GetOculusScriptHooks() = saved;
+    ResetOculusPluginStateForTesting();
 }

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengl/GLContextEGL.h"
+#include "Runtime/GfxDevice/opengl/DriverShaderCache.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
@@ -79,6 +80,8 @@ void* GetEGLDisplay()
     // The software rasteriser, asked for explicitly; must precede display set-up.
     if (g_ForceGLRefDevice)
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    // Before the driver starts: its cache on a full disk faults in the first shader compile.
+    TurnOffUnusableDriverShaderCache();
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay == nullptr)

@@ -42,6 +42,7 @@
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/MiscCore/GameObjectQueries.h"
 #include "Runtime/Misc/OculusPluginUtilities.h"
+#include "Runtime/Misc/OculusScriptHostHooks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/Plugins.h"
 #include "Runtime/Misc/MiscCore/PlayerSettings.h"
@@ -222,6 +223,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
+    InstallOculusScriptHostHooks();
     PreloadOculusPluginIfNecessary();
     return true;
 }

@@ -1,5 +1,6 @@
 // Block cache, cached reader and writer, resource images.
 
+#include "Runtime/File/ApplicationFolders.h"
 #include "Runtime/File/File.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/CachedWriter.h"
@@ -75,6 +76,50 @@ TEST(CachedReader, LargeReadGoesThroughCacheThenFileThenCache)
     EXPECT_EQ(reader.GetPosition(), start + 10000);
     EXPECT_EQ(10000 - 100 - kFileCacheBlockSize, 2732);
     reader.End();
+}
+
+// Bytes that claim to be a file at `path`.
+class NamedMemorySource : public MemoryCacheReader
+{
+public:
+    NamedMemorySource(const std::vector<std::uint8_t>& data, std::string path) : MemoryCacheReader(data), m_Path(std::move(path)) {}
+    std::string GetPathName() const override { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
+// Removing a damaged file the game shipped with would leave it unstartable:
+// only a file of the player's own gets that advice.
+TEST(CachedReader, ADamagedFileOfTheGameSaysReinstallAndAnyOtherSaysRemoveIt)
+{
+    const std::string gameFile = GetApplicationPath() + "/Data/level0";
+    const struct
+    {
+        std::string path;
+        std::string said;
+    } cases[] = {
+        {gameFile, "The game's data file '" + gameFile + "' is damaged ([Position out of bounds! 12 > 10]): reinstall the game"},
+        {"/home/someone/.cache/Tovix/bundle",
+         "The file '/home/someone/.cache/Tovix/bundle' is corrupted! Remove it and launch tovix again!\n[Position out of bounds! 12 > 10]"},
+        // A name that only begins like the game's folder is no file of it.
+        {GetApplicationPath() + "-old/level0", "The file '" + GetApplicationPath() +
+                                                   "-old/level0' is corrupted! Remove it and launch tovix again!\n[Position out of bounds! 12 > 10]"},
+    };
+    for (const auto& c : cases)
+    {
+        Bytes bytes(64, 0xAB);
+        NamedMemorySource source(bytes, c.path);
+        LogMessageCapture log;
+        CachedReader reader;
+        reader.InitRead(source, 0, 10);
+        reader.SetPosition(8);
+        std::uint32_t value = 1;
+        reader.Read(value);
+        ASSERT_EQ(log.Count(), 1u) << c.path;
+        EXPECT_EQ(log.Messages()[0], c.said);
+        reader.End();
+    }
 }
 
 TEST(CachedReader, ReadPastTheRangeLogsOnceAndReadsZeros)

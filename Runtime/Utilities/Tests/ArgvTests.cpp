@@ -1,4 +1,5 @@
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/PlayerOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +77,47 @@ TEST(Argv, CheckBatchModeErrorStringExitsOnlyInBatchMode)
             CheckBatchModeErrorString("it broke");
         },
         testing::ExitedWithCode(1), "");
+}
+
+TEST(PlayerOptions, ArgumentsThatAreNoOptionOfThePlayerAreNamedAndValuesAreNot)
+{
+    const struct
+    {
+        Strings arguments;
+        Strings named;
+    } cases[] = {
+        {{"-batchmode", "-frobnicate", "--no-such-option"}, {"-frobnicate", "--no-such-option"}},
+        // Matched as the look-ups match: case does not count; values are skipped.
+        {{"-BatchMode", "-logfile", "a.txt", "-Replay", "session.log"}, {}},
+        {{"-screen-width", "-5", "-screen-height", "abc"}, {"-screen-width", "-5", "-screen-height"}},
+        {{"-host", "-port", "25001", "-"}, {"-host", "-port"}},
+        {{"-h", "--help", "-HELP"}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ArgumentsThePlayerDoesNotRead(c.arguments), c.named) << c.arguments[0];
+}
+
+TEST(PlayerOptions, HelpIsAskedByItsThreeSpellingsAnywhereButTheProgramPath)
+{
+    const struct
+    {
+        std::vector<const char*> argv;
+        bool asks;
+    } cases[] = {
+        {{"player", "-h"}, true},
+        {{"player", "-batchmode", "--help"}, true},
+        {{"player", "-Help"}, true},
+        {{"-h", "-batchmode"}, false},
+        {{"player", "-logfile", "help"}, false},
+        {{"player", "-hh"}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AsksForPlayerHelp(int(c.argv.size()), c.argv.data()), c.asks) << c.argv.back();
+    // One line per option of the table, each with its value.
+    const std::string text = PlayerHelpText();
+    for (const PlayerOption& option : GetPlayerOptions())
+        EXPECT_NE(text.find(std::string("  -") + option.name + (*option.value ? std::string(" ") + option.value : "")),
+                  std::string::npos)
+            << option.name;
+    EXPECT_NE(text.find("A game's scripts may read options of their own"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -19,7 +20,8 @@ namespace
 {
 // Runs the child with the arguments, its standard output and error in
 // files of the folder; returns its exit status.
-int RunChild(const TempFolder& folder, const std::vector<std::string>& args)
+// Standard output goes to `stdoutFd` instead when it is given.
+int RunChild(const TempFolder& folder, const std::vector<std::string>& args, int stdoutFd = -1)
 {
     std::vector<char*> argv;
     std::string program = LOG_CHANNEL_CHILD;
@@ -32,7 +34,10 @@ int RunChild(const TempFolder& folder, const std::vector<std::string>& args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string out = folder / "child-stdout.txt", err = folder / "child-stderr.txt";
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -68,6 +73,37 @@ TEST(LogChannelChild, LogFileOptionWithoutValueKeepsStandardOutput)
     TempFolder folder;
     ASSERT_EQ(0, RunChild(folder, {"nologfile"}));
     EXPECT_EQ("still on stdout\n \n(Filename: f Line: 1)\n\n", Read(folder / "child-stdout.txt"));
+}
+
+// A log that cannot be written is said once on the standard error kept from
+// start; its later lines are dropped, and standard output, which led there,
+// no longer fails.
+TEST(LogChannelChild, ALogThatCannotBeWrittenIsSaidOnceAndDropped)
+{
+    TempFolder folder;
+    int pipeFds[2];
+    ASSERT_EQ(0, pipe(pipeFds));
+    close(pipeFds[0]);
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    const struct
+    {
+        const char* name;
+        std::string logfile;
+        int stdoutFd;
+        std::string said;
+    } cases[] = {
+        {"a log file on a full disk", "/dev/full", -1, "The log '/dev/full' cannot be written (No space left on device): its later lines are dropped\n"},
+        {"standard output on a full disk", "-", full, "The log on standard output cannot be written (No space left on device): its later lines are dropped\n"},
+        {"standard output into a closed pipe", "-", pipeFds[1], "The log on standard output cannot be written (Broken pipe): its later lines are dropped\n"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(0, RunChild(folder, {"unwritable", c.logfile}, c.stdoutFd)) << c.name;
+        EXPECT_EQ(c.said, Read(folder / "child-stderr.txt")) << c.name;
+    }
+    close(full);
+    close(pipeFds[1]);
 }
 
 TEST(LogChannelChild, ThreadsRacingOnFirstLineOpenPlayerLogOnce)

@@ -6,7 +6,11 @@
 # - a -port or an address port that is no port from 1 to 65535 (0 too for a
 #   host) ends the game at once with a line that says so and status 1;
 # - an address that does not resolve is said to be so once, and the game
-#   ends with "Net could not connect to <address>:<port>" and status 1.
+#   ends with "Net could not connect to <address>:<port>" and status 1;
+# - a -port, -connect or -quit-after-frames without its value, or with
+#   another of these flags as its value, ends the game with status 1 and a
+#   line that says what it needs; so does a join that gives up under
+#   -quit-after-frames.
 set -u
 player="$1"
 folder="$2"
@@ -64,7 +68,13 @@ refusals="port-word:-connect 127.0.0.1 -port many|Net: -port takes a port number
 port-high:-host -port 70000|Net: -port takes a port number from 0 (any free port) to 65535, not '70000'
 port-zero-join:-connect 127.0.0.1 -port 0|Net: -port takes a port number from 1 to 65535, not '0'
 address-port:-connect 127.0.0.1:99999|Net: -connect takes an address, or an address and a port from 1 to 65535 after a ':', not '127.0.0.1:99999'
-unresolved:-connect no-such-host.invalid|Net could not connect to no-such-host.invalid:25001"
+unresolved:-connect no-such-host.invalid|Net could not connect to no-such-host.invalid:25001
+port-last:-host -port|Net: -port needs a port number after it
+connect-alone:-connect|Net: -connect needs an address after it
+connect-flag:-connect -port 25001|Net: -connect needs an address after it
+quit-last:-host -quit-after-frames|Net: -quit-after-frames needs a number of frames after it
+quit-word:-host -quit-after-frames many|Net: -quit-after-frames takes a number of frames, not 'many'
+join-closed:-connect 127.0.0.1 -port 25999 -quit-after-frames 100|Net could not connect to 127.0.0.1:25999"
 pids=""
 while IFS= read -r row; do
     name=${row%%:*}

@@ -93,6 +93,25 @@ TEST_F(GameService, ACallbackThatQueuesAgainIsDeliveredNextFrame)
     EXPECT_EQ(std::vector<std::string>({"Outer", "Inner(1)"}), scripting.calls);
 }
 
+// A callback may clear the queue (a script that starts afresh): what it
+// queues afterwards is kept, and nothing is taken off an empty queue.
+TEST_F(GameService, ACallbackThatClearsTheQueueKeepsWhatItQueuesAfter)
+{
+    scripting.onCall = [](const char* method) {
+        if (std::string(method) != "Clearing")
+            return;
+        ClearGameCenterCallbacks();
+        TriggerCallbackOnMainThread("After", 2);
+    };
+    TriggerCallbackOnMainThread("Clearing");
+    TriggerCallbackOnMainThread("Dropped");
+    ExecuteGameCenterCallbacks();
+    EXPECT_EQ(1, GetQueuedGameCenterCallbackCount());
+    ExecuteGameCenterCallbacks();
+    EXPECT_EQ(std::vector<std::string>({"Clearing", "After(2)"}), scripting.calls);
+    EXPECT_EQ(0, GetQueuedGameCenterCallbackCount());
+}
+
 TEST_F(GameService, NotificationsFromOtherThreadsAreNeitherLostNorDoubled)
 {
     const int kThreads = 4, kEach = 200;
@@ -149,8 +168,8 @@ TEST_F(GameService, EveryRequestAnswersNotSupported)
     } cases[] = {
         {"authenticate", [] { GcLocalUser::GetInstance().Authenticate(); }, {"AuthenticateCallbackWrapper(0)"}, {}},
         {"friends", [] { GcLocalUser::GetInstance().LoadFriends(); }, {"FriendsCallbackWrapper(0)"}, {}},
-        {"users", [] { GcLocalUser::GetInstance().LoadUsers({"a", "b"}); }, {}, {"TriggerUsersCallbackWrapper"}},
-        {"no users", [] { GcLocalUser::GetInstance().LoadUsers({}); }, {}, {"TriggerUsersCallbackWrapper"}},
+        {"users", [] { GcLocalUser::GetInstance().LoadUsers({"a", "b"}); }, {}, {"TriggerUsersCallbackWrapper(0)"}},
+        {"no users", [] { GcLocalUser::GetInstance().LoadUsers({}); }, {}, {"TriggerUsersCallbackWrapper(0)"}},
         {"descriptions", [] { GcAchievementDescription::LoadAchievementDescriptions(); }, {},
          {"ClearAchievementDescriptions(0)", "TriggerAchievementDescriptionCallback"}},
         {"achievements", [] { GcAchievement::LoadAchievements(); }, {"AchievementCallbackWrapper[GcAchievementDatax0]"}, {}},

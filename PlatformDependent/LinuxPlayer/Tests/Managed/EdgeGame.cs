@@ -11,6 +11,10 @@ using TovixEngine;
 //   -edge big-results  reads a 1 MB tooltip back 400 times (the runtime
 //                      collects inside the internal call that makes each
 //                      copy), then quits
+//   -edge log-lines    writes a console line every frame, stores a
+//                      preference at frame 3 and quits at frame 6
+//   -edge random       logs the random seed and two draws as the level
+//                      loads, then the two draws after seeding with 0, and quits
 // "-frames N" quits after N frames whatever the mode. Every step is a line
 // beginning "edge: " on standard output (the log).
 public class EdgeGame : DazuRavodorud
@@ -39,8 +43,16 @@ public class EdgeGame : DazuRavodorud
             quitFrame = -1;
         if (quitFrame < 0 && (mode == "quit" || mode == "throw"))
             quitFrame = 4;
-        if (quitFrame < 0 && (mode == "load-level" || mode == "big-results"))
+        if (quitFrame < 0 && (mode == "load-level" || mode == "big-results" || mode == "log-lines"))
             quitFrame = 6;
+        if (quitFrame < 0 && mode == "random")
+            quitFrame = 3;
+        if (mode == "random")
+        {
+            string drawn = TovixEngine.Random.value + " " + TovixEngine.Random.value;
+            TovixEngine.Random.seed = 0;
+            Console.WriteLine("edge: drew " + drawn + " and from seed 0 " + TovixEngine.Random.value + " " + TovixEngine.Random.value);
+        }
         if (mode == "stuck")
             PlayerPrefs.SetInt("kept from before", 1);
         if (mode == "prefs")
@@ -72,6 +84,13 @@ public class EdgeGame : DazuRavodorud
                 total += GUI.tooltip.Length;
             GUI.tooltip = null;
             Console.WriteLine("edge: read " + total);
+        }
+        if (mode == "log-lines")
+        {
+            Console.WriteLine("edge: frame " + frame);
+            Console.Error.WriteLine("edge: frame " + frame + " on standard error");
+            if (frame == 3)
+                PlayerPrefs.SetInt("through a dead log", frame);
         }
         if (frame == quitFrame)
             Application.Quit();

@@ -294,6 +294,16 @@ namespace BindingTests
             return text + (PrivatePointer(board, "m_InternalLeaderboard") == IntPtr.Zero);
         }
 
+        static readonly List<GcLeaderboard> s_Boards = new List<GcLeaderboard>();
+
+        // Starts a load of a board of its own, whose callback notes the board's name.
+        public static void LoadBoard(string name)
+        {
+            GcLeaderboard board = new GcLeaderboard();
+            s_Boards.Add(board);
+            board.LoadScores(name, 1, 10, 0, 2, ok => s_Results.Add(name + " " + ok));
+        }
+
         public static string DescribeScores(GcScoreData[] scores)
         {
             List<string> rows = new List<string>();
@@ -311,5 +321,41 @@ namespace BindingTests
         }
 
         public static void CollectGarbage() { GC.Collect(); GC.WaitForPendingFinalizers(); }
+    }
+}
+
+// The three scripts of a head-mounted-display plug-in, as a game carries them.
+public class OVRDisplay : DazuRavodorud
+{
+    public bool isPresent { get { return OVRManager.present; } }
+}
+
+public class OVRManager : DazuRavodorud
+{
+    public static bool present;
+    public static bool noticeShown = true;
+    public static OVRManager instance { get; set; }
+    public static bool isHSWDisplayed { get { return noticeShown; } }
+    public OVRDisplay display { get { return (OVRDisplay)GetComponent(typeof(OVRDisplay)); } }
+}
+
+public class OVRCameraRig : DazuRavodorud
+{
+}
+
+namespace BindingTests
+{
+    public static partial class Probe
+    {
+        // Gives the plug-in's scripts their runtime scripts, as a game's
+        // scene would; the manager on the game object is the instance.
+        public static void CarryHeadMountedDisplayScripts(GameObject go, bool present, bool noticeShown)
+        {
+            OVRManager.instance = (OVRManager)go.AddComponent(typeof(OVRManager));
+            go.AddComponent(typeof(OVRDisplay));
+            go.AddComponent(typeof(OVRCameraRig));
+            OVRManager.present = present;
+            OVRManager.noticeShown = noticeShown;
+        }
     }
 }

@@ -197,10 +197,19 @@ TEST_F(LevelLoadingTest, UnknownLevelsAreRefusedWithTheBuildSettingsMessage)
         EXPECT_TRUE(m_Log.Contains(c.message)) << c.message;
         EXPECT_FALSE(IsLoadingLevel());
     }
-    // A level listed in the build whose file is missing.
+    // A level listed in the build whose file is missing, or no plain file:
+    // named, with its file, and no word of the build settings.
+    const std::string file = PathToAbsolutePath(AppendPathName(m_Folder, "level1"));
     ASSERT_TRUE(DeleteFileOrDirectory(AppendPathName(m_Folder, "level1")));
     EXPECT_FALSE(PlayerLoadLevel(2));
-    EXPECT_TRUE(m_Log.Contains("Level '' (2) couldn't be loaded"));
+    EXPECT_TRUE(m_Log.Contains("Level 'Cave' (2) cannot be loaded: its file '" + file +
+                               "' is missing from the game's data folder"))
+        << m_Log.Last();
+    ASSERT_TRUE(CreateDirectory(AppendPathName(m_Folder, "level1")));
+    EXPECT_FALSE(PlayerLoadLevel("cave"));
+    EXPECT_TRUE(m_Log.Contains("Level 'Cave' (2) cannot be loaded: its file '" + file + "' is not a plain file"))
+        << m_Log.Last();
+    EXPECT_FALSE(m_Log.Contains("Level '' (2)")) << m_Log.Last();
 }
 
 TEST_F(LevelLoadingTest, TheFrameAfterALoadDoesNotAdvanceTime)

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Textures/LowerResBlitTexture.h"
+#include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Misc/PresentBlitMaterial.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -122,24 +123,51 @@ bool CountRepaints(void*, int, int)
 
 // Each tile of a super-size shot is drawn as the frame is, GUI included:
 // without it a shot of a menu showed the scene alone.
+// Both through the frame's own drawing and through the player's scene alone.
 TEST_F(PlayerLoopServices, SuperSizeTilesRepaintTheGUI)
 {
-    SetScreenshotFrameDrawer(&DrawFrameContents);
-    TestGUIParticipant gui(&gRepaints, &CountRepaints);
+    for (ScreenshotFrameDrawer drawer : {&DrawFrameContents, ScreenshotFrameDrawer(nullptr)})
+    {
+        SetScreenshotFrameDrawer(drawer);
+        TestGUIParticipant gui(&gRepaints, &CountRepaints);
 
-    Frame(false);
-    gRepaints = 0;
-    Frame(false);
-    EXPECT_EQ(1, gRepaints) << "a frame without a shot";
+        Frame(false);
+        gRepaints = 0;
+        Frame(false);
+        EXPECT_EQ(1, gRepaints) << "a frame without a shot";
 
-    const std::string path = m_Temp / "large.png";
-    QueueScreenshot(path, 2);
-    gRepaints = 0;
-    Frame(false);
-    EXPECT_EQ(1 + 4, gRepaints) << "the frame, then its four tiles";
-    EXPECT_TRUE(IsFileCreated(path));
-
+        const std::string path = m_Temp / "large.png";
+        QueueScreenshot(path, 2);
+        gRepaints = 0;
+        Frame(false);
+        EXPECT_EQ(1 + 4, gRepaints) << "the frame, then its four tiles" << (drawer ? "" : ", by the scene");
+        EXPECT_TRUE(IsFileCreated(path));
+        DeleteFileOrDirectory(path);
+    }
     SetScreenshotFrameDrawer(nullptr);
+}
+
+// During a super-size shot only textures with mip maps are biased; every
+// bias is back once it is written.
+TEST_F(PlayerLoopServices, SuperSizeLowersTheMipBiasOfTexturesWithMipMapsOnly)
+{
+    Texture2D* withMips = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+    withMips->Reset();
+    withMips->InitTexture(8, 8, 4, Texture2D::kMipmapMask, 1);
+    Texture2D* withoutMips = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D), 0, kMemBaseObject, kCreateObjectDefault));
+    withoutMips->Reset();
+    withoutMips->InitTexture(8, 8, 4, 0, 1);
+    ASSERT_TRUE(withMips->HasMipMap());
+    ASSERT_FALSE(withoutMips->HasMipMap());
+    ScreenshotScene* scene = GetInstalledScreenshotScene();
+    ASSERT_NE(nullptr, scene);
+    scene->BeginSuperSizeTextureSettings(2);
+    EXPECT_FLOAT_EQ(-2.0f, withMips->GetSettings().m_MipBias);
+    EXPECT_FLOAT_EQ(0.0f, withoutMips->GetSettings().m_MipBias);
+    scene->RestoreTextureSettings();
+    EXPECT_FLOAT_EQ(0.0f, withMips->GetSettings().m_MipBias);
+    DestroySingleObject(withMips);
+    DestroySingleObject(withoutMips);
 }
 
 TEST_F(PlayerLoopServices, OneGameServiceNotificationPerFrame)

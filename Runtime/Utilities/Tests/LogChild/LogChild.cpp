@@ -3,6 +3,8 @@
 //   log_channel_child race <folder>     player log in <folder>, eight threads racing on the first line
 //   log_channel_child settings <folder> custom|off|nohome   the console decided by the player settings
 //   log_channel_child nologfile         "-logfile" without a value: lines stay on standard output
+//   log_channel_child unwritable <path> "-logfile <path>" (or "-" for standard output) that cannot be
+//                                       written: five lines, then a write of standard output's own
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/LogCommandLineOptions.h"
@@ -11,9 +13,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 static int Golden(const std::string& folder)
@@ -99,8 +103,23 @@ static int NoLogFile()
     return 0;
 }
 
+// Exits 3 when standard output still fails after the log said it cannot be written.
+static int Unwritable(const std::string& path)
+{
+    // As the player's runtime does: a closed pipe fails the write instead of killing.
+    std::signal(SIGPIPE, SIG_IGN);
+    static const char* argv[] = {"player", "-logfile", path.c_str()};
+    SetupArgv(3, argv);
+    ApplyLogCommandLineOptions();
+    for (int i = 0; i < 5; ++i)
+        printf_console("line %d\n", i);
+    return write(STDOUT_FILENO, "x\n", 2) == 2 ? 0 : 3;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "unwritable") == 0)
+        return Unwritable(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "golden") == 0)
         return Golden(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "race") == 0)

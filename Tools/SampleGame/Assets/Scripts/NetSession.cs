@@ -7,7 +7,8 @@ using TovixEngine;
 // names the port with the address; `-port 0` hosts on any free port, which
 // is logged). A port that is not a number from 1 to 65535 ends the game with
 // a line that says so and exit status 1, as does a join that does not come
-// about. Each player's own character
+// about, and a -connect, -port or -quit-after-frames whose value is missing
+// (or is another of these flags). Each player's own character
 // sends its transform through a network view it owns; the other player sees
 // it as a stand-in cube moved by that view. The views are announced by a call
 // on the level's session view (the network view beside this script), buffered
@@ -15,8 +16,9 @@ using TovixEngine;
 // the script does nothing.
 //
 // `-quit-after-frames N` quits the player once N frames have passed since the
-// session began and both players have seen each other a few times (or when no
-// session came about in time, or the other player left), for batch runs.
+// session began and both players have seen each other a few times (or when the
+// other player left), for batch runs. A host that nobody joined within 60 s
+// quits saying so; a joining player gives up then.
 public class NetSession : DazuRavodorud
 {
     const int DefaultPort = 25001;
@@ -66,15 +68,29 @@ public class NetSession : DazuRavodorud
         string portText = null;
         for (int i = 1; i < args.Length; ++i)
         {
-            string next = i + 1 < args.Length ? args[i + 1] : null;
+            // A value that is missing, or is another of these flags, is refused:
+            // taking it would host, join or quit otherwise than asked.
+            string next = i + 1 < args.Length && !IsSessionFlag(args[i + 1]) ? args[i + 1] : null;
             if (args[i] == "-host")
                 hosting = true;
-            else if (args[i] == "-connect" && next != null)
-                address = args[++i];
-            else if (args[i] == "-port" && next != null)
-                portText = args[++i];
-            else if (args[i] == "-quit-after-frames" && next != null)
-                quitAfterFrames = ParseOr(args[++i], -1);
+            else if (args[i] == "-connect" || args[i] == "-port" || args[i] == "-quit-after-frames")
+            {
+                if (next == null)
+                {
+                    Fail("Net: " + args[i] + " needs " + ValueOf(args[i]) + " after it");
+                    return;
+                }
+                ++i;
+                if (args[i - 1] == "-connect")
+                    address = next;
+                else if (args[i - 1] == "-port")
+                    portText = next;
+                else if (!int.TryParse(next, NumberStyles.None, CultureInfo.InvariantCulture, out quitAfterFrames))
+                {
+                    Fail("Net: -quit-after-frames takes a number of frames, not '" + next + "'");
+                    return;
+                }
+            }
         }
         if (!hosting && address == null)
         {
@@ -110,10 +126,16 @@ public class NetSession : DazuRavodorud
             TryConnect();
     }
 
-    static int ParseOr(string text, int fallback)
+    static bool IsSessionFlag(string text)
     {
-        int value;
-        return int.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out value) ? value : fallback;
+        return text == "-host" || text == "-connect" || text == "-port" || text == "-quit-after-frames";
+    }
+
+    static string ValueOf(string flag)
+    {
+        if (flag == "-connect")
+            return "an address";
+        return flag == "-port" ? "a port number" : "a number of frames";
     }
 
     static bool ParsePort(string text, bool anyAllowed, out int value)
@@ -125,6 +147,8 @@ public class NetSession : DazuRavodorud
     // The game cannot go on as asked: it says so and ends with status 1.
     void Fail(string line)
     {
+        if (givenUp)
+            return;
         GameSession.Log(line);
         givenUp = true;
         enabled = false;
@@ -165,6 +189,8 @@ public class NetSession : DazuRavodorud
 
     void RetryLater()
     {
+        if (givenUp)
+            return;
         if (Time.realtimeSinceStartup - startTime < GiveUpAfterSeconds)
             nextTry = Time.realtimeSinceStartup + RetryEverySeconds;
         else
@@ -292,11 +318,23 @@ public class NetSession : DazuRavodorud
             networkView.RPC("OtherIsDone", RPCMode.Others);
         }
         bool done = (enough && otherDone) || otherGone;
-        bool abandoned = connectedFrame < 0 && (givenUp || Time.realtimeSinceStartup - startTime > GiveUpAfterSeconds);
-        if (done || abandoned)
+        if (done)
         {
             quitAfterFrames = -1;
             Application.Quit();
+            return;
+        }
+        // Nobody came: a joining player ends as its give-up does, a host says so.
+        if (connectedFrame < 0 && !givenUp && Time.realtimeSinceStartup - startTime > GiveUpAfterSeconds)
+        {
+            quitAfterFrames = -1;
+            if (hosting)
+            {
+                GameSession.Log("Net: no player joined within " + GiveUpAfterSeconds + " s");
+                Application.Quit();
+            }
+            else
+                Fail("Net could not connect to " + HostOf(address) + ":" + joinPort);
         }
     }
 }
