@@ -11,7 +11,10 @@ using Object = TovixEngine.Object;
 // assembly with hostile arguments, one call a frame, and checks after each
 // that the scene's neighbours are untouched: a body resting on a box and a 2D
 // body resting on a 2D box stay finite and in place, and a ray (3D and 2D)
-// still hits the box it aims at. Driven by the api_fuzz tool through the
+// still hits the box it aims at. Around each call the float getters of its
+// receiver (the object, or the class's statics) are read: a call that
+// returns must leave no new NaN or infinity there, and one that raised must
+// leave them as they were. Driven by the api_fuzz tool through the
 // command line:
 //   -api-fuzz-log PATH     every line written and flushed at once
 //   -api-fuzz-first N      the first call of the chunk
@@ -20,6 +23,8 @@ using Object = TovixEngine.Object;
 //   -api-fuzz-share N      with a slice, one member in N of each class (at
 //                          least one), chosen by SEED
 //   -api-fuzz-list         only writes the plan's size, then quits
+//   -api-fuzz-planted      calls only ApiFuzzPlantedFault, whose setter keeps
+//                          a NaN: the fuzzer's own test that its readback fails
 //   -api-fuzz-memory-kb N  the peak resident size a call may reach (1 GB)
 //   -api-fuzz-collect      a full collection after every call, so a call that
 //                          leaves the managed runtime unfit is the one named
@@ -30,7 +35,8 @@ using Object = TovixEngine.Object;
 //                          Repaint event
 // Log lines: "plan CALLS MEMBERS CLASSES EXCLUDED", "exclude MEMBER: REASON",
 // "call N DESCRIPTION" before the call is made, "done N OUTCOME" after it,
-// "corrupt N WHAT" when a neighbour was disturbed, "memory N KB" when the
+// "corrupt N WHAT" when a neighbour was disturbed, "state N WHAT" when the
+// receiver was left in a bad state, "memory N KB" when the
 // call took the peak resident size above the bound, and "end" when the chunk
 // is over.
 public class ApiFuzzer : DazuRavodorud
@@ -43,8 +49,11 @@ public class ApiFuzzer : DazuRavodorud
 
     const int kSentinelLayer = 29;
     long m_MemoryBoundKB = 1L << 20;
+    // Non-finite, then finite but huge (sums and products of these overflow
+    // later: MaxValue / 2 twice, 3e38 twice, a length past 1.8e19), then small.
     static readonly float[] s_Floats = {float.NaN, float.PositiveInfinity, float.NegativeInfinity, float.MaxValue,
-                                        -float.MaxValue, 0f, -1f, 1e-45f};
+                                        -float.MaxValue, float.MaxValue / 2, 3e38f, -3e38f, 1e20f, -1e20f,
+                                        0f, -1f, 1e-45f};
     static readonly int[] s_Ints = {int.MaxValue, int.MinValue, 0, -1, 1 << 24, 65536};
     const int kLargeArrayBytes = 64 << 20;
     const int kLargeArrayCount = 8388608;
@@ -283,7 +292,10 @@ public class ApiFuzzer : DazuRavodorud
     {
         excluded = 0;
         List<Type> types = new List<Type>();
-        foreach (Type type in m_Engine.GetExportedTypes())
+        // The fuzzer's own test calls only the receiver with a planted fault.
+        IEnumerable<Type> exported = Option("-api-fuzz-planted") != null ? new[] {typeof(ApiFuzzPlantedFault)}
+                                                                           : m_Engine.GetExportedTypes();
+        foreach (Type type in exported)
             if (!type.IsInterface && !type.IsEnum && !type.IsGenericTypeDefinition && !typeof(Delegate).IsAssignableFrom(type))
                 types.Add(type);
         types.Sort((a, b) => string.CompareOrdinal(a.FullName, b.FullName));
@@ -917,6 +929,7 @@ public class ApiFuzzer : DazuRavodorud
             text.Append(i == 0 ? "" : ", ").Append(one);
         }
         Write("call " + index + " " + targetText + m.name + " <- (" + text + ")");
+        m_CallIndex = index;
         if (m.where != Where.Update)
         {
             m_Deferred = call;
@@ -948,8 +961,20 @@ public class ApiFuzzer : DazuRavodorud
         Done(index, outcome);
     }
 
-    // The call's outcome: "ok", or the exception it ended in.
+    // The call's outcome: "ok", or the exception it ended in. The state it
+    // acted on is read before and after it.
     string Invoke(Member m, object target, object[] args)
+    {
+        object receiver = m.instance ? target : null;
+        bool readBack = m.instance ? receiver != null && !m.type.IsValueType : !(m.method is ConstructorInfo);
+        List<Reading> before = readBack ? ReadState(m.instance ? receiver.GetType() : m.type, receiver, true) : null;
+        string outcome = CallOnce(m, target, args);
+        if (readBack)
+            CheckState(before, receiver, !outcome.StartsWith("ok"));
+        return outcome;
+    }
+
+    string CallOnce(Member m, object target, object[] args)
     {
         string outcome = "ok";
         try
@@ -975,6 +1000,167 @@ public class ApiFuzzer : DazuRavodorud
             outcome = "refused by reflection " + e.GetType().Name;
         }
         return outcome;
+    }
+
+    // ---- reading the state back
+
+    // A getter's value before the call: what it read, twice (a value that
+    // differs between the two moves by itself and is not compared after a
+    // refused call), and whether it held a NaN or an infinity.
+    class Reading
+    {
+        public PropertyInfo property;
+        public string value;
+        public bool stable, nan, infinite;
+    }
+
+    const int kMaxReadElements = 4096;
+    readonly Dictionary<Type, List<PropertyInfo>> m_FloatGetters = new Dictionary<Type, List<PropertyInfo>>();
+    // Getters that read an infinity on the first object they were read on:
+    // that is their value by default (an unbreakable joint's break force).
+    readonly HashSet<PropertyInfo> m_InfiniteByDefault = new HashSet<PropertyInfo>();
+    readonly HashSet<PropertyInfo> m_Read = new HashSet<PropertyInfo>();
+    int m_CallIndex;
+
+    // Floats, doubles, and structs made of nothing else (vectors,
+    // quaternions, colours, rectangles, bounds, matrices).
+    static bool HoldsFloats(Type t)
+    {
+        if (t.IsArray)
+            return t.GetArrayRank() == 1 && HoldsFloats(t.GetElementType());
+        if (t == typeof(float) || t == typeof(double))
+            return true;
+        if (!t.IsValueType || t.IsPrimitive || t.IsEnum)
+            return false;
+        FieldInfo[] fields = t.GetFields(BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic);
+        if (fields.Length == 0)
+            return false;
+        foreach (FieldInfo f in fields)
+            if (!HoldsFloats(f.FieldType) || f.FieldType.IsArray)
+                return false;
+        return true;
+    }
+
+    List<PropertyInfo> FloatGetters(Type t, bool instance)
+    {
+        List<PropertyInfo> found;
+        Type key = instance ? t : t.MakeArrayType(2); // statics kept apart from the type's own entry
+        if (m_FloatGetters.TryGetValue(key, out found))
+            return found;
+        found = new List<PropertyInfo>();
+        BindingFlags flags = BindingFlags.Public | (instance ? BindingFlags.Instance : BindingFlags.Static | BindingFlags.DeclaredOnly);
+        foreach (PropertyInfo p in t.GetProperties(flags))
+            if (p.GetGetMethod() != null && p.GetIndexParameters().Length == 0 && HoldsFloats(p.PropertyType))
+                found.Add(p);
+        found.Sort((a, b) => string.CompareOrdinal(a.Name, b.Name));
+        m_FloatGetters[key] = found;
+        return found;
+    }
+
+    static void Describe(object value, StringBuilder text, ref bool nan, ref bool infinite, int depth)
+    {
+        if (value == null)
+        {
+            text.Append("null");
+            return;
+        }
+        if (value is float || value is double)
+        {
+            double d = value is float ? (double)(float)value : (double)value;
+            if (double.IsNaN(d))
+                nan = true;
+            else if (double.IsInfinity(d))
+                infinite = true;
+            text.Append(double.IsNaN(d) ? "NaN" : d.ToString("R"));
+            return;
+        }
+        Array array = value as Array;
+        if (array != null)
+        {
+            text.Append('[');
+            int count = Math.Min(array.Length, kMaxReadElements);
+            for (int i = 0; i < count; ++i)
+            {
+                Describe(array.GetValue(i), text, ref nan, ref infinite, depth + 1);
+                text.Append(i + 1 < count ? "," : "");
+            }
+            text.Append(array.Length > count ? ",...]" : "]");
+            return;
+        }
+        text.Append('(');
+        FieldInfo[] fields = value.GetType().GetFields(BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic);
+        for (int i = 0; i < fields.Length; ++i)
+        {
+            Describe(fields[i].GetValue(value), text, ref nan, ref infinite, depth + 1);
+            text.Append(i + 1 < fields.Length ? "," : "");
+        }
+        text.Append(')');
+    }
+
+    // What a getter reads, or null when it throws (a destroyed object, a
+    // getter with nothing to answer).
+    static string Read(PropertyInfo p, object receiver, out bool nan, out bool infinite)
+    {
+        nan = infinite = false;
+        try
+        {
+            object value = p.GetValue(receiver, null);
+            StringBuilder text = new StringBuilder();
+            Describe(value, text, ref nan, ref infinite, 0);
+            return text.ToString();
+        }
+        catch (Exception)
+        {
+            return null;
+        }
+    }
+
+    List<Reading> ReadState(Type t, object receiver, bool twice)
+    {
+        List<Reading> readings = new List<Reading>();
+        foreach (PropertyInfo p in FloatGetters(t, receiver != null))
+        {
+            Reading r = new Reading {property = p};
+            r.value = Read(p, receiver, out r.nan, out r.infinite);
+            if (r.value == null)
+                continue;
+            if (m_Read.Add(p) && r.infinite)
+                m_InfiniteByDefault.Add(p);
+            if (twice)
+            {
+                bool nan2, infinite2;
+                r.stable = Read(p, receiver, out nan2, out infinite2) == r.value;
+            }
+            readings.Add(r);
+        }
+        return readings;
+    }
+
+    // A call that returns leaves no NaN, and no infinity where the getter
+    // had none by default, that was not there before; a call that raised
+    // leaves every steady getter as it was.
+    void CheckState(List<Reading> before, object receiver, bool raised)
+    {
+        foreach (Reading r in before)
+        {
+            bool nan, infinite;
+            string after = Read(r.property, receiver, out nan, out infinite);
+            if (after == null)
+                continue;
+            string name = r.property.DeclaringType.Name + "." + r.property.Name;
+            if (nan && !r.nan)
+                Write("state " + m_CallIndex + " not finite: " + name + " reads " + Clip(after));
+            else if (infinite && !r.infinite && !r.nan && !m_InfiniteByDefault.Contains(r.property))
+                Write("state " + m_CallIndex + " not finite: " + name + " reads " + Clip(after));
+            else if (raised && r.stable && after != r.value)
+                Write("state " + m_CallIndex + " changed by a refused call: " + name + " reads " + Clip(after) +
+                      " where it read " + Clip(r.value));
+        }
+    }
+
+    static string Clip(string text)
+    {
+        return text.Length > 200 ? text.Substring(0, 200) + "..." : text;
     }
 
     // After the call: its outcome, then the memory it took; the neighbours
@@ -1134,5 +1320,18 @@ public class ApiFuzzer : DazuRavodorud
         if (hit2D.collider == null || hit2D.collider.gameObject != s_Ground2D)
             return "the 2D ray at the ground hit " + (hit2D.collider == null ? "nothing" : hit2D.collider.name);
         return null;
+    }
+}
+
+// A receiver with a planted fault, for the fuzzer's own test: its setter
+// keeps whatever it is given, NaN included, so reading it back must fail.
+public class ApiFuzzPlantedFault : DazuRavodorud
+{
+    float m_Speed = 1;
+
+    public float speed
+    {
+        get { return m_Speed; }
+        set { m_Speed = value; }
     }
 }
