@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.IO;
+using System.Linq;
 using System.Reflection;
 using System.Runtime.InteropServices;
 using System.Text;
@@ -36,7 +37,7 @@ using Object = TovixEngine.Object;
 // Log lines: "plan CALLS MEMBERS CLASSES EXCLUDED", "exclude MEMBER: REASON",
 // "call N DESCRIPTION" before the call is made, "done N OUTCOME" after it,
 // "corrupt N WHAT" when a neighbour was disturbed, "state N WHAT" when the
-// receiver was left in a bad state, "memory N KB" when the
+// receiver or a watched neighbour was left with a NaN or an infinity, "memory N KB" when the
 // call took the peak resident size above the bound, and "end" when the chunk
 // is over.
 public class ApiFuzzer : DazuRavodorud
@@ -229,9 +230,13 @@ public class ApiFuzzer : DazuRavodorud
             if (m_FixedSteps == 0 && ++m_WaitedFrames < 4)
                 return;
             string disturbed = CheckSentinels();
+            string unwatched = disturbed == null ? CheckWatched(m_Calls[m_Pending].member.type) : null;
             if (disturbed != null)
-            {
                 Write("corrupt " + m_Pending + " " + disturbed);
+            else if (unwatched != null)
+                Write("state " + m_Pending + " " + unwatched);
+            if (disturbed != null || unwatched != null)
+            {
                 // What the call made may still reach the neighbours: it goes first.
                 m_CurrentType = null;
                 ChangeType(m_Calls[m_Pending].member.type);
@@ -1074,6 +1079,11 @@ public class ApiFuzzer : DazuRavodorud
             text.Append(double.IsNaN(d) ? "NaN" : d.ToString("R"));
             return;
         }
+        if (value.GetType().IsPrimitive || value.GetType().IsEnum || !value.GetType().IsValueType && !(value is Array))
+        {
+            text.Append(value);
+            return;
+        }
         Array array = value as Array;
         if (array != null)
         {
@@ -1267,6 +1277,150 @@ public class ApiFuzzer : DazuRavodorud
         s_Body2D = Sentinel("fuzz body 2D", Plus(kSentinel2D, 0, 1));
         s_Body2D.AddComponent<BoxCollider2D>();
         s_Body2D.AddComponent<Rigidbody2D>();
+        BuildWatched();
+    }
+
+    // ---- the neighbours whose state is read back
+
+    // Components beside the resting bodies, and settings, that no call is
+    // made on: whatever a call does elsewhere, their float getters stay
+    // finite. Some are the game level's own (its humanoid, its skinned mesh).
+    readonly List<Component> m_Watched = new List<Component>();
+    static GameObject s_WatchedRoot;
+    static readonly Vector3 kWatched = V3(-431, 200, 587);
+
+    void BuildWatched()
+    {
+        if (s_WatchedRoot != null)
+            DestroyImmediate(s_WatchedRoot);
+        m_Watched.Clear();
+        s_WatchedRoot = Sentinel("fuzz watched", kWatched);
+        GameObject lightObject = WatchedChild("fuzz light", 0);
+        Light light = lightObject.AddComponent<Light>();
+        light.type = LightType.Spot;
+        m_Watched.Add(light);
+        Camera camera = WatchedChild("fuzz camera", 4).AddComponent<Camera>();
+        camera.enabled = false;
+        m_Watched.Add(camera);
+        ParticleSystem shuriken = WatchedChild("fuzz particles", 8).AddComponent<ParticleSystem>();
+        m_Watched.Add(shuriken);
+        GameObject legacy = WatchedChild("fuzz legacy particles", 12);
+        m_Watched.Add(legacy.AddComponent("EllipsoidParticleEmitter"));
+        m_Watched.Add(legacy.AddComponent<ParticleAnimator>());
+        GameObject canvas = WatchedChild("fuzz canvas group", 16);
+        m_Watched.Add(canvas.AddComponent<CanvasGroup>());
+        GameObject cloth = GameObject.CreatePrimitive(PrimitiveType.Plane);
+        cloth.name = "fuzz cloth";
+        cloth.layer = kSentinelLayer;
+        cloth.transform.parent = s_WatchedRoot.transform;
+        cloth.transform.position = Plus(kWatched, 20, 0);
+        InteractiveCloth interactive = cloth.AddComponent<InteractiveCloth>();
+        interactive.mesh = cloth.GetComponent<MeshFilter>().sharedMesh;
+        m_Watched.Add(interactive);
+        GameObject hingeBody = WatchedChild("fuzz hinge 2D", 24);
+        hingeBody.AddComponent<CircleCollider2D>();
+        hingeBody.AddComponent<Rigidbody2D>();
+        m_Watched.Add(hingeBody.AddComponent<HingeJoint2D>());
+        GameObject audio = WatchedChild("fuzz audio", 28);
+        AudioSource source = audio.AddComponent<AudioSource>();
+        source.loop = true;
+        source.clip = AudioClip.Create("fuzz tone", 4410, 1, 44100, false, false);
+        float[] tone = new float[4410];
+        for (int i = 0; i < tone.Length; ++i)
+            tone[i] = (float)Math.Sin(i * 0.0628);
+        source.clip.SetData(tone, 0);
+        audio.AddComponent<ApiFuzzAudioWatch>();
+        source.Play();
+        m_Watched.Add(source);
+        Renderer drawn = cloth.GetComponent<Renderer>();
+        drawn.sharedMaterial = new Material(Shader.Find("Diffuse"));
+        m_Watched.Add(drawn);
+        m_WatchedOfLevel.Clear();
+        foreach (Animator animator in FindObjectsOfType<Animator>())
+            if (animator.isHuman)
+            {
+                m_WatchedOfLevel.Add(animator);
+                break;
+            }
+        foreach (SkinnedMeshRenderer skinned in FindObjectsOfType<SkinnedMeshRenderer>())
+        {
+            m_WatchedOfLevel.Add(skinned);
+            break;
+        }
+    }
+
+    // The level's own: a call that loads a level takes them away, which is no fault.
+    readonly List<Component> m_WatchedOfLevel = new List<Component>();
+
+    static GameObject WatchedChild(string name, float sideways)
+    {
+        GameObject go = new GameObject(name);
+        go.layer = kSentinelLayer;
+        go.transform.parent = s_WatchedRoot.transform;
+        go.transform.position = Plus(kWatched, sideways, 0);
+        return go;
+    }
+
+    static readonly Type[] s_WatchedSettings = {typeof(RenderSettings), typeof(QualitySettings), typeof(Physics),
+                                                typeof(Physics2D), typeof(Time)};
+
+    // Null when every watched value is finite. The settings of the class
+    // just called were read back with the call.
+    string CheckWatched(Type called)
+    {
+        if (ApiFuzzAudioWatch.s_NonFinite)
+        {
+            ApiFuzzAudioWatch.s_NonFinite = false;
+            return "the watched audio source's filtered output is not finite";
+        }
+        foreach (Type settings in s_WatchedSettings)
+        {
+            if (settings == called)
+                continue;
+            string bad = NonFinite(settings, null);
+            if (bad != null)
+                return "the setting " + bad;
+        }
+        m_WatchedOfLevel.RemoveAll(c => c == null);
+        foreach (Component c in m_Watched.Count > 0 ? m_Watched.Concat(m_WatchedOfLevel) : m_WatchedOfLevel)
+        {
+            if (c == null)
+                return "a watched neighbour was destroyed";
+            string bad = NonFinite(c.GetType(), c);
+            if (bad != null)
+                return "the watched " + c.GetType().Name + "'s " + bad;
+            Renderer renderer = c as Renderer;
+            if (renderer != null && renderer.sharedMaterial != null)
+            {
+                bad = NonFinite(typeof(Material), renderer.sharedMaterial);
+                if (bad != null)
+                    return "the watched material's " + bad;
+            }
+            ParticleSystem shuriken = c as ParticleSystem;
+            if (shuriken != null)
+            {
+                ParticleSystemParticle[] particles = new ParticleSystemParticle[Math.Min(shuriken.particleCount, kMaxReadElements)];
+                int count = shuriken.GetParticles(particles);
+                for (int i = 0; i < count; ++i)
+                {
+                    bool nan = false, infinite = false;
+                    Describe(particles[i], new StringBuilder(), ref nan, ref infinite, 0);
+                    if (nan || infinite)
+                        return "the watched ParticleSystem's particle " + i + " is not finite";
+                }
+            }
+        }
+        return null;
+    }
+
+    // The first getter of `t` that reads a NaN, or an infinity it did not
+    // read by default.
+    string NonFinite(Type t, object receiver)
+    {
+        foreach (Reading r in ReadState(t, receiver, false))
+            if (r.nan || (r.infinite && !m_InfiniteByDefault.Contains(r.property)))
+                return r.property.Name + " reads " + Clip(r.value);
+        return null;
     }
 
     void TakeRestPoses()
@@ -1333,5 +1487,21 @@ public class ApiFuzzPlantedFault : DazuRavodorud
     {
         get { return m_Speed; }
         set { m_Speed = value; }
+    }
+}
+
+// Reads the watched audio source's output block on the mixer thread.
+public class ApiFuzzAudioWatch : DazuRavodorud
+{
+    public static volatile bool s_NonFinite;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        foreach (float f in data)
+            if (float.IsNaN(f) || float.IsInfinity(f))
+            {
+                s_NonFinite = true;
+                return;
+            }
     }
 }
