@@ -24,6 +24,8 @@ using Object = TovixEngine.Object;
 //   -api-fuzz-share N      with a slice, one member in N of each class (at
 //                          least one), chosen by SEED
 //   -api-fuzz-list         only writes the plan's size, then quits
+//   -api-fuzz-watch        makes no call: reads the whole scene back every 25
+//                          frames (the data fuzzer's oracle)
 //   -api-fuzz-planted      calls only ApiFuzzPlantedFault, whose setter keeps
 //                          a NaN: the fuzzer's own test that its readback fails
 //   -api-fuzz-memory-kb N  the peak resident size a call may reach (1 GB)
@@ -142,6 +144,15 @@ public class ApiFuzzer : DazuRavodorud
 
     const string kWorkerName = "api fuzzer";
 
+    // A stored setting nothing checks, read back by the scene watch: the
+    // data fuzzer's own test writes a NaN into it and must fail.
+    public float plantedSetting = 1;
+
+    public float planted
+    {
+        get { return plantedSetting; }
+    }
+
     void Start()
     {
         string path = Option("-api-fuzz-log");
@@ -154,7 +165,7 @@ public class ApiFuzzer : DazuRavodorud
                 s_Running = true;
                 GameObject worker = new GameObject(kWorkerName);
                 DontDestroyOnLoad(worker);
-                worker.AddComponent<ApiFuzzer>();
+                worker.AddComponent<ApiFuzzer>().plantedSetting = plantedSetting;
             }
             Destroy(this);
             return;
@@ -166,6 +177,13 @@ public class ApiFuzzer : DazuRavodorud
         // A window that loses the focus would otherwise stop the frames, and the calls.
         if (m_Windowed)
             Application.runInBackground = true;
+        if (Option("-api-fuzz-watch") != null)
+        {
+            // Only reads the scene back: the data fuzzer's oracle.
+            m_Watching = true;
+            Write("watching");
+            return;
+        }
         string slice = Option("-api-fuzz-slice");
         int excluded;
         List<Member> members = ListMembers(out excluded);
@@ -208,6 +226,12 @@ public class ApiFuzzer : DazuRavodorud
     {
         if (m_Log == null)
             return;
+        if (m_Watching)
+        {
+            if (++m_WatchedFrames % 25 == 0)
+                WatchScene();
+            return;
+        }
         if (m_SettleFrames > 0)
         {
             if (--m_SettleFrames == 0)
@@ -1278,6 +1302,33 @@ public class ApiFuzzer : DazuRavodorud
         s_Body2D.AddComponent<BoxCollider2D>();
         s_Body2D.AddComponent<Rigidbody2D>();
         BuildWatched();
+    }
+
+    // ---- the scene read back, for the data fuzzer
+
+    bool m_Watching;
+    int m_WatchedFrames;
+    readonly HashSet<string> m_Reported = new HashSet<string>();
+
+    // Every float getter of every component and of the settings: a NaN or
+    // an infinity is written once per getter, "state 0 Class.getter reads
+    // VALUE". The data fuzzer compares them with an unchanged game's.
+    void WatchScene()
+    {
+        List<KeyValuePair<Type, object>> receivers = new List<KeyValuePair<Type, object>>();
+        foreach (Type settings in s_WatchedSettings)
+            receivers.Add(new KeyValuePair<Type, object>(settings, null));
+        foreach (Component c in FindObjectsOfType<Component>())
+            if (c != null)
+                receivers.Add(new KeyValuePair<Type, object>(c.GetType(), c));
+        foreach (KeyValuePair<Type, object> receiver in receivers)
+            foreach (Reading r in ReadState(receiver.Key, receiver.Value, false))
+                if (r.nan || r.infinite)
+                {
+                    string name = receiver.Key.Name + "." + r.property.Name;
+                    if (m_Reported.Add(name))
+                        Write("state 0 " + name + " reads " + Clip(r.value));
+                }
     }
 
     // ---- the neighbours whose state is read back
