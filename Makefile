@@ -16,7 +16,10 @@
 #   make fuzz-data                flip bits of the sample game's data folder one
 #                                 at a time and play each result in the player
 #                                 (FUZZ_SECONDS=600, FUZZ_SEED=<time>, FUZZ_JOBS=2;
-#                                 failing cases are kept in $(BUILD)/data-flip-failures)
+#                                 failing cases are kept in $(BUILD)/data-flip-failures);
+#                                 FIELDS=all (or a number of cases) instead writes
+#                                 hostile values into one stored field at a time and
+#                                 reads the scene back (kept in $(BUILD)/data-fields-failures)
 #   make fuzz-api                 call every public member of the engine assembly
 #                                 with every row of hostile arguments in the player,
 #                                 then the drawing and GUI classes in its window
@@ -121,10 +124,17 @@ run: build
 FUZZ_SECONDS ?= 600
 FUZZ_SEED    ?= $(shell date +%s)
 FUZZ_JOBS    ?= 2
+FIELDS       ?=
 fuzz-data: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target data_flip player sample_game_data
+	@cmake --build $(BUILD) -j $(JOBS) --target data_flip player sample_game_data api_fuzz_game
+ifeq ($(FIELDS),)
 	@$(BUILD)/bin/data_flip --bin $(BUILD)/bin --flips 0 --seconds $(FUZZ_SECONDS) --seed $(FUZZ_SEED) \
 	  --jobs $(FUZZ_JOBS) --work $(CURDIR)/$(BUILD)/data-flip --keep $(CURDIR)/$(BUILD)/data-flip-failures
+else
+	@$(BUILD)/bin/data_flip --bin $(CURDIR)/$(BUILD)/bin --data $(CURDIR)/$(BUILD)/api-fuzz-game/Data --fields $(FIELDS) \
+	  --seconds $(FUZZ_SECONDS) --seed $(FUZZ_SEED) --jobs $(FUZZ_JOBS) --work $(CURDIR)/$(BUILD)/data-fields \
+	  --keep $(CURDIR)/$(BUILD)/data-fields-failures
+endif
 
 # Not part of `make test` (which runs one argument row a member, of a fixed
 # seed): every row of every member, a chunk of calls per player, two players at

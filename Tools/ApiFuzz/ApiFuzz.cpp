@@ -3,12 +3,14 @@
 // resumes after a crash or a hang from the call after the one that did it.
 // A run fails on a crash (the player ended before its range was over), a
 // hang (no line from the fuzzer for --hang-seconds), a call that took the
-// peak resident size above --memory-mb, or a disturbed neighbour of the
-// scene. Managed exceptions are counted: they are the sound answer.
+// peak resident size above --memory-mb, a disturbed neighbour of the scene,
+// or a receiver whose float getters read back a NaN or an infinity the call
+// left (or, after a call that raised, any change). Managed exceptions are
+// counted: they are the sound answer.
 //
 //   api_fuzz --bin build/bin --game build/api-fuzz-game [--slice SEED] [--jobs J]
 //            [--chunks N] [--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END]
-//            [--collect 1] [--windowed 1] [--share N]
+//            [--collect 1] [--windowed 1] [--share N] [--planted 1] [--state fail|report]
 //
 // `--bin` holds "player" and "Contents"; `--game` the fuzzer's "Data". Without
 // `--slice` every argument row of every member is called. `--calls FIRST:END`
@@ -18,7 +20,9 @@
 // the drawing and GUI classes in the player's window on $DISPLAY (status 77,
 // skipped, without one): drawing calls while a camera renders, GUI calls
 // inside OnGUI. `--share N` (with `--slice`) calls one member in N of each
-// class, at least one.
+// class, at least one. `--planted 1` calls only the fuzzer's receiver with a
+// planted fault (its own test); `--state report` reports receivers left in a
+// bad state without failing the run.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -67,12 +71,14 @@ struct Options
     bool collect = false; // a full collection after every call
     bool windowed = false;
     std::string share; // empty: every member
+    bool planted = false; // only the receiver with a planted fault
+    bool stateFails = true; // false: a receiver left in a bad state is reported, not failed
 };
 
 struct Fault
 {
     long long call = -1;
-    std::string kind; // "crash", "hang", "memory", "corrupt"
+    std::string kind; // "crash", "hang", "memory", "corrupt", "state"
     std::string what;
     std::string description; // the call as the fuzzer logged it
     std::string logTail;
@@ -135,6 +141,8 @@ bool StartPlayer(const Options& options, const fs::path& app, const std::vector<
         args.insert(args.end(), {"-api-fuzz-pass", "window"});
     if (!options.share.empty())
         args.insert(args.end(), {"-api-fuzz-share", options.share});
+    if (options.planted)
+        args.insert(args.end(), {"-api-fuzz-planted", "1"});
     args.insert(args.end(), fuzzArgs.begin(), fuzzArgs.end());
     PlayerEnvironment environment((app / "home").string());
     if (windowed)
@@ -195,7 +203,7 @@ void ReadLines(const std::string& text, size_t& offset, Progress& progress, Tall
             else if (outcome == "skipped:")
                 ++tally.skipped;
         }
-        else if ((word == "corrupt" || word == "memory") && (in >> call))
+        else if ((word == "corrupt" || word == "memory" || word == "state") && (in >> call))
         {
             std::string rest;
             std::getline(in, rest);
@@ -327,6 +335,14 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.windowed = std::string(value) == "1";
         else if (arg == "--share")
             options.share = value;
+        else if (arg == "--planted")
+            options.planted = std::string(value) == "1";
+        else if (arg == "--state")
+        {
+            if (std::string(value) != "fail" && std::string(value) != "report")
+                return false;
+            options.stateFails = std::string(value) == "fail";
+        }
         else if (arg == "--calls")
         {
             char* rest = nullptr;
@@ -385,7 +401,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: api_fuzz --bin <folder> --game <folder> [--slice SEED] [--jobs J] [--chunks N] "
                              "[--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END] [--collect 1] "
-                             "[--windowed 1] [--share N]\n");
+                             "[--windowed 1] [--share N] [--planted 1] [--state fail|report]\n");
         return 2;
     }
     if (options.windowed && (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0'))
@@ -459,18 +475,24 @@ int main(int argc, char** argv)
     for (const Fault& fault : all.faults)
     {
         const char* reason = nullptr;
-        const bool known = Known(fault, reason);
+        bool known = Known(fault, reason);
+        const bool reported = !known && fault.kind == "state" && !options.stateFails;
+        if (reported)
+        {
+            known = true;
+            reason = "--state report";
+        }
         failures += known ? 0 : 1;
         ++byKind[fault.kind];
-        std::printf("%s %s at call %lld %s: %s%s%s\n", known ? "KNOWN" : "FAIL", fault.kind.c_str(), fault.call,
+        std::printf("%s %s at call %lld %s: %s%s%s\n", reported ? "REPORTED" : known ? "KNOWN" : "FAIL", fault.kind.c_str(), fault.call,
                     fault.description.c_str(), fault.what.c_str(), known ? " -- " : "", known ? reason : "");
         if (!known && !fault.logTail.empty())
             std::printf("--- player log (end)\n%s\n---\n", fault.logTail.c_str());
     }
     std::printf("api_fuzz: %lld calls in %.0f s by %lld players: %lld managed exceptions, %lld without an object to call "
-                "on; %d crashes, %d hangs, %d over %lld MB, %d disturbed neighbours\n",
+                "on; %d crashes, %d hangs, %d over %lld MB, %d disturbed neighbours, %d receivers left in a bad state\n",
                 all.calls, Now() - begin, all.players, all.exceptions, all.skipped, byKind["crash"], byKind["hang"],
-                byKind["memory"], options.memoryKB >> 10, byKind["corrupt"]);
+                byKind["memory"], options.memoryKB >> 10, byKind["corrupt"], byKind["state"]);
     for (const auto& [type, count] : all.exceptionTypes)
         std::printf("  %8lld %s\n", count, type.c_str());
     return failures == 0 ? 0 : 1;

@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.IO;
+using System.Linq;
 using System.Reflection;
 using System.Runtime.InteropServices;
 using System.Text;
@@ -11,7 +12,10 @@ using Object = TovixEngine.Object;
 // assembly with hostile arguments, one call a frame, and checks after each
 // that the scene's neighbours are untouched: a body resting on a box and a 2D
 // body resting on a 2D box stay finite and in place, and a ray (3D and 2D)
-// still hits the box it aims at. Driven by the api_fuzz tool through the
+// still hits the box it aims at. Around each call the float getters of its
+// receiver (the object, or the class's statics) are read: a call that
+// returns must leave no new NaN or infinity there, and one that raised must
+// leave them as they were. Driven by the api_fuzz tool through the
 // command line:
 //   -api-fuzz-log PATH     every line written and flushed at once
 //   -api-fuzz-first N      the first call of the chunk
@@ -20,6 +24,10 @@ using Object = TovixEngine.Object;
 //   -api-fuzz-share N      with a slice, one member in N of each class (at
 //                          least one), chosen by SEED
 //   -api-fuzz-list         only writes the plan's size, then quits
+//   -api-fuzz-watch        makes no call: reads the whole scene back every 25
+//                          frames (the data fuzzer's oracle)
+//   -api-fuzz-planted      calls only ApiFuzzPlantedFault, whose setter keeps
+//                          a NaN: the fuzzer's own test that its readback fails
 //   -api-fuzz-memory-kb N  the peak resident size a call may reach (1 GB)
 //   -api-fuzz-collect      a full collection after every call, so a call that
 //                          leaves the managed runtime unfit is the one named
@@ -30,7 +38,8 @@ using Object = TovixEngine.Object;
 //                          Repaint event
 // Log lines: "plan CALLS MEMBERS CLASSES EXCLUDED", "exclude MEMBER: REASON",
 // "call N DESCRIPTION" before the call is made, "done N OUTCOME" after it,
-// "corrupt N WHAT" when a neighbour was disturbed, "memory N KB" when the
+// "corrupt N WHAT" when a neighbour was disturbed, "state N WHAT" when the
+// receiver or a watched neighbour was left with a NaN or an infinity, "memory N KB" when the
 // call took the peak resident size above the bound, and "end" when the chunk
 // is over.
 public class ApiFuzzer : DazuRavodorud
@@ -43,8 +52,11 @@ public class ApiFuzzer : DazuRavodorud
 
     const int kSentinelLayer = 29;
     long m_MemoryBoundKB = 1L << 20;
+    // Non-finite, then finite but huge (sums and products of these overflow
+    // later: MaxValue / 2 twice, 3e38 twice, a length past 1.8e19), then small.
     static readonly float[] s_Floats = {float.NaN, float.PositiveInfinity, float.NegativeInfinity, float.MaxValue,
-                                        -float.MaxValue, 0f, -1f, 1e-45f};
+                                        -float.MaxValue, float.MaxValue / 2, 3e38f, -3e38f, 1e20f, -1e20f,
+                                        0f, -1f, 1e-45f};
     static readonly int[] s_Ints = {int.MaxValue, int.MinValue, 0, -1, 1 << 24, 65536};
     const int kLargeArrayBytes = 64 << 20;
     const int kLargeArrayCount = 8388608;
@@ -132,6 +144,15 @@ public class ApiFuzzer : DazuRavodorud
 
     const string kWorkerName = "api fuzzer";
 
+    // A stored setting nothing checks, read back by the scene watch: the
+    // data fuzzer's own test writes a NaN into it and must fail.
+    public float plantedSetting = 1;
+
+    public float planted
+    {
+        get { return plantedSetting; }
+    }
+
     void Start()
     {
         string path = Option("-api-fuzz-log");
@@ -144,7 +165,7 @@ public class ApiFuzzer : DazuRavodorud
                 s_Running = true;
                 GameObject worker = new GameObject(kWorkerName);
                 DontDestroyOnLoad(worker);
-                worker.AddComponent<ApiFuzzer>();
+                worker.AddComponent<ApiFuzzer>().plantedSetting = plantedSetting;
             }
             Destroy(this);
             return;
@@ -156,6 +177,13 @@ public class ApiFuzzer : DazuRavodorud
         // A window that loses the focus would otherwise stop the frames, and the calls.
         if (m_Windowed)
             Application.runInBackground = true;
+        if (Option("-api-fuzz-watch") != null)
+        {
+            // Only reads the scene back: the data fuzzer's oracle.
+            m_Watching = true;
+            Write("watching");
+            return;
+        }
         string slice = Option("-api-fuzz-slice");
         int excluded;
         List<Member> members = ListMembers(out excluded);
@@ -198,6 +226,12 @@ public class ApiFuzzer : DazuRavodorud
     {
         if (m_Log == null)
             return;
+        if (m_Watching)
+        {
+            if (++m_WatchedFrames % 25 == 0)
+                WatchScene();
+            return;
+        }
         if (m_SettleFrames > 0)
         {
             if (--m_SettleFrames == 0)
@@ -220,9 +254,13 @@ public class ApiFuzzer : DazuRavodorud
             if (m_FixedSteps == 0 && ++m_WaitedFrames < 4)
                 return;
             string disturbed = CheckSentinels();
+            string unwatched = disturbed == null ? CheckWatched(m_Calls[m_Pending].member.type) : null;
             if (disturbed != null)
-            {
                 Write("corrupt " + m_Pending + " " + disturbed);
+            else if (unwatched != null)
+                Write("state " + m_Pending + " " + unwatched);
+            if (disturbed != null || unwatched != null)
+            {
                 // What the call made may still reach the neighbours: it goes first.
                 m_CurrentType = null;
                 ChangeType(m_Calls[m_Pending].member.type);
@@ -283,7 +321,10 @@ public class ApiFuzzer : DazuRavodorud
     {
         excluded = 0;
         List<Type> types = new List<Type>();
-        foreach (Type type in m_Engine.GetExportedTypes())
+        // The fuzzer's own test calls only the receiver with a planted fault.
+        IEnumerable<Type> exported = Option("-api-fuzz-planted") != null ? new[] {typeof(ApiFuzzPlantedFault)}
+                                                                           : m_Engine.GetExportedTypes();
+        foreach (Type type in exported)
             if (!type.IsInterface && !type.IsEnum && !type.IsGenericTypeDefinition && !typeof(Delegate).IsAssignableFrom(type))
                 types.Add(type);
         types.Sort((a, b) => string.CompareOrdinal(a.FullName, b.FullName));
@@ -917,6 +958,7 @@ public class ApiFuzzer : DazuRavodorud
             text.Append(i == 0 ? "" : ", ").Append(one);
         }
         Write("call " + index + " " + targetText + m.name + " <- (" + text + ")");
+        m_CallIndex = index;
         if (m.where != Where.Update)
         {
             m_Deferred = call;
@@ -948,8 +990,20 @@ public class ApiFuzzer : DazuRavodorud
         Done(index, outcome);
     }
 
-    // The call's outcome: "ok", or the exception it ended in.
+    // The call's outcome: "ok", or the exception it ended in. The state it
+    // acted on is read before and after it.
     string Invoke(Member m, object target, object[] args)
+    {
+        object receiver = m.instance ? target : null;
+        bool readBack = m.instance ? receiver != null && !m.type.IsValueType : !(m.method is ConstructorInfo);
+        List<Reading> before = readBack ? ReadState(m.instance ? receiver.GetType() : m.type, receiver, true) : null;
+        string outcome = CallOnce(m, target, args);
+        if (readBack)
+            CheckState(before, receiver, !outcome.StartsWith("ok"));
+        return outcome;
+    }
+
+    string CallOnce(Member m, object target, object[] args)
     {
         string outcome = "ok";
         try
@@ -975,6 +1029,172 @@ public class ApiFuzzer : DazuRavodorud
             outcome = "refused by reflection " + e.GetType().Name;
         }
         return outcome;
+    }
+
+    // ---- reading the state back
+
+    // A getter's value before the call: what it read, twice (a value that
+    // differs between the two moves by itself and is not compared after a
+    // refused call), and whether it held a NaN or an infinity.
+    class Reading
+    {
+        public PropertyInfo property;
+        public string value;
+        public bool stable, nan, infinite;
+    }
+
+    const int kMaxReadElements = 4096;
+    readonly Dictionary<Type, List<PropertyInfo>> m_FloatGetters = new Dictionary<Type, List<PropertyInfo>>();
+    // Getters that read an infinity on the first object they were read on:
+    // that is their value by default (an unbreakable joint's break force).
+    readonly HashSet<PropertyInfo> m_InfiniteByDefault = new HashSet<PropertyInfo>();
+    readonly HashSet<PropertyInfo> m_Read = new HashSet<PropertyInfo>();
+    int m_CallIndex;
+
+    // Floats, doubles, and structs made of nothing else (vectors,
+    // quaternions, colours, rectangles, bounds, matrices).
+    static bool HoldsFloats(Type t)
+    {
+        if (t.IsArray)
+            return t.GetArrayRank() == 1 && HoldsFloats(t.GetElementType());
+        if (t == typeof(float) || t == typeof(double))
+            return true;
+        if (!t.IsValueType || t.IsPrimitive || t.IsEnum)
+            return false;
+        FieldInfo[] fields = t.GetFields(BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic);
+        if (fields.Length == 0)
+            return false;
+        foreach (FieldInfo f in fields)
+            if (!HoldsFloats(f.FieldType) || f.FieldType.IsArray)
+                return false;
+        return true;
+    }
+
+    List<PropertyInfo> FloatGetters(Type t, bool instance)
+    {
+        List<PropertyInfo> found;
+        Type key = instance ? t : t.MakeArrayType(2); // statics kept apart from the type's own entry
+        if (m_FloatGetters.TryGetValue(key, out found))
+            return found;
+        found = new List<PropertyInfo>();
+        BindingFlags flags = BindingFlags.Public | (instance ? BindingFlags.Instance : BindingFlags.Static | BindingFlags.DeclaredOnly);
+        foreach (PropertyInfo p in t.GetProperties(flags))
+            if (p.GetGetMethod() != null && p.GetIndexParameters().Length == 0 && HoldsFloats(p.PropertyType))
+                found.Add(p);
+        found.Sort((a, b) => string.CompareOrdinal(a.Name, b.Name));
+        m_FloatGetters[key] = found;
+        return found;
+    }
+
+    static void Describe(object value, StringBuilder text, ref bool nan, ref bool infinite, int depth)
+    {
+        if (value == null)
+        {
+            text.Append("null");
+            return;
+        }
+        if (value is float || value is double)
+        {
+            double d = value is float ? (double)(float)value : (double)value;
+            if (double.IsNaN(d))
+                nan = true;
+            else if (double.IsInfinity(d))
+                infinite = true;
+            text.Append(double.IsNaN(d) ? "NaN" : d.ToString("R"));
+            return;
+        }
+        if (value.GetType().IsPrimitive || value.GetType().IsEnum || !value.GetType().IsValueType && !(value is Array))
+        {
+            text.Append(value);
+            return;
+        }
+        Array array = value as Array;
+        if (array != null)
+        {
+            text.Append('[');
+            int count = Math.Min(array.Length, kMaxReadElements);
+            for (int i = 0; i < count; ++i)
+            {
+                Describe(array.GetValue(i), text, ref nan, ref infinite, depth + 1);
+                text.Append(i + 1 < count ? "," : "");
+            }
+            text.Append(array.Length > count ? ",...]" : "]");
+            return;
+        }
+        text.Append('(');
+        FieldInfo[] fields = value.GetType().GetFields(BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic);
+        for (int i = 0; i < fields.Length; ++i)
+        {
+            Describe(fields[i].GetValue(value), text, ref nan, ref infinite, depth + 1);
+            text.Append(i + 1 < fields.Length ? "," : "");
+        }
+        text.Append(')');
+    }
+
+    // What a getter reads, or null when it throws (a destroyed object, a
+    // getter with nothing to answer).
+    static string Read(PropertyInfo p, object receiver, out bool nan, out bool infinite)
+    {
+        nan = infinite = false;
+        try
+        {
+            object value = p.GetValue(receiver, null);
+            StringBuilder text = new StringBuilder();
+            Describe(value, text, ref nan, ref infinite, 0);
+            return text.ToString();
+        }
+        catch (Exception)
+        {
+            return null;
+        }
+    }
+
+    List<Reading> ReadState(Type t, object receiver, bool twice)
+    {
+        List<Reading> readings = new List<Reading>();
+        foreach (PropertyInfo p in FloatGetters(t, receiver != null))
+        {
+            Reading r = new Reading {property = p};
+            r.value = Read(p, receiver, out r.nan, out r.infinite);
+            if (r.value == null)
+                continue;
+            if (m_Read.Add(p) && r.infinite)
+                m_InfiniteByDefault.Add(p);
+            if (twice)
+            {
+                bool nan2, infinite2;
+                r.stable = Read(p, receiver, out nan2, out infinite2) == r.value;
+            }
+            readings.Add(r);
+        }
+        return readings;
+    }
+
+    // A call that returns leaves no NaN, and no infinity where the getter
+    // had none by default, that was not there before; a call that raised
+    // leaves every steady getter as it was.
+    void CheckState(List<Reading> before, object receiver, bool raised)
+    {
+        foreach (Reading r in before)
+        {
+            bool nan, infinite;
+            string after = Read(r.property, receiver, out nan, out infinite);
+            if (after == null)
+                continue;
+            string name = r.property.DeclaringType.Name + "." + r.property.Name;
+            if (nan && !r.nan)
+                Write("state " + m_CallIndex + " not finite: " + name + " reads " + Clip(after));
+            else if (infinite && !r.infinite && !r.nan && !m_InfiniteByDefault.Contains(r.property))
+                Write("state " + m_CallIndex + " not finite: " + name + " reads " + Clip(after));
+            else if (raised && r.stable && after != r.value)
+                Write("state " + m_CallIndex + " changed by a refused call: " + name + " reads " + Clip(after) +
+                      " where it read " + Clip(r.value));
+        }
+    }
+
+    static string Clip(string text)
+    {
+        return text.Length > 200 ? text.Substring(0, 200) + "..." : text;
     }
 
     // After the call: its outcome, then the memory it took; the neighbours
@@ -1081,6 +1301,177 @@ public class ApiFuzzer : DazuRavodorud
         s_Body2D = Sentinel("fuzz body 2D", Plus(kSentinel2D, 0, 1));
         s_Body2D.AddComponent<BoxCollider2D>();
         s_Body2D.AddComponent<Rigidbody2D>();
+        BuildWatched();
+    }
+
+    // ---- the scene read back, for the data fuzzer
+
+    bool m_Watching;
+    int m_WatchedFrames;
+    readonly HashSet<string> m_Reported = new HashSet<string>();
+
+    // Every float getter of every component and of the settings: a NaN or
+    // an infinity is written once per getter, "state 0 Class.getter reads
+    // VALUE". The data fuzzer compares them with an unchanged game's.
+    void WatchScene()
+    {
+        List<KeyValuePair<Type, object>> receivers = new List<KeyValuePair<Type, object>>();
+        foreach (Type settings in s_WatchedSettings)
+            receivers.Add(new KeyValuePair<Type, object>(settings, null));
+        foreach (Component c in FindObjectsOfType<Component>())
+            if (c != null)
+                receivers.Add(new KeyValuePair<Type, object>(c.GetType(), c));
+        foreach (KeyValuePair<Type, object> receiver in receivers)
+            foreach (Reading r in ReadState(receiver.Key, receiver.Value, false))
+                if (r.nan || r.infinite)
+                {
+                    string name = receiver.Key.Name + "." + r.property.Name;
+                    if (m_Reported.Add(name))
+                        Write("state 0 " + name + " reads " + Clip(r.value));
+                }
+    }
+
+    // ---- the neighbours whose state is read back
+
+    // Components beside the resting bodies, and settings, that no call is
+    // made on: whatever a call does elsewhere, their float getters stay
+    // finite. Some are the game level's own (its humanoid, its skinned mesh).
+    readonly List<Component> m_Watched = new List<Component>();
+    static GameObject s_WatchedRoot;
+    static readonly Vector3 kWatched = V3(-431, 200, 587);
+
+    void BuildWatched()
+    {
+        if (s_WatchedRoot != null)
+            DestroyImmediate(s_WatchedRoot);
+        m_Watched.Clear();
+        s_WatchedRoot = Sentinel("fuzz watched", kWatched);
+        GameObject lightObject = WatchedChild("fuzz light", 0);
+        Light light = lightObject.AddComponent<Light>();
+        light.type = LightType.Spot;
+        m_Watched.Add(light);
+        Camera camera = WatchedChild("fuzz camera", 4).AddComponent<Camera>();
+        camera.enabled = false;
+        m_Watched.Add(camera);
+        ParticleSystem shuriken = WatchedChild("fuzz particles", 8).AddComponent<ParticleSystem>();
+        m_Watched.Add(shuriken);
+        GameObject legacy = WatchedChild("fuzz legacy particles", 12);
+        m_Watched.Add(legacy.AddComponent("EllipsoidParticleEmitter"));
+        m_Watched.Add(legacy.AddComponent<ParticleAnimator>());
+        GameObject canvas = WatchedChild("fuzz canvas group", 16);
+        m_Watched.Add(canvas.AddComponent<CanvasGroup>());
+        GameObject cloth = GameObject.CreatePrimitive(PrimitiveType.Plane);
+        cloth.name = "fuzz cloth";
+        cloth.layer = kSentinelLayer;
+        cloth.transform.parent = s_WatchedRoot.transform;
+        cloth.transform.position = Plus(kWatched, 20, 0);
+        InteractiveCloth interactive = cloth.AddComponent<InteractiveCloth>();
+        interactive.mesh = cloth.GetComponent<MeshFilter>().sharedMesh;
+        m_Watched.Add(interactive);
+        GameObject hingeBody = WatchedChild("fuzz hinge 2D", 24);
+        hingeBody.AddComponent<CircleCollider2D>();
+        hingeBody.AddComponent<Rigidbody2D>();
+        m_Watched.Add(hingeBody.AddComponent<HingeJoint2D>());
+        GameObject audio = WatchedChild("fuzz audio", 28);
+        AudioSource source = audio.AddComponent<AudioSource>();
+        source.loop = true;
+        source.clip = AudioClip.Create("fuzz tone", 4410, 1, 44100, false, false);
+        float[] tone = new float[4410];
+        for (int i = 0; i < tone.Length; ++i)
+            tone[i] = (float)Math.Sin(i * 0.0628);
+        source.clip.SetData(tone, 0);
+        audio.AddComponent<ApiFuzzAudioWatch>();
+        source.Play();
+        m_Watched.Add(source);
+        Renderer drawn = cloth.GetComponent<Renderer>();
+        drawn.sharedMaterial = new Material(Shader.Find("Diffuse"));
+        m_Watched.Add(drawn);
+        m_WatchedOfLevel.Clear();
+        foreach (Animator animator in FindObjectsOfType<Animator>())
+            if (animator.isHuman)
+            {
+                m_WatchedOfLevel.Add(animator);
+                break;
+            }
+        foreach (SkinnedMeshRenderer skinned in FindObjectsOfType<SkinnedMeshRenderer>())
+        {
+            m_WatchedOfLevel.Add(skinned);
+            break;
+        }
+    }
+
+    // The level's own: a call that loads a level takes them away, which is no fault.
+    readonly List<Component> m_WatchedOfLevel = new List<Component>();
+
+    static GameObject WatchedChild(string name, float sideways)
+    {
+        GameObject go = new GameObject(name);
+        go.layer = kSentinelLayer;
+        go.transform.parent = s_WatchedRoot.transform;
+        go.transform.position = Plus(kWatched, sideways, 0);
+        return go;
+    }
+
+    static readonly Type[] s_WatchedSettings = {typeof(RenderSettings), typeof(QualitySettings), typeof(Physics),
+                                                typeof(Physics2D), typeof(Time)};
+
+    // Null when every watched value is finite. The settings of the class
+    // just called were read back with the call.
+    string CheckWatched(Type called)
+    {
+        if (ApiFuzzAudioWatch.s_NonFinite)
+        {
+            ApiFuzzAudioWatch.s_NonFinite = false;
+            return "the watched audio source's filtered output is not finite";
+        }
+        foreach (Type settings in s_WatchedSettings)
+        {
+            if (settings == called)
+                continue;
+            string bad = NonFinite(settings, null);
+            if (bad != null)
+                return "the setting " + bad;
+        }
+        m_WatchedOfLevel.RemoveAll(c => c == null);
+        foreach (Component c in m_Watched.Count > 0 ? m_Watched.Concat(m_WatchedOfLevel) : m_WatchedOfLevel)
+        {
+            if (c == null)
+                return "a watched neighbour was destroyed";
+            string bad = NonFinite(c.GetType(), c);
+            if (bad != null)
+                return "the watched " + c.GetType().Name + "'s " + bad;
+            Renderer renderer = c as Renderer;
+            if (renderer != null && renderer.sharedMaterial != null)
+            {
+                bad = NonFinite(typeof(Material), renderer.sharedMaterial);
+                if (bad != null)
+                    return "the watched material's " + bad;
+            }
+            ParticleSystem shuriken = c as ParticleSystem;
+            if (shuriken != null)
+            {
+                ParticleSystemParticle[] particles = new ParticleSystemParticle[Math.Min(shuriken.particleCount, kMaxReadElements)];
+                int count = shuriken.GetParticles(particles);
+                for (int i = 0; i < count; ++i)
+                {
+                    bool nan = false, infinite = false;
+                    Describe(particles[i], new StringBuilder(), ref nan, ref infinite, 0);
+                    if (nan || infinite)
+                        return "the watched ParticleSystem's particle " + i + " is not finite";
+                }
+            }
+        }
+        return null;
+    }
+
+    // The first getter of `t` that reads a NaN, or an infinity it did not
+    // read by default.
+    string NonFinite(Type t, object receiver)
+    {
+        foreach (Reading r in ReadState(t, receiver, false))
+            if (r.nan || (r.infinite && !m_InfiniteByDefault.Contains(r.property)))
+                return r.property.Name + " reads " + Clip(r.value);
+        return null;
     }
 
     void TakeRestPoses()
@@ -1134,5 +1525,34 @@ public class ApiFuzzer : DazuRavodorud
         if (hit2D.collider == null || hit2D.collider.gameObject != s_Ground2D)
             return "the 2D ray at the ground hit " + (hit2D.collider == null ? "nothing" : hit2D.collider.name);
         return null;
+    }
+}
+
+// A receiver with a planted fault, for the fuzzer's own test: its setter
+// keeps whatever it is given, NaN included, so reading it back must fail.
+public class ApiFuzzPlantedFault : DazuRavodorud
+{
+    float m_Speed = 1;
+
+    public float speed
+    {
+        get { return m_Speed; }
+        set { m_Speed = value; }
+    }
+}
+
+// Reads the watched audio source's output block on the mixer thread.
+public class ApiFuzzAudioWatch : DazuRavodorud
+{
+    public static volatile bool s_NonFinite;
+
+    void OnAudioFilterRead(float[] data, int channels)
+    {
+        foreach (float f in data)
+            if (float.IsNaN(f) || float.IsInfinity(f))
+            {
+                s_NonFinite = true;
+                return;
+            }
     }
 }

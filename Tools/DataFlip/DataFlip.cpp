@@ -1,12 +1,26 @@
-// Test tooling: flips one bit at a time in a game's data folder and plays
-// each result in the real player, in batch mode, through a level load. A
-// run passes when the player keeps running (it is then asked to quit and
-// must end cleanly) or quits by itself with an exit status; it fails on a
-// signal, a sanitizer report, a hang past its bound, or a peak resident size
-// above the memory bound. Failing cases are kept for replay.
+// Test tooling: flips one bit at a time in a game's data folder, or (the
+// field stage) writes one hostile value into one stored field at a time,
+// and plays each result in the real player, in batch mode, through a level
+// load. A run passes when the player keeps running (it is then asked to
+// quit and must end cleanly) or quits by itself with an exit status; it
+// fails on a signal, a sanitizer report, a hang past its bound, or a peak
+// resident size above the memory bound. Failing cases are kept for replay.
 //
 //   data_flip --bin build/bin [--flips N] [--seconds S] [--seed N] [--jobs J]
 //             [--play-seconds P] [--memory-mb M] [--work DIR] [--keep DIR]
+//             [--fields N|all] [--field-filter TEXT] [--list-fields 1] [--data DIR]
+//             [--state fail|report] [--replay-field FILE:OFFSET:HEX]
+//
+// The field stage (`--fields`) walks every stored object of the data folder
+// through its stored type tree (Tools/DataFlip/StoredFields.h) and, for one
+// field at a time, writes NaN, an infinity or ±3e38 into a float, 0, -1,
+// the count + 1 or 2^31 - 1 into a count or an index, another class's or a
+// missing object into a reference, or swaps the first two records of an
+// array. `--data` names a data folder whose game carries the API fuzzer
+// (build/api-fuzz-game/Data): it then reads the whole scene back
+// (-api-fuzz-watch), and a case also fails when a getter reads a NaN or an
+// infinity that the unchanged game's does not. `--fields N` plays N cases
+// chosen by the seed, `--fields all` every case (within `--seconds`).
 //
 // `--bin` holds "player", its "Data" folder and "Contents". Every file of the
 // data folder is a target, weighted by its size, except the script
@@ -24,12 +38,16 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
+#include <sstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "Tools/DataFlip/StoredFields.h"
 
 extern char** environ;
 
@@ -50,7 +68,17 @@ struct Options
     double quitSeconds = 15.0; // the longest a run may take to quit once asked
     long long memoryBytes = 1LL << 30;
     std::string replay;
+    std::string replayField;
+    long long fields = 0; // field cases; -1: every one
+    std::string fieldFilter; // only fields whose name holds this
+    bool listFields = false; // print the field changes and stop
+    fs::path data;        // empty: bin/Data
+    bool watch = false;   // the game carries the API fuzzer: read the scene back
+    bool stateFails = true;
 };
+
+// The getters that read a NaN or an infinity in the unchanged game.
+std::set<std::string> gUnchangedStates;
 
 struct Target
 {
@@ -58,16 +86,36 @@ struct Target
     std::uintmax_t size = 0;
 };
 
+// One bit flipped, or (bytes given) bytes written at the offset.
 struct Flip
 {
     fs::path relative;
     std::uintmax_t offset = 0;
     int bit = 0;
+    std::vector<std::uint8_t> bytes;
+    std::string what; // the field and its new value
 };
+
+std::string Hex(const std::vector<std::uint8_t>& bytes)
+{
+    std::string text;
+    char two[3];
+    for (std::uint8_t b : bytes)
+    {
+        std::snprintf(two, sizeof(two), "%02X", b);
+        text += two;
+    }
+    return text;
+}
 
 std::string Describe(const Flip& flip)
 {
     char text[64];
+    if (!flip.bytes.empty())
+    {
+        std::snprintf(text, sizeof(text), ":0x%jX:", flip.offset);
+        return flip.relative.string() + text + Hex(flip.bytes) + " (" + flip.what + ")";
+    }
     std::snprintf(text, sizeof(text), ":0x%jX:%d", flip.offset, flip.bit);
     return flip.relative.string() + text;
 }
@@ -101,10 +149,10 @@ Flip PickFlip(const std::vector<Target>& targets, std::mt19937_64& random)
     for (const Target& target : targets)
     {
         if (at < target.size)
-            return {target.relative, at, int(random() % 8)};
+            return {target.relative, at, int(random() % 8), {}, {}};
         at -= target.size;
     }
-    return {targets.back().relative, 0, 0};
+    return {targets.back().relative, 0, 0, {}, {}};
 }
 
 // A hard link where the file system allows one, else a copy.
@@ -122,7 +170,7 @@ bool MakeApplication(const Options& options, const Flip& flip, const fs::path& a
 {
     fs::remove_all(app);
     fs::create_directories(app);
-    const fs::path data = options.bin / "Data";
+    const fs::path data = options.data;
     LinkOrCopy(options.bin / "player", app / "player");
     fs::create_directory_symlink(fs::absolute(options.bin / "Contents"), app / "Contents");
     fs::create_directories(app / "Data");
@@ -136,9 +184,12 @@ bool MakeApplication(const Options& options, const Flip& flip, const fs::path& a
         {
             std::ifstream in(entry.path(), std::ios::binary);
             std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (flip.offset >= bytes.size())
+            if (flip.offset >= bytes.size() || flip.bytes.size() > bytes.size() - flip.offset)
                 return false;
-            bytes[flip.offset] = char(bytes[flip.offset] ^ (1 << flip.bit));
+            if (flip.bytes.empty())
+                bytes[flip.offset] = char(bytes[flip.offset] ^ (1 << flip.bit));
+            else
+                std::copy(flip.bytes.begin(), flip.bytes.end(), bytes.begin() + std::ptrdiff_t(flip.offset));
             std::ofstream out(target, std::ios::binary);
             out.write(bytes.data(), std::streamsize(bytes.size()));
             if (!out)
@@ -182,6 +233,7 @@ struct Run
     long long peak = 0;
     bool done = false;
     std::string verdict; // empty: passed
+    bool unchanged = false; // the game as written, whose states are no fault
 };
 
 bool Start(const Options& options, Run& run)
@@ -197,6 +249,8 @@ bool Start(const Options& options, Run& run)
     const std::string program = (run.app / "player").string();
     const std::string log = (run.app / "player.log").string();
     std::vector<std::string> args = {program, "-batchmode", "-play", "-logfile", log};
+    if (options.watch)
+        args.insert(args.end(), {"-api-fuzz-log", (run.app / "watch.log").string(), "-api-fuzz-watch", "1"});
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
         if (std::strncmp(*e, "XDG_", 4) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0)
@@ -248,6 +302,34 @@ void Finish(Run& run, int status)
         run.verdict = "quit with status " + std::to_string(WEXITSTATUS(status)) + " when asked to quit";
 }
 
+// The scene watch's "state 0 NAME reads VALUE" lines.
+std::vector<std::pair<std::string, std::string>> WatchedStates(const Run& run)
+{
+    std::vector<std::pair<std::string, std::string>> states;
+    std::istringstream in(ReadFile(run.app / "watch.log"));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("state 0 ", 0) == 0)
+        {
+            const std::string rest = line.substr(8);
+            states.push_back({rest.substr(0, rest.find(' ')), rest});
+        }
+    return states;
+}
+
+// A state the unchanged game does not have: the change reached a getter
+// unrefused and unrepaired.
+void JudgeStates(const Options& options, Run& run)
+{
+    if (!options.watch || !run.verdict.empty() || run.unchanged)
+        return;
+    for (const auto& [name, line] : WatchedStates(run))
+        if (gUnchangedStates.count(name) == 0)
+        {
+            run.verdict = (options.stateFails ? "state not finite: " : "REPORTED state not finite: ") + line;
+            return;
+        }
+}
+
 // Advances one run; true once it is over.
 bool Poll(const Options& options, Run& run)
 {
@@ -258,6 +340,7 @@ bool Poll(const Options& options, Run& run)
     if (waitpid(run.pid, &status, WNOHANG) == run.pid)
     {
         Finish(run, status);
+        JudgeStates(options, run);
         if (run.verdict.empty() && run.peak > options.memoryBytes)
             run.verdict = "peak resident size " + std::to_string(run.peak >> 20) + " MB";
         return true;
@@ -300,6 +383,12 @@ bool Poll(const Options& options, Run& run)
 
 void Report(const Options& options, Run& run, int& failures)
 {
+    if (run.verdict.rfind("REPORTED ", 0) == 0)
+    {
+        std::printf("REPORTED %s: %s\n", Describe(run.flip).c_str(), run.verdict.c_str() + 9);
+        fs::remove_all(run.app);
+        return;
+    }
     if (run.verdict.empty())
     {
         fs::remove_all(run.app);
@@ -318,8 +407,9 @@ void Report(const Options& options, Run& run, int& failures)
         const fs::path kept = options.keep / (run.app.filename().string());
         fs::remove_all(kept);
         fs::create_directories(kept);
-        fs::copy(run.app / "Data" / run.flip.relative, kept / run.flip.relative.filename());
-        for (const char* file : {"player.log", "output.txt"})
+        if (!run.flip.relative.empty())
+            fs::copy(run.app / "Data" / run.flip.relative, kept / run.flip.relative.filename());
+        for (const char* file : {"player.log", "output.txt", "watch.log"})
             if (fs::exists(run.app / file))
                 fs::copy(run.app / file, kept / file);
         std::ofstream(kept / "flip.txt") << Describe(run.flip) << "\n" << run.verdict << "\n";
@@ -338,6 +428,63 @@ bool ParseReplay(const std::string& text, Flip& flip)
     flip.offset = std::strtoull(text.c_str() + offset + 1, nullptr, 0);
     flip.bit = std::atoi(text.c_str() + bit + 1);
     return flip.bit >= 0 && flip.bit < 8;
+}
+
+// FILE:OFFSET:HEX, the bytes written at the offset.
+bool ParseReplayField(const std::string& text, Flip& flip)
+{
+    const size_t hex = text.rfind(':');
+    const size_t offset = hex == std::string::npos ? hex : text.rfind(':', hex - 1);
+    if (offset == std::string::npos || (text.size() - hex - 1) % 2 != 0 || hex + 1 == text.size())
+        return false;
+    flip.relative = text.substr(0, offset);
+    flip.offset = std::strtoull(text.c_str() + offset + 1, nullptr, 0);
+    for (size_t i = hex + 1; i + 1 < text.size(); i += 2)
+        flip.bytes.push_back(std::uint8_t(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
+    flip.what = "replayed";
+    return true;
+}
+
+// Every field change of every stored file, in file and field order.
+std::vector<Flip> FieldCases(const Options& options)
+{
+    std::vector<Flip> cases;
+    int walked = 0, skipped = 0;
+    size_t fields = 0;
+    for (const Target& target : ListTargets(options.data))
+    {
+        const fs::path path = options.data / target.relative;
+        StoredFile file;
+        std::string error;
+        if (target.relative.parent_path() != "" || !ListStoredFields(path.string(), file, error))
+            continue;
+        walked += file.objectsWalked;
+        skipped += file.objectsSkipped;
+        const std::string bytes = ReadFile(path);
+        for (const StoredField& field : file.fields)
+        {
+            if (!options.fieldFilter.empty() && field.name.find(options.fieldFilter) == std::string::npos)
+                continue;
+            ++fields;
+            const size_t length = size_t(field.size) * (field.kind == StoredFieldKind::Records ? 2 : 1);
+            if (field.offset + length > bytes.size())
+                continue;
+            const std::vector<std::uint8_t> original(bytes.begin() + std::ptrdiff_t(field.offset),
+                                                     bytes.begin() + std::ptrdiff_t(field.offset + length));
+            for (FieldChange& change : ChangesFor(field, file, original))
+            {
+                Flip flip;
+                flip.relative = target.relative;
+                flip.offset = field.offset;
+                flip.bytes = std::move(change.bytes);
+                flip.what = field.name + " = " + change.what;
+                cases.push_back(std::move(flip));
+            }
+        }
+    }
+    std::printf("data_flip: %d stored objects walked, %d without a usable stored tree; %zu fields, %zu changes\n", walked,
+                skipped, fields, cases.size());
+    return cases;
 }
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -369,10 +516,27 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.memoryBytes = std::atoll(value) << 20;
         else if (arg == "--replay")
             options.replay = value;
+        else if (arg == "--replay-field")
+            options.replayField = value;
+        else if (arg == "--fields")
+            options.fields = std::string(value) == "all" ? -1 : std::atoll(value);
+        else if (arg == "--field-filter")
+            options.fieldFilter = value;
+        else if (arg == "--list-fields")
+            options.listFields = std::string(value) == "1";
+        else if (arg == "--data")
+            options.data = value;
+        else if (arg == "--state")
+        {
+            if (std::string(value) != "fail" && std::string(value) != "report")
+                return false;
+            options.stateFails = std::string(value) == "fail";
+        }
         else
             return false;
     }
-    return !options.bin.empty() && (options.flips > 0 || options.seconds > 0 || !options.replay.empty());
+    return !options.bin.empty() && (options.flips > 0 || options.seconds > 0 || options.fields != 0 ||
+                                    !options.replay.empty() || !options.replayField.empty());
 }
 } // namespace
 
@@ -382,13 +546,18 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options))
     {
         std::fprintf(stderr, "usage: data_flip --bin <folder> [--flips N] [--seconds S] [--seed N] [--jobs J] "
-                             "[--play-seconds P] [--memory-mb M] [--work DIR] [--keep DIR] [--replay FILE:OFFSET:BIT]\n");
+                             "[--play-seconds P] [--memory-mb M] [--work DIR] [--keep DIR] [--replay FILE:OFFSET:BIT] "
+                             "[--fields N|all] [--field-filter TEXT] [--list-fields 1] [--data DIR] [--state fail|report] "
+                             "[--replay-field FILE:OFFSET:HEX]\n");
         return 2;
     }
     if (options.work.empty())
         options.work = options.bin.parent_path() / "data-flip";
     fs::create_directories(options.work);
-    const std::vector<Target> targets = ListTargets(options.bin / "Data");
+    options.watch = !options.data.empty();
+    if (options.data.empty())
+        options.data = options.bin / "Data";
+    const std::vector<Target> targets = ListTargets(options.data);
     if (targets.empty())
     {
         std::fprintf(stderr, "no data files in %s\n", (options.bin / "Data").c_str());
@@ -396,7 +565,59 @@ int main(int argc, char** argv)
     }
     std::mt19937_64 random(options.seed);
     std::printf("data_flip: seed %u, %zu files, %d jobs\n", options.seed, targets.size(), options.jobs);
+    std::vector<Flip> queued;
+    const bool fieldStage = options.fields != 0 || !options.replayField.empty();
+    if (!options.replayField.empty())
+    {
+        queued.resize(1);
+        if (!ParseReplayField(options.replayField, queued[0]))
+        {
+            std::fprintf(stderr, "--replay-field wants FILE:OFFSET:HEX\n");
+            return 2;
+        }
+    }
+    else if (options.fields != 0)
+    {
+        queued = FieldCases(options);
+        if (options.listFields)
+        {
+            for (const Flip& flip : queued)
+                std::printf("%s\n", Describe(flip).c_str());
+            return 0;
+        }
+        std::shuffle(queued.begin(), queued.end(), random);
+        if (options.fields > 0 && size_t(options.fields) < queued.size())
+            queued.resize(size_t(options.fields));
+        if (queued.empty())
+        {
+            std::fprintf(stderr, "no stored field to change in %s\n", options.data.c_str());
+            return 2;
+        }
+    }
+    std::reverse(queued.begin(), queued.end()); // taken from the back
     std::fflush(stdout);
+    if (options.watch)
+    {
+        // The unchanged game first: what its scene reads is no fault of a change.
+        Run control;
+        control.app = options.work / "unchanged";
+        control.unchanged = true;
+        if (Start(options, control))
+            while (!Poll(options, control))
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::vector<std::pair<std::string, std::string>> states = WatchedStates(control);
+        if (!control.verdict.empty() || ReadFile(control.app / "watch.log").find("watching") == std::string::npos)
+        {
+            std::printf("data_flip: the unchanged game did not play with its scene watched (%s)\n", control.verdict.c_str());
+            return 1;
+        }
+        for (const auto& [name, line] : states)
+        {
+            gUnchangedStates.insert(name);
+            std::printf("data_flip: the unchanged game already reads %s\n", line.c_str());
+        }
+        fs::remove_all(control.app);
+    }
 
     const double begin = Now();
     int started = 0, failures = 0;
@@ -404,6 +625,8 @@ int main(int argc, char** argv)
     auto more = [&] {
         if (!options.replay.empty())
             return started == 0;
+        if (fieldStage)
+            return !queued.empty() && (options.seconds <= 0 || Now() - begin < options.seconds);
         if (options.flips > 0 && started >= options.flips)
             return false;
         return options.seconds <= 0 || Now() - begin < options.seconds;
@@ -420,6 +643,11 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "--replay wants FILE:OFFSET:BIT\n");
                     return 2;
                 }
+            }
+            else if (fieldStage)
+            {
+                run.flip = std::move(queued.back());
+                queued.pop_back();
             }
             else
                 run.flip = PickFlip(targets, random);
@@ -440,6 +668,7 @@ int main(int argc, char** argv)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::printf("data_flip: %d flips in %.0f s, %d failed\n", started, Now() - begin, failures);
+    std::printf("data_flip: %d %s in %.0f s, %d failed\n", started, fieldStage ? "field changes" : "flips", Now() - begin,
+                failures);
     return failures == 0 ? 0 : 1;
 }
