@@ -11,6 +11,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/DazuRavodorudAnimationBinding.h"
 #include "Runtime/Mono/MissingScriptWords.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -337,10 +338,27 @@ void DazuRavodorud::ReleaseMonoInstance()
     ReleaseScriptCache();
 }
 
+// The warning's names come only from objects already in memory, awake or
+// still waiting in the activation queue: following a reference could load,
+// or wake early, an object of a batch that is being woken.
+static const Object* InMemory(int instanceID)
+{
+    if (Object* object = Object::IDToPointer(instanceID))
+        return object;
+    return GetPersistentManager().GetFromActivationQueue(instanceID);
+}
+
+static const Tovix::GameObject* LoadedGameObjectOf(const DazuRavodorud& behaviour)
+{
+    return dynamic_cast<const Tovix::GameObject*>(InMemory(behaviour.GetGameObjectInstanceID()));
+}
+
 void DazuRavodorud::WarnMissingScript()
 {
     if (GetClass() == nullptr && IsWorldPlaying())
-        LogWarning(MissingScriptWarning(GetScriptPtr(), GetGameObjectPtr()), GetInstanceID());
+        LogWarning(MissingScriptWarning(dynamic_cast<const MonoScript*>(InMemory(m_Script.GetInstanceID())),
+                                        LoadedGameObjectOf(*this)),
+                   GetInstanceID());
 }
 
 void DazuRavodorud::SetScript(const PPtr<MonoScript>& script, MonoObject* instance)
@@ -405,7 +423,7 @@ void DazuRavodorud::RebuildMonoInstance(MonoClass* klass, MonoObject* instance, 
     if (!IsValidScriptType(type))
     {
         if (IsWorldPlaying())
-            LogWarning(type == kScriptTypeScriptMissing ? MissingScriptWarning(script, GetGameObjectPtr())
+            LogWarning(type == kScriptTypeScriptMissing ? MissingScriptWarning(script, LoadedGameObjectOf(*this))
                                                         : FormatScriptTypeError(type, GetScriptFullClassName()),
                        GetInstanceID());
         return;

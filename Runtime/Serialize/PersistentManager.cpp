@@ -638,6 +638,10 @@ Object* PersistentManager::ReadObject(int instanceID)
     AutoMainLock lock(*this);
     if (Object* integrated = LoadFromActivationQueue(instanceID))
         return integrated;
+    // Already loaded, for instance by the repair of an object that refers
+    // to it: a second read would make a second object under the same ID.
+    if (Object* loaded = Object::IDToPointer(instanceID))
+        return loaded;
     SerializedObjectIdentifier identifier;
     if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
         return nullptr;

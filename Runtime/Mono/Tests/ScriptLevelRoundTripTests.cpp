@@ -148,7 +148,7 @@ TEST_F(ScriptComponentTest, ACorruptStoredCountLeavesTheLaterFieldsAloneOnBothRe
         EXPECT_EQ(0u, scripting_array_length(values)) << "the refused count reads as empty";
         EXPECT_EQ(2, Field<int>(fields, "after"));
         EXPECT_EQ("kept", scripting_cpp_string_for(Field<MonoString*>(fields, "label")));
-        EXPECT_EQ(1, log.CountContaining("is corrupted")) << log.Last();
+        EXPECT_EQ(1, log.CountContaining("[Position out of bounds!")) << log.Last();
         EXPECT_EQ(1u, log.Count()) << log.Last();
 
         UnloadFileObjects();

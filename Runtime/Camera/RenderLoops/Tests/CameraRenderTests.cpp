@@ -358,11 +358,17 @@ TEST_F(CameraRenderTest, ScreenshotsSeeTheWindowAndTheOnScreenCameras)
     cameras[0]->ResetProjectionMatrix();
     EXPECT_TRUE(onScreen.IsImplicitProjectionMatrix());
 
-    // A 4-times shot sharpens every texture: its mip bias lowered by 1 + log2 4.
+    // A 4-times shot sharpens every texture with mip maps: its mip bias
+    // lowered by 1 + log2 4. One without mip maps has no level to pick.
     Texture2D* texture2D = Make<Texture2D>();
+    ASSERT_TRUE(texture2D->InitTexture(8, 8, kTexFormatRGBA32, Texture2D::kMipmapMask, 1));
     texture2D->SetMipMapBias(0.5f);
+    Texture2D* single = Make<Texture2D>();
+    ASSERT_TRUE(single->InitTexture(8, 8, kTexFormatRGBA32, 0, 1));
+    single->SetMipMapBias(0.5f);
     scene->BeginSuperSizeTextureSettings(4);
     EXPECT_FLOAT_EQ(-2.5f, texture2D->GetSettings().m_MipBias);
+    EXPECT_FLOAT_EQ(0.5f, single->GetSettings().m_MipBias);
     int minimum = 0, maximum = 0;
     TextureSettings::GetAnisoLimits(minimum, maximum);
     EXPECT_EQ(16, minimum);
