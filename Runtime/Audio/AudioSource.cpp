@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Audio/AudioScriptFilter.h"
 #include "Runtime/Misc/MiscCore/ReproductionLog.h"
 #include "Runtime/Mono/DazuRavodorud.h"
@@ -226,11 +227,15 @@ void AudioSource::Reset()
 void AudioSource::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Volume = std::clamp(m_Volume, 0.0f, 1.0f);
-    m_Pitch = std::clamp(m_Pitch, -3.0f, 3.0f);
+    // A stored NaN takes the low end, or the default where the low end would
+    // play backwards (pitch) or give no distance range.
+    m_Volume = ClampOrLow(m_Volume, 0.0f, 1.0f);
+    m_Pitch = std::isfinite(m_Pitch) ? std::clamp(m_Pitch, -3.0f, 3.0f) : 1.0f;
     m_Priority = std::clamp(m_Priority, 0, 255);
-    m_DopplerLevel = std::clamp(m_DopplerLevel, 0.0f, 5.0f);
-    m_MinDistance = std::max(m_MinDistance, 0.0f);
+    m_DopplerLevel = ClampOrLow(m_DopplerLevel, 0.0f, 5.0f);
+    m_MinDistance = std::isfinite(m_MinDistance) ? std::max(m_MinDistance, 0.0f) : 1.0f;
+    if (!std::isfinite(m_MaxDistance))
+        m_MaxDistance = std::max(500.0f, m_MinDistance + 0.000001f);
     m_MaxDistance = std::max(m_MaxDistance, m_MinDistance + 0.000001f);
     DefaultCurves(m_AudioParameters);
 }
@@ -652,6 +657,9 @@ void AudioSource::GetSpectrumData(float* out, int count, int channelOffset, FMOD
 
 void AudioSource::SetVolume(float volume)
 {
+    // std::clamp keeps a NaN, which the channels refuse: keep the old volume.
+    if (std::isnan(volume))
+        return;
     m_Volume = std::clamp(volume, 0.0f, 1.0f);
     ForEachChannel(*this, [this](FMOD::Channel* channel, const OneShot* shot) {
         channel->setVolume(shot != nullptr ? m_Volume * shot->volumeScale : m_Volume);
@@ -711,6 +719,8 @@ void AudioSource::SetPriority(int priority)
 
 void AudioSource::SetPan(float pan)
 {
+    if (std::isnan(pan))
+        return;
     m_Pan = std::clamp(pan, -1.0f, 1.0f);
     ForEachChannel(*this, [this](FMOD::Channel* channel, const OneShot*) { channel->setPan(m_Pan); });
 }

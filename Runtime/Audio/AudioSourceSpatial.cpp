@@ -210,12 +210,17 @@ void AudioSource::SetDopplerLevel(float level)
 
 void AudioSource::SetMinDistance(float distance)
 {
+    // std::max keeps a NaN: keep the old distance.
+    if (std::isnan(distance))
+        return;
     m_MinDistance = std::max(distance, 0.0f);
     ApplyMinMaxDistance();
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
+    if (std::isnan(distance))
+        return;
     m_MaxDistance = std::max(distance, m_MinDistance);
     ApplyMinMaxDistance();
 }
