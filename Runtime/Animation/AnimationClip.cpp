@@ -135,6 +135,9 @@ void AnimationClip::AwakeFromLoad(AwakeFromLoadMode mode)
 void AnimationClip::CheckConsistency()
 {
     Super::CheckConsistency();
+    // Frames are divided by the rate, and a held reference lasts 1 / rate.
+    if (!IsUsableSampleRate(m_SampleRate))
+        m_SampleRate = kDefaultSampleRate;
     if (m_AnimationType == kLegacy || m_AnimationType == kGeneric || m_AnimationType == kHumanoid)
         return;
     CleanupKinemarData();

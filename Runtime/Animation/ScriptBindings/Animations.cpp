@@ -296,6 +296,8 @@ float AnimationClip_Get_Custom_PropFrameRate(ClipArg self)
 void AnimationClip_Set_Custom_PropFrameRate(ClipArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_frameRate");
+    if (!AnimationClip::IsUsableSampleRate(value))
+        Scripting::RaiseArgumentException("AnimationClip.frameRate: the rate must be positive and finite");
     GetRefOrRaise(self).SetSampleRate(value);
 }
 

@@ -9,6 +9,9 @@
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -313,6 +316,65 @@ TEST_F(Clip, UsersAreToldNewestFirstAlsoWhenOneUnlinksDuringTheWalk)
         DestroyHierarchy(*objects[i]);
     }
     gUsers.clear();
+}
+
+// A range with a non-finite end (frames over a zero rate) is left out, as a
+// too-short one is; a cut with NaN key times would make the poses NaN.
+TEST_F(Clip, ARangeWithANonFiniteEndIsLeftOut)
+{
+    AnimationClip& source = NewClip();
+    source.AddFloatCurve(Curve({Key(0, 0, 1, 1), Key(1, 1), Key(2, 0, -1, -1)}), "a", 23, "m_Value");
+    source.AddPositionCurve(VectorCurve(0, 2), "p");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* what;
+        float start, stop;
+        size_t curves;
+    };
+    const Row rows[] = {
+        {"frames 0..30 at rate 0", 0.0f / 0.0f, 30.0f / 0.0f, 0},
+        {"NaN..NaN", nan, nan, 0},
+        {"0..inf", 0.0f, inf, 0},
+        {"-inf..1", -inf, 1.0f, 0},
+        {"0.5..1.5 (control)", 0.5f, 1.5f, 1},
+    };
+    for (const Row& row : rows)
+        for (bool loop : {false, true})
+        {
+            AnimationClip& cut = NewClip();
+            ClipAnimation(source, cut, row.start, row.stop, loop);
+            EXPECT_EQ(row.curves, cut.GetFloatCurves().size()) << row.what << " loop " << loop;
+            EXPECT_EQ(row.curves, cut.GetPositionCurves().size()) << row.what << " loop " << loop;
+            for (const AnimationClip::FloatCurve& c : cut.GetFloatCurves())
+                for (int k = 0; k < c.curve.GetKeyCount(); ++k)
+                    EXPECT_TRUE(std::isfinite(c.curve.GetKey(k).time)) << row.what;
+        }
+
+    // The rate the frames are divided by: kept when not positive and finite,
+    // and a stored one reset to the default.
+    for (float bad : {0.0f, -30.0f, nan, inf})
+    {
+        source.SetSampleRate(24);
+        source.SetSampleRate(bad);
+        EXPECT_EQ(24.0f, source.GetSampleRate()) << bad;
+    }
+    AnimationClip& stored = NewClip();
+    stored.SetSampleRate(47.25f);
+    Bytes bytes = WriteClip(stored);
+    const float marker = 47.25f, zero = 0.0f;
+    int found = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+        if (std::memcmp(bytes.data() + at, &marker, 4) == 0)
+        {
+            std::memcpy(bytes.data() + at, &zero, 4);
+            ++found;
+        }
+    ASSERT_EQ(1, found) << "the stored rate";
+    ReadClip(stored, bytes);
+    stored.CheckConsistency();
+    EXPECT_EQ(60.0f, stored.GetSampleRate());
 }
 
 TEST_F(Clip, CuttingARangeIntoAnotherClip)
