@@ -42,7 +42,7 @@ using namespace Physics2DBindings;
 // ---- Joint2D, AnchoredJoint2D
 
 TOVIX_GET(Joint2D, ConnectedBody, "connectedBody", MonoObject*,
-          WrapStoredReference(o.GetConnectedBody().GetInstanceID()))
+          Wrap(o.GetConnectedBody().Get()))
 TOVIX_SET(Joint2D, ConnectedBody, "connectedBody", Arg<Rigidbody2D>,
           o.SetConnectedBody(PPtr<Rigidbody2D>(value.GetInstanceID())))
 TOVIX_GET(Joint2D, CollideConnected, "collideConnected", ScriptingBool, ToScripting(o.GetCollideConnected()))

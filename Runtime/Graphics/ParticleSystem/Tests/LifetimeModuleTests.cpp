@@ -215,6 +215,8 @@ TEST(UVModule, ConsistencyRows)
         {4, 4, 1, 5, 2.9f, 2.0f, 4, 4, 1, 3, 2.0f, 1.0f},
         {0, -2, 7, -1, 0.5f, -1.0f, 1, 1, 1, 0, 1.0f, 0.0f},
         {3, 2, -1, 1, 1e12f, 0.5f, 3, 2, 0, 1, 1e12f, 0.5f},
+        {2, 2, 0, 0, std::numeric_limits<float>::infinity(), 0.5f, 2, 2, 0, 0, 1.0f, 0.5f}, // an infinite count
+        {2, 2, 0, 0, std::nanf(""), 0.5f, 2, 2, 0, 0, 1.0f, 0.5f},
     };
     for (const Row& r : rows)
     {
