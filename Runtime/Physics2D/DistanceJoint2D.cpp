@@ -32,7 +32,7 @@ void DistanceJoint2D::CheckConsistency()
 
 void DistanceJoint2D::SetDistance(float distance)
 {
-    m_Distance = physics2d::Clamp(distance, kMinimumLength, physics2d::kGeneralLimit);
+    m_Distance = physics2d::Clamp(physics2d::FiniteOr(distance, m_Distance), kMinimumLength, physics2d::kGeneralLimit);
     if (m_Joint == nullptr)
         return;
     if (m_MaxDistanceOnly)

@@ -37,21 +37,21 @@ void SpringJoint2D::CheckConsistency()
 
 void SpringJoint2D::SetDistance(float distance)
 {
-    m_Distance = ClampDistance(distance);
+    m_Distance = ClampDistance(physics2d::FiniteOr(distance, m_Distance));
     if (m_Joint != nullptr)
         static_cast<b2DistanceJoint*>(m_Joint)->SetLength(m_Distance);
 }
 
 void SpringJoint2D::SetDampingRatio(float ratio)
 {
-    m_DampingRatio = ClampRatio(ratio);
+    m_DampingRatio = ClampRatio(physics2d::FiniteOr(ratio, m_DampingRatio));
     if (m_Joint != nullptr)
         static_cast<b2DistanceJoint*>(m_Joint)->SetDampingRatio(m_DampingRatio);
 }
 
 void SpringJoint2D::SetFrequency(float frequency)
 {
-    m_Frequency = physics2d::ClampNonNegative(frequency);
+    m_Frequency = physics2d::ClampNonNegative(physics2d::FiniteOr(frequency, m_Frequency));
     if (m_Joint != nullptr)
         static_cast<b2DistanceJoint*>(m_Joint)->SetFrequency(m_Frequency);
 }

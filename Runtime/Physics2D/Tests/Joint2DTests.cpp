@@ -14,6 +14,9 @@
 #include "Runtime/Physics2D/SpringJoint2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace physics2d_test;
 
 namespace
@@ -368,6 +371,24 @@ TEST_F(Joints2D, ValuesTheSolverCannotHoldNeverReachIt)
     EXPECT_EQ(0.0f, static_cast<const b2WheelJoint*>(wheel.GetJoint())->GetMaxMotorTorque()) << "and when remade";
     Step(50);
     EXPECT_NEAR(0.0f, b.GetAngularVelocity(), 1.0f) << "a target speed of 0 does not spin the wheel";
+
+    DistanceJoint2D& distance = Joint<DistanceJoint2D>(a, &b);
+    SpringJoint2D& spring = Joint<SpringJoint2D>(a, &b);
+    distance.SetDistance(2);
+    spring.SetDistance(3);
+    spring.SetDampingRatio(0.5f);
+    spring.SetFrequency(4);
+    for (float bad : {nan, std::numeric_limits<float>::infinity()})
+    {
+        distance.SetDistance(bad);
+        spring.SetDistance(bad);
+        spring.SetDampingRatio(bad);
+        spring.SetFrequency(bad);
+        EXPECT_EQ(2.0f, distance.GetDistance()) << bad;
+        EXPECT_EQ(3.0f, spring.GetDistance()) << bad;
+        EXPECT_EQ(0.5f, spring.GetDampingRatio()) << bad;
+        EXPECT_EQ(4.0f, spring.GetFrequency()) << bad;
+    }
 
     Rigidbody2D& scaled = Body("Scaled", Vector3f(0, 5, 0), 0, Vector3f(4, 4, 1));
     HingeJoint2D& far = Joint<HingeJoint2D>(scaled);
