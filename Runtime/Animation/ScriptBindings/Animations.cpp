@@ -29,6 +29,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TrackedReference.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -764,6 +765,7 @@ float AnimationState_Get_Custom_PropWeight(MonoObject* self)
 void AnimationState_Set_Custom_PropWeight(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_weight");
+    RequireFinite("AnimationState.weight", value);
     StateOrRaise(self).SetWeight(value);
 }
 
@@ -788,6 +790,7 @@ float AnimationState_Get_Custom_PropTime(MonoObject* self)
 void AnimationState_Set_Custom_PropTime(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_time");
+    RequireFinite("AnimationState.time", value);
     StateOrRaise(self).SetTime(value);
 }
 
@@ -800,6 +803,7 @@ float AnimationState_Get_Custom_PropNormalizedTime(MonoObject* self)
 void AnimationState_Set_Custom_PropNormalizedTime(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_normalizedTime");
+    RequireFinite("AnimationState.normalizedTime", value);
     StateOrRaise(self).SetNormalizedTime(value);
 }
 
@@ -812,6 +816,7 @@ float AnimationState_Get_Custom_PropSpeed(MonoObject* self)
 void AnimationState_Set_Custom_PropSpeed(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_speed");
+    RequireFinite("AnimationState.speed", value);
     StateOrRaise(self).SetSpeed(value);
 }
 
@@ -824,6 +829,7 @@ float AnimationState_Get_Custom_PropNormalizedSpeed(MonoObject* self)
 void AnimationState_Set_Custom_PropNormalizedSpeed(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_normalizedSpeed");
+    RequireFinite("AnimationState.normalizedSpeed", value);
     StateOrRaise(self).SetNormalizedSpeed(value);
 }
 

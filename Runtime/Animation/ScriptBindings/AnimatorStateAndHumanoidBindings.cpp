@@ -245,6 +245,7 @@ float Animator_Get_Custom_PropFeetPivotActive(AnimatorArg self)
 void Animator_Set_Custom_PropFeetPivotActive(AnimatorArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_feetPivotActive");
+    RequireFinite("Animator.feetPivotActive", value);
     GetRefOrRaise(self).SetFeetPivotActive(value);
 }
 
@@ -392,6 +393,7 @@ float Animator_Get_Custom_PropPlaybackTime(AnimatorArg self)
 void Animator_Set_Custom_PropPlaybackTime(AnimatorArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_playbackTime");
+    RequireFinite("Animator.playbackTime", value);
     GetRefOrRaise(self).SetPlaybackTime(value);
 }
 

@@ -176,7 +176,10 @@ TEST_F(AnimationScripts, TheComponentAndItsStatesAnswerScripts)
     EXPECT_EQ(std::vector<int>{2}, animation->GetSyncedLayers());
 
     EXPECT_EQ("time=1 normalized=0.5 length=2 speed=2 nspeed=1 weight=0.25 layer=3 blend=Additive wrap=ClampForever "
-              "clip=set enabled=True mixNull=System.NullReferenceException:  name=renamed byName=True",
+              "clip=set enabled=True mixNull=System.NullReferenceException:  name=renamed byName=True nan=System.ArgumentException: "
+              "AnimationState.time: the value must be finite (not NaN or infinite)/System.ArgumentException: AnimationState.speed: "
+              "the value must be finite (not NaN or infinite)/System.ArgumentException: AnimationState.weight: the value must be "
+              "finite (not NaN or infinite) kept=0.25",
               CallProbeText("StateValues", {wrapper}));
 
     EXPECT_EQ("queued=swing - Queued Clone faded=swing - Queued Clone stopped=False crossfade=True default=False", CallProbeText("QueueAndStop", {wrapper}));

@@ -314,7 +314,7 @@ TEST_F(AnimatorScripts, NonFiniteAvatarClipAndHumanoidValuesAreRefused)
                   "AnimationClip.frameRate: the rate must be positive and finite 60|body: " + ae + "Animator.bodyPosition" +
                   finite + "|rotation: " + ae + "Animator.bodyRotation" + finite + "|ik: " + ae + "Animator.SetIKPosition" +
                   finite + "|weight: " + ae + "Animator.SetIKRotationWeight" + finite + "|layer: " + ae +
-                  "Animator.SetLayerWeight" + finite,
+                  "Animator.SetLayerWeight" + finite + "|speed: " + ae + "Animator.speed" + finite,
               CallProbeText("NonFiniteAnimationRows", {WrapperOf(&avatar)}));
     EXPECT_EQ(armTwist, avatar.GetHuman()->m_ArmTwist);
 }

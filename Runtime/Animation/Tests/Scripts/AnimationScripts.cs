@@ -353,6 +353,9 @@ namespace BindingTests
             s.RemoveMixingTransform(animation.transform);
             s.name = "renamed";
             text += " name=" + s.name + " byName=" + (animation["renamed"] == s);
+            // A NaN time, speed or weight would make the sampled pose NaN.
+            text += " nan=" + ProbeOutcome.Of(() => s.time = float.NaN) + "/" + ProbeOutcome.Of(() => s.speed = float.PositiveInfinity) +
+                    "/" + ProbeOutcome.Of(() => s.weight = float.NaN) + " kept=" + F(s.weight);
             s.name = "swing";
             s.layer = 0;
             s.blendMode = AnimationBlendMode.Blend;

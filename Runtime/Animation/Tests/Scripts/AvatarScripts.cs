@@ -153,6 +153,7 @@ namespace BindingTests
             text += "|ik: " + ProbeOutcome.Of(() => animator.SetIKPosition(IKGoal.LeftHand, nan));
             text += "|weight: " + ProbeOutcome.Of(() => animator.SetIKRotationWeight(IKGoal.LeftFoot, float.NaN));
             text += "|layer: " + ProbeOutcome.Of(() => animator.SetLayerWeight(0, float.NegativeInfinity));
+            text += "|speed: " + ProbeOutcome.Of(() => animator.speed = float.NaN);
             TovixEngine.Object.DestroyImmediate(go);
             return text;
         }
