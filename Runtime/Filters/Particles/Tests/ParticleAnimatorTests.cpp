@@ -262,4 +262,15 @@ TEST_F(Animator, ANaNEnergyExpiresAndLeavesRoomForOthers)
     emitter->GetParticles().push_back(MakeParticle(nan, 1.0f));
     emitter->UpdateParticleSystem(0.1f);
     EXPECT_EQ(2, emitter->GetParticleCount());
+
+    // NaN energy bounds give a start energy of 0, not NaN.
+    emitter->ClearParticles();
+    emitter->SetMinEnergy(nan);
+    emitter->SetMaxEnergy(nan);
+    emitter->Emit(5, 0.0f);
+    ASSERT_EQ(5, emitter->GetParticleCount());
+    for (const Particle& p : emitter->GetParticles())
+        EXPECT_EQ(0.0f, p.startEnergy);
+    emitter->UpdateParticleSystem(0.1f);
+    EXPECT_EQ(0, emitter->GetParticleCount());
 }
