@@ -224,10 +224,12 @@ void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)
 
     if ((mode & (kDidLoadFromDisk | kInstantiateOrCreateFromCodeAwakeFromLoad)) == 0)
     {
-        m_Mass = ClampMass(m_Mass);
-        m_LinearDrag = ClampNonNegative(m_LinearDrag);
-        m_AngularDrag = ClampNonNegative(m_AngularDrag);
-        m_GravityScale = ClampGeneral(m_GravityScale);
+        // Written straight into the fields (an animation curve, an edit): the
+        // same repair as a load, since the clamps keep a NaN.
+        m_Mass = ClampMass(FiniteOr(m_Mass, 1.0f));
+        m_LinearDrag = ClampNonNegative(FiniteOr(m_LinearDrag, 0.0f));
+        m_AngularDrag = ClampNonNegative(FiniteOr(m_AngularDrag, 0.05f));
+        m_GravityScale = ClampGeneral(FiniteOr(m_GravityScale, 1.0f));
         m_MovementState.m_InterpolationValid = false;
         if (m_Body != nullptr)
         {
