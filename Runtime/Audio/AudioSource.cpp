@@ -618,12 +618,24 @@ float AudioSource::GetSecPosition()
     return seconds;
 }
 
+namespace
+{
+// A position as an unsigned count without the undefined conversion: NaN and
+// negative values give 0, values past the range the largest count.
+unsigned PositionCount(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return value < 4294967040.0f ? unsigned(value) : 0xFFFFFFFFu;
+}
+} // namespace
+
 void AudioSource::SetSecPosition(float seconds)
 {
     if (m_Channel != nullptr)
-        m_Channel->setPosition(unsigned(1000.0f * seconds), FMOD_TIMEUNIT_MS);
+        m_Channel->setPosition(PositionCount(1000.0f * seconds), FMOD_TIMEUNIT_MS);
     AudioClip* clip = m_AudioClip;
-    m_SamplePosition = clip != nullptr ? unsigned(float(clip->GetFrequency()) * seconds) : 0;
+    m_SamplePosition = clip != nullptr ? PositionCount(float(clip->GetFrequency()) * seconds) : 0;
 }
 
 unsigned AudioSource::GetSamplePosition() const
