@@ -81,6 +81,13 @@ TEST_F(Clip, RangeRows)
     mixed.AddRuntimeEvent(Event(3.0f));
     mixed.AddRuntimeEvent(Event(0.25f));
     EXPECT_EQ(std::make_pair(0.25f, 3.0f), mixed.GetRange());
+    {
+        LogMessageCapture log;
+        mixed.AddRuntimeEvent(Event(std::numeric_limits<float>::quiet_NaN()));
+        mixed.AddRuntimeEvent(Event(std::numeric_limits<float>::infinity()));
+        EXPECT_EQ(2, log.CountContaining("the event's time must be finite"));
+    }
+    EXPECT_EQ(std::make_pair(0.25f, 3.0f), mixed.GetRange()) << "non-finite event times are refused";
     mixed.AddRotationCurve(AnimationCurveQuat(), "empty");
     mixed.ClipWasModified(false);
     EXPECT_EQ(std::make_pair(0.25f, 3.0f), mixed.GetRange());
@@ -375,6 +382,25 @@ TEST_F(Clip, ARangeWithANonFiniteEndIsLeftOut)
     ReadClip(stored, bytes);
     stored.CheckConsistency();
     EXPECT_EQ(60.0f, stored.GetSampleRate());
+
+    // A stored event at a NaN time is dropped; the others stay.
+    AnimationClip& events = NewClip();
+    events.AddRuntimeEvent(Event(0.5f, "kept"));
+    events.AddRuntimeEvent(Event(7.125f, "dropped"));
+    bytes = WriteClip(events);
+    const float eventMarker = 7.125f;
+    found = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+        if (std::memcmp(bytes.data() + at, &eventMarker, 4) == 0)
+        {
+            std::memcpy(bytes.data() + at, &nan, 4);
+            ++found;
+        }
+    ASSERT_EQ(1, found) << "the stored event time";
+    ReadClip(events, bytes);
+    events.CheckConsistency();
+    ASSERT_EQ(1u, events.GetEvents().size());
+    EXPECT_EQ(0.5f, events.GetEvents()[0].time);
 }
 
 TEST_F(Clip, CuttingARangeIntoAnotherClip)
