@@ -206,7 +206,9 @@ void Animator::SetBodyPosition(const Vector3f& position)
 Quaternionf Animator::GetBodyRotation() const
 {
     const human::HumanPose* pose = HumanoidPose(m_EvaluationDataSet);
-    return pose != nullptr ? ToQuaternion(math::normalizeOr(pose->m_RootX.q, math::quatIdentity())) : Quaternionf(0, 0, 0, 1);
+    if (pose == nullptr)
+        return Quaternionf(0, 0, 0, 1);
+    return ToQuaternion(math::normalizeOr(pose->m_RootX.q, math::quatIdentity()));
 }
 
 void Animator::SetBodyRotation(const Quaternionf& rotation)

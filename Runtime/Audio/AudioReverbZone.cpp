@@ -204,7 +204,9 @@ void AudioReverbZone::VerifyValues()
     // A NaN takes the low end of its range (std::clamp would keep it); the
     // distances take their defaults.
     m_MinDistance = std::isfinite(m_MinDistance) ? std::max(m_MinDistance, 0.0f) : 10.0f;
-    m_MaxDistance = std::isfinite(m_MaxDistance) ? std::max(m_MaxDistance, m_MinDistance) : std::max(15.0f, m_MinDistance);
+    if (!std::isfinite(m_MaxDistance))
+        m_MaxDistance = 15.0f;
+    m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
     m_Room = std::clamp(m_Room, -10000, 0);
     m_RoomHF = std::clamp(m_RoomHF, -10000, 0);
     m_RoomLF = std::clamp(m_RoomLF, -10000, 0);
