@@ -385,12 +385,27 @@ void CheckKeyIndex(const AnimationCurve& curve, int index, const char* name)
         Scripting::RaiseOutOfRangeException("%s", name);
 }
 
+// Keys are kept in time order: a NaN or infinite time has no place in it
+// (tangents may be infinite: a stepped key).
+void RequireKeyTime(const char* member, const Key& key)
+{
+    RequireFinite(member, key.time);
+}
+
 // Keys from a managed array, sorted by time; keys at one time keep the
 // array's order (a stable sort), so the outcome does not depend on the sort.
+// Checked before anything is copied: the refusal leaves this frame at once.
 void AssignKeys(AnimationCurve& curve, MonoArray* keys)
 {
+    const uintptr_t count = scripting_array_length_safe(keys);
+    for (uintptr_t i = 0; i < count; ++i)
+    {
+        Key key;
+        std::memcpy(&key, scripting_array_element_ptr(keys, int(i), int(sizeof(Key))), sizeof(Key));
+        RequireKeyTime("AnimationCurve.keys", key);
+    }
     std::vector<Key> sorted;
-    if (const uintptr_t count = scripting_array_length_safe(keys))
+    if (count != 0)
     {
         sorted.resize(count);
         std::memcpy(sorted.data(), scripting_array_element_ptr(keys, 0, int(sizeof(Key))), count * sizeof(Key));
@@ -424,11 +439,13 @@ float AnimationCurve_CUSTOM_Evaluate(MonoObject* self, float time)
 
 int AnimationCurve_CUSTOM_AddKey(MonoObject* self, float time, float value)
 {
+    RequireFinite("AnimationCurve.AddKey", time);
     return AddKeySmoothTangents(CurveOrRaise(self), time, value);
 }
 
 int AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal(MonoObject* self, const Key* key)
 {
+    RequireKeyTime("AnimationCurve.AddKey", *key);
     return CurveOrRaise(self).AddKey(*key);
 }
 
@@ -436,6 +453,7 @@ int AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey(MonoObject* self, int index, con
 {
     AnimationCurve& curve = CurveOrRaise(self);
     CheckKeyIndex(curve, index, "MoveKey");
+    RequireKeyTime("AnimationCurve.MoveKey", *key);
     return MoveCurveKey(curve, index, *key);
 }
 

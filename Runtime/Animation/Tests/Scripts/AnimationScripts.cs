@@ -208,6 +208,10 @@ namespace BindingTests
             text += " equal=" + Times(c);
             c.keys = null;
             text += " null=" + c.length;
+            // Key times must be finite: the keys are kept in time order.
+            Keyframe nan = new Keyframe(float.NaN, 1);
+            text += " nan=" + ProbeOutcome.Of(() => c.AddKey(nan)) + "|" + ProbeOutcome.Of(() => c.AddKey(float.PositiveInfinity, 1)) +
+                    "|" + ProbeOutcome.Of(() => c.keys = new Keyframe[] { new Keyframe(0, 1), nan }) + " length=" + c.length;
             return text;
         }
 
