@@ -3,6 +3,7 @@
 #include "External/FMOD/SystemImpl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace FMOD
@@ -135,7 +136,9 @@ FMOD_RESULT DSP::setParameter(int index, float value)
 {
     DSPImpl* self = static_cast<DSPImpl*>(this);
     Guard guard(self->system->m_Lock);
-    if (index < 0 || size_t(index) >= self->parameters.size())
+    // As the channel setters: a NaN would spread through every unit after
+    // this one, and round a feedback loop for good.
+    if (index < 0 || size_t(index) >= self->parameters.size() || !std::isfinite(value))
         return FMOD_ERR_INVALID_PARAM;
     self->parameters[size_t(index)] = value;
     if (self->description.setparameter != nullptr)

@@ -14,6 +14,7 @@
 #include "Runtime/kinemar/generic/stringtable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <emmintrin.h>
 #include <cstring>
 #include <limits>
@@ -135,6 +136,12 @@ void AnimationClip::AwakeFromLoad(AwakeFromLoadMode mode)
 void AnimationClip::CheckConsistency()
 {
     Super::CheckConsistency();
+    // Frames are divided by the rate, and a held reference lasts 1 / rate.
+    if (!IsUsableSampleRate(m_SampleRate))
+        m_SampleRate = kDefaultSampleRate;
+    m_Events.erase(std::remove_if(m_Events.begin(), m_Events.end(),
+                                  [](const AnimationEvent& event) { return !std::isfinite(event.time); }),
+                   m_Events.end());
     if (m_AnimationType == kLegacy || m_AnimationType == kGeneric || m_AnimationType == kHumanoid)
         return;
     CleanupKinemarData();
@@ -242,6 +249,13 @@ void AnimationClip::GetStats(AnimationClipStats& stats) const
 
 void AnimationClip::AddRuntimeEvent(const AnimationEvent& event)
 {
+    // Events are kept in time order and fold into the clip's range: a NaN
+    // time has no place in either.
+    if (!std::isfinite(event.time))
+    {
+        ErrorStringObject("AnimationClip.AddEvent: the event's time must be finite", GetInstanceID());
+        return;
+    }
     const auto at = std::lower_bound(m_Events.begin(), m_Events.end(), event.time,
                                      [](const AnimationEvent& e, float t) { return e.time < t; });
     m_Events.insert(at, event);

@@ -19,6 +19,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/kinemar/memory/ChainedAllocator.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,7 +114,15 @@ public:
     void GetStats(AnimationClipStats& stats) const;
 
     // Changes.
-    void SetSampleRate(float rate) { m_SampleRate = rate; }
+    // A rate that is not positive and finite keeps the old one: frames are
+    // divided by it.
+    void SetSampleRate(float rate)
+    {
+        if (IsUsableSampleRate(rate))
+            m_SampleRate = rate;
+    }
+    static bool IsUsableSampleRate(float rate) { return rate > 0.0f && std::isfinite(rate); }
+    static constexpr float kDefaultSampleRate = 60.0f;
     float GetSampleRate() const { return m_SampleRate; }
     void AddRuntimeEvent(const AnimationEvent& event);
     void ClearCurves();

@@ -151,7 +151,9 @@ template<class T> bool ClipAnimationCurve(const AnimationCurveTpl<T>& source, An
                                           float start, float stop)
 {
     const int n = source.GetKeyCount();
-    if (n < 2)
+    // A range with a non-finite end (a frame over a zero rate) is left out, as
+    // a range too short is: std::clamp would keep the NaN in every key time.
+    if (n < 2 || !std::isfinite(start) || !std::isfinite(stop))
         return false;
     const std::pair<float, float> range = source.GetRange();
     const float s = std::clamp(start, range.first, range.second);

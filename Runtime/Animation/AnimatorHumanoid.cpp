@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimatorLog.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/HumanTrait.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/kinemar/animation/AvatarConstant.h"
 #include "Runtime/kinemar/animation/AvatarRecords.h"
 #include "Runtime/kinemar/human/Human.h"
@@ -31,6 +32,13 @@ math::float4 Float4(const Vector3f& v, float w)
 math::float4 Float4(const Quaternionf& q)
 {
     return math::float4(q.x, q.y, q.z, q.w);
+}
+
+// A script's default quaternion is (0, 0, 0, 0): a rotation too short to
+// have a direction is the identity, never a NaN pose.
+math::float4 UsableRotation(const Quaternionf& q)
+{
+    return IsUsableRotation(q) ? Float4(q) : math::quatIdentity();
 }
 
 Vector3f ToVector3(const math::float4& v)
@@ -89,6 +97,8 @@ Vector3f Animator::GetGoalPosition(int goal) const
 
 void Animator::SetGoalPosition(int goal, const Vector3f& position)
 {
+    if (!IsFinite(position))
+        return;
     if (human::HumanGoal* found = Goal(*this, goal))
         found->m_X.t = Float4(position, 0);
 }
@@ -105,8 +115,10 @@ Quaternionf Animator::GetGoalRotation(int goal) const
 
 void Animator::SetGoalRotation(int goal, const Quaternionf& rotation)
 {
+    if (!IsFinite(rotation))
+        return;
     if (human::HumanGoal* found = Goal(*this, goal))
-        found->m_X.q = math::normalize(math::quatMul(Float4(rotation), math::quatConj(GoalOffset(goal))));
+        found->m_X.q = math::normalize(math::quatMul(UsableRotation(rotation), math::quatConj(GoalOffset(goal))));
 }
 
 float Animator::GetGoalWeightPosition(int goal) const
@@ -117,6 +129,8 @@ float Animator::GetGoalWeightPosition(int goal) const
 
 void Animator::SetGoalWeightPosition(int goal, float weight)
 {
+    if (!IsFinite(weight))
+        return;
     if (human::HumanGoal* found = Goal(*this, goal))
         found->m_WeightT = weight;
 }
@@ -129,36 +143,48 @@ float Animator::GetGoalWeightRotation(int goal) const
 
 void Animator::SetGoalWeightRotation(int goal, float weight)
 {
+    if (!IsFinite(weight))
+        return;
     if (human::HumanGoal* found = Goal(*this, goal))
         found->m_WeightR = weight;
 }
 
 void Animator::SetLookAtPosition(const Vector3f& position)
 {
+    if (!IsFinite(position))
+        return;
     if (human::HumanPose* pose = OutputPose(m_EvaluationDataSet))
         pose->m_LookAtPosition = Float4(position, 0);
 }
 
 void Animator::SetLookAtClampWeight(float weight)
 {
+    if (!IsFinite(weight))
+        return;
     if (human::HumanPose* pose = OutputPose(m_EvaluationDataSet))
         pose->m_LookAtWeight.x = weight;
 }
 
 void Animator::SetLookAtBodyWeight(float weight)
 {
+    if (!IsFinite(weight))
+        return;
     if (human::HumanPose* pose = OutputPose(m_EvaluationDataSet))
         pose->m_LookAtWeight.y = weight;
 }
 
 void Animator::SetLookAtHeadWeight(float weight)
 {
+    if (!IsFinite(weight))
+        return;
     if (human::HumanPose* pose = OutputPose(m_EvaluationDataSet))
         pose->m_LookAtWeight.z = weight;
 }
 
 void Animator::SetLookAtEyesWeight(float weight)
 {
+    if (!IsFinite(weight))
+        return;
     if (human::HumanPose* pose = OutputPose(m_EvaluationDataSet))
         pose->m_LookAtWeight.w = weight;
 }
@@ -171,6 +197,8 @@ Vector3f Animator::GetBodyPosition() const
 
 void Animator::SetBodyPosition(const Vector3f& position)
 {
+    if (!IsFinite(position))
+        return;
     if (human::HumanPose* pose = HumanoidPose(m_EvaluationDataSet))
         pose->m_RootX.t = Float4(position, 0);
 }
@@ -178,13 +206,17 @@ void Animator::SetBodyPosition(const Vector3f& position)
 Quaternionf Animator::GetBodyRotation() const
 {
     const human::HumanPose* pose = HumanoidPose(m_EvaluationDataSet);
-    return pose != nullptr ? ToQuaternion(math::normalize(pose->m_RootX.q)) : Quaternionf(0, 0, 0, 1);
+    if (pose == nullptr)
+        return Quaternionf(0, 0, 0, 1);
+    return ToQuaternion(math::normalizeOr(pose->m_RootX.q, math::quatIdentity()));
 }
 
 void Animator::SetBodyRotation(const Quaternionf& rotation)
 {
+    if (!IsFinite(rotation))
+        return;
     if (human::HumanPose* pose = HumanoidPose(m_EvaluationDataSet))
-        pose->m_RootX.q = Float4(rotation);
+        pose->m_RootX.q = UsableRotation(rotation);
 }
 
 float Animator::GetPivotWeight() const

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimationSetBinding.h"
 #include "Runtime/Animation/AnimatorLog.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/kinemar/animation/AvatarRecords.h"
 #include "Runtime/kinemar/animation/ControllerConstant.h"
 #include "Runtime/kinemar/statemachine/StateMachine.h"
@@ -128,6 +129,9 @@ float Animator::GetLayerWeight(int layer) const
 // Kept as given: weights outside 0 to 1 over- or under-drive the layer.
 void Animator::SetLayerWeight(int layer, float weight)
 {
+    // ... but a NaN or infinite weight would make the whole pose NaN.
+    if (!IsFinite(weight))
+        return;
     LayerView view;
     if (ViewLayer(*this, layer, view))
         m_EvaluationDataSet.m_AvatarMemory->m_ControllerMemory->m_LayerWeights[layer] = weight;

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Math/AngleConversion.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/kinemar/generic/crc32.h"
 #include "Runtime/kinemar/human/HumanCollider.h"
@@ -187,7 +188,7 @@ void Avatar::SetParameter(int index, float value)
     float* const fields[7] = {&human->m_ArmTwist,   &human->m_ForeArmTwist, &human->m_UpperLegTwist,
                               &human->m_LegTwist,   &human->m_ArmStretch,   &human->m_LegStretch,
                               &human->m_FeetSpacing};
-    if (index >= 0 && index < 7)
+    if (index >= 0 && index < 7 && IsFinite(value))
         *fields[index] = value;
 }
 
@@ -195,7 +196,7 @@ void Avatar::SetMuscleMinMax(int muscle, float min, float max)
 {
     const int bone = HumanTrait::BoneFromMuscle(muscle);
     math::Axes* axes = ResolveAxes(bone);
-    if (axes == nullptr)
+    if (axes == nullptr || !IsFinite(min) || !IsFinite(max))
         return;
     float* mins[3] = {&axes->m_Limit.m_Min.x, &axes->m_Limit.m_Min.y, &axes->m_Limit.m_Min.z};
     float* maxs[3] = {&axes->m_Limit.m_Max.x, &axes->m_Limit.m_Max.y, &axes->m_Limit.m_Max.z};

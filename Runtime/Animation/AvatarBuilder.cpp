@@ -1,11 +1,13 @@
 #include "Runtime/Animation/AvatarBuilder.h"
 
 #include <cstdio>
+#include <iterator>
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/AngleConversion.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/kinemar/generic/crc32.h"
 #include "Runtime/kinemar/human/Hand.h"
@@ -400,6 +402,16 @@ std::string AvatarBuilder::GenerateAvatarMap(GameObject& root, NamedTransforms& 
 
 bool AvatarBuilder::IsValidHumanDescription(const HumanDescription& description, std::string& message)
 {
+    // The Human is shared by every humanoid on the avatar, and these feed the
+    // twist and stretch solve every frame.
+    const float parameters[] = {description.m_ArmTwist,   description.m_ForeArmTwist, description.m_UpperLegTwist,
+                                description.m_LegTwist,   description.m_ArmStretch,   description.m_LegStretch,
+                                description.m_FeetSpacing};
+    if (!AllFinite(parameters, std::size(parameters)))
+    {
+        message = "HumanDescription: the twist, stretch and feet spacing values must be finite";
+        return false;
+    }
     for (int b = 0; b < human::kLastBone; ++b)
     {
         if (HumanTrait::RequiredBone(b) && FindHumanBone(description, HumanTrait::Body::GetBoneName(b)) == nullptr)

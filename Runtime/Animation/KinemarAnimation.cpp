@@ -50,6 +50,13 @@ bool KinemarAnimation::PathHashesToIndices(Tovix::Component& component, const un
     for (unsigned long i = 0; i < count; ++i)
     {
         const int node = kinemar::skeleton::SkeletonFindNode(skeleton, hashes[i]);
+        // 0xFFFF marks a missing bone: a node at or past it has no index here.
+        if (node >= 0xFFFF)
+        {
+            ErrorStringObject("The Avatar's skeleton has more bones than a skinned mesh can index (65535).",
+                              animator.GetAvatar() != nullptr ? animator.GetAvatar()->GetInstanceID() : 0);
+            return false;
+        }
         outIndices[i] = node < 0 ? 0xFFFF : static_cast<unsigned short>(node);
         if (node >= 0)
             continue;

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <algorithm>
 
@@ -40,13 +41,14 @@ void AudioChorusFilter::Reset()
 void AudioChorusFilter::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_DryMix = std::clamp(m_DryMix, 0.0f, 1.0f);
-    m_WetMix1 = std::clamp(m_WetMix1, 0.0f, 1.0f);
-    m_WetMix2 = std::clamp(m_WetMix2, 0.0f, 1.0f);
-    m_WetMix3 = std::clamp(m_WetMix3, 0.0f, 1.0f);
-    m_Delay = std::clamp(m_Delay, 0.1f, 100.0f);
-    m_Rate = std::clamp(m_Rate, 0.0f, 20.0f);
-    m_Depth = std::clamp(m_Depth, 0.0f, 1.0f);
+    // A stored NaN takes the low end of its range: it would reach the unit.
+    m_DryMix = ClampOrLow(m_DryMix, 0.0f, 1.0f);
+    m_WetMix1 = ClampOrLow(m_WetMix1, 0.0f, 1.0f);
+    m_WetMix2 = ClampOrLow(m_WetMix2, 0.0f, 1.0f);
+    m_WetMix3 = ClampOrLow(m_WetMix3, 0.0f, 1.0f);
+    m_Delay = ClampOrLow(m_Delay, 0.1f, 100.0f);
+    m_Rate = ClampOrLow(m_Rate, 0.0f, 20.0f);
+    m_Depth = ClampOrLow(m_Depth, 0.0f, 1.0f);
 }
 
 void AudioChorusFilter::Update()

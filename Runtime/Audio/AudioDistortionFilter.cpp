@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <algorithm>
 
@@ -28,7 +29,7 @@ void AudioDistortionFilter::Reset()
 void AudioDistortionFilter::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_DistortionLevel = std::clamp(m_DistortionLevel, 0.0f, 1.0f);
+    m_DistortionLevel = ClampOrLow(m_DistortionLevel, 0.0f, 1.0f);
 }
 
 void AudioDistortionFilter::Update()

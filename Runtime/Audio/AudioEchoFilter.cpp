@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <algorithm>
 
@@ -36,9 +37,9 @@ void AudioEchoFilter::CheckConsistency()
     Super::CheckConsistency();
     // Compared as a signed value: a stored value with the top bit set is below 10.
     m_Delay = std::uint32_t(std::clamp(std::int32_t(m_Delay), 10, 5000));
-    m_DecayRatio = std::clamp(m_DecayRatio, 0.0f, 1.0f);
-    m_WetMix = std::clamp(m_WetMix, 0.0f, 1.0f);
-    m_DryMix = std::clamp(m_DryMix, 0.0f, 1.0f);
+    m_DecayRatio = ClampOrLow(m_DecayRatio, 0.0f, 1.0f);
+    m_WetMix = ClampOrLow(m_WetMix, 0.0f, 1.0f);
+    m_DryMix = ClampOrLow(m_DryMix, 0.0f, 1.0f);
 }
 
 void AudioEchoFilter::Update()

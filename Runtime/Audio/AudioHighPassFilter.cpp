@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <algorithm>
 
@@ -30,8 +31,8 @@ void AudioHighPassFilter::Reset()
 void AudioHighPassFilter::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_CutoffFrequency = std::clamp(m_CutoffFrequency, 10.0f, 22000.0f);
-    m_HighpassResonanceQ = std::clamp(m_HighpassResonanceQ, 1.0f, 10.0f);
+    m_CutoffFrequency = ClampOrLow(m_CutoffFrequency, 10.0f, 22000.0f);
+    m_HighpassResonanceQ = ClampOrLow(m_HighpassResonanceQ, 1.0f, 10.0f);
 }
 
 void AudioHighPassFilter::Update()

@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <algorithm>
 
@@ -40,8 +41,8 @@ void AudioLowPassFilter::Reset()
 void AudioLowPassFilter::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_CutoffFrequency = std::clamp(m_CutoffFrequency, 10.0f, 22000.0f);
-    m_LowpassResonanceQ = std::clamp(m_LowpassResonanceQ, 1.0f, 10.0f);
+    m_CutoffFrequency = ClampOrLow(m_CutoffFrequency, 10.0f, 22000.0f);
+    m_LowpassResonanceQ = ClampOrLow(m_LowpassResonanceQ, 1.0f, 10.0f);
     // A plain filter: a flat curve at its own cutoff.
     if (m_LowpassLevelCustomCurve.GetKeyCount() == 0)
         ReplaceOrAddSingleCurveValue(1.0f - m_CutoffFrequency / 22000.0f, m_LowpassLevelCustomCurve);

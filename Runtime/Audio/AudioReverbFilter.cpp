@@ -3,6 +3,7 @@
 #include "Runtime/Audio/ReverbPresets.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <algorithm>
 
@@ -59,21 +60,21 @@ void AudioReverbFilter::Reset()
 void AudioReverbFilter::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_DryLevel = std::clamp(m_DryLevel, -10000.0f, 0.0f);
-    m_Room = std::clamp(m_Room, -10000.0f, 0.0f);
-    m_RoomHF = std::clamp(m_RoomHF, -10000.0f, 0.0f);
+    m_DryLevel = ClampOrLow(m_DryLevel, -10000.0f, 0.0f);
+    m_Room = ClampOrLow(m_Room, -10000.0f, 0.0f);
+    m_RoomHF = ClampOrLow(m_RoomHF, -10000.0f, 0.0f);
     // "m_RoomRolloff" is left alone: it is never sent, and the level range
     // would turn its default of 10 into 0.
-    m_DecayTime = std::clamp(m_DecayTime, 0.1f, 20.0f);
-    m_DecayHFRatio = std::clamp(m_DecayHFRatio, 0.1f, 2.0f);
-    m_ReflectionsLevel = std::clamp(m_ReflectionsLevel, -10000.0f, 1000.0f);
-    m_ReverbLevel = std::clamp(m_ReverbLevel, -10000.0f, 2000.0f);
-    m_ReverbDelay = std::clamp(m_ReverbDelay, 0.0f, 0.1f);
-    m_Diffusion = std::clamp(m_Diffusion, 0.0f, 100.0f);
-    m_Density = std::clamp(m_Density, 0.0f, 100.0f);
-    m_HFReference = std::clamp(m_HFReference, 20.0f, 20000.0f);
-    m_RoomLF = std::clamp(m_RoomLF, -10000.0f, 0.0f);
-    m_LFReference = std::clamp(m_LFReference, 20.0f, 10000.0f);
+    m_DecayTime = ClampOrLow(m_DecayTime, 0.1f, 20.0f);
+    m_DecayHFRatio = ClampOrLow(m_DecayHFRatio, 0.1f, 2.0f);
+    m_ReflectionsLevel = ClampOrLow(m_ReflectionsLevel, -10000.0f, 1000.0f);
+    m_ReverbLevel = ClampOrLow(m_ReverbLevel, -10000.0f, 2000.0f);
+    m_ReverbDelay = ClampOrLow(m_ReverbDelay, 0.0f, 0.1f);
+    m_Diffusion = ClampOrLow(m_Diffusion, 0.0f, 100.0f);
+    m_Density = ClampOrLow(m_Density, 0.0f, 100.0f);
+    m_HFReference = ClampOrLow(m_HFReference, 20.0f, 20000.0f);
+    m_RoomLF = ClampOrLow(m_RoomLF, -10000.0f, 0.0f);
+    m_LFReference = ClampOrLow(m_LFReference, 20.0f, 10000.0f);
 }
 
 void AudioReverbFilter::ChangeProperties()

@@ -5,11 +5,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include "External/FMOD/FMODErrors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 std::vector<AudioReverbZone*>& AudioReverbZone::LiveZones()
@@ -199,22 +201,26 @@ void AudioReverbZone::SetMaxDistance(float distance)
 
 void AudioReverbZone::VerifyValues()
 {
-    m_MinDistance = std::max(m_MinDistance, 0.0f);
+    // A NaN takes the low end of its range (std::clamp would keep it); the
+    // distances take their defaults.
+    m_MinDistance = std::isfinite(m_MinDistance) ? std::max(m_MinDistance, 0.0f) : 10.0f;
+    if (!std::isfinite(m_MaxDistance))
+        m_MaxDistance = 15.0f;
     m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
     m_Room = std::clamp(m_Room, -10000, 0);
     m_RoomHF = std::clamp(m_RoomHF, -10000, 0);
     m_RoomLF = std::clamp(m_RoomLF, -10000, 0);
-    m_DecayTime = std::clamp(m_DecayTime, 0.1f, 20.0f);
-    m_DecayHFRatio = std::clamp(m_DecayHFRatio, 0.1f, 2.0f);
+    m_DecayTime = ClampOrLow(m_DecayTime, 0.1f, 20.0f);
+    m_DecayHFRatio = ClampOrLow(m_DecayHFRatio, 0.1f, 2.0f);
     m_Reflections = std::clamp(m_Reflections, -10000, 1000);
-    m_ReflectionsDelay = std::clamp(m_ReflectionsDelay, 0.0f, 0.3f);
+    m_ReflectionsDelay = ClampOrLow(m_ReflectionsDelay, 0.0f, 0.3f);
     m_Reverb = std::clamp(m_Reverb, -10000, 2000);
-    m_ReverbDelay = std::clamp(m_ReverbDelay, 0.0f, 0.1f);
-    m_HFReference = std::clamp(m_HFReference, 1000.0f, 20000.0f);
-    m_LFReference = std::clamp(m_LFReference, 20.0f, 1000.0f);
-    m_RoomRolloffFactor = std::clamp(m_RoomRolloffFactor, 0.0f, 10.0f);
-    m_Diffusion = std::clamp(m_Diffusion, 0.0f, 100.0f);
-    m_Density = std::clamp(m_Density, 0.0f, 100.0f);
+    m_ReverbDelay = ClampOrLow(m_ReverbDelay, 0.0f, 0.1f);
+    m_HFReference = ClampOrLow(m_HFReference, 1000.0f, 20000.0f);
+    m_LFReference = ClampOrLow(m_LFReference, 20.0f, 1000.0f);
+    m_RoomRolloffFactor = ClampOrLow(m_RoomRolloffFactor, 0.0f, 10.0f);
+    m_Diffusion = ClampOrLow(m_Diffusion, 0.0f, 100.0f);
+    m_Density = ClampOrLow(m_Density, 0.0f, 100.0f);
 }
 
 void AudioReverbZone::CheckConsistency()

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Audio/AudioScriptFilter.h"
 #include "Runtime/Misc/MiscCore/ReproductionLog.h"
 #include "Runtime/Mono/DazuRavodorud.h"
@@ -226,11 +227,15 @@ void AudioSource::Reset()
 void AudioSource::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Volume = std::clamp(m_Volume, 0.0f, 1.0f);
-    m_Pitch = std::clamp(m_Pitch, -3.0f, 3.0f);
+    // A stored NaN takes the low end, or the default where the low end would
+    // play backwards (pitch) or give no distance range.
+    m_Volume = ClampOrLow(m_Volume, 0.0f, 1.0f);
+    m_Pitch = std::isfinite(m_Pitch) ? std::clamp(m_Pitch, -3.0f, 3.0f) : 1.0f;
     m_Priority = std::clamp(m_Priority, 0, 255);
-    m_DopplerLevel = std::clamp(m_DopplerLevel, 0.0f, 5.0f);
-    m_MinDistance = std::max(m_MinDistance, 0.0f);
+    m_DopplerLevel = ClampOrLow(m_DopplerLevel, 0.0f, 5.0f);
+    m_MinDistance = std::isfinite(m_MinDistance) ? std::max(m_MinDistance, 0.0f) : 1.0f;
+    if (!std::isfinite(m_MaxDistance))
+        m_MaxDistance = std::max(500.0f, m_MinDistance + 0.000001f);
     m_MaxDistance = std::max(m_MaxDistance, m_MinDistance + 0.000001f);
     DefaultCurves(m_AudioParameters);
 }
@@ -613,12 +618,24 @@ float AudioSource::GetSecPosition()
     return seconds;
 }
 
+namespace
+{
+// A position as an unsigned count without the undefined conversion: NaN and
+// negative values give 0, values past the range the largest count.
+unsigned PositionCount(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return value < 4294967040.0f ? unsigned(value) : 0xFFFFFFFFu;
+}
+} // namespace
+
 void AudioSource::SetSecPosition(float seconds)
 {
     if (m_Channel != nullptr)
-        m_Channel->setPosition(unsigned(1000.0f * seconds), FMOD_TIMEUNIT_MS);
+        m_Channel->setPosition(PositionCount(1000.0f * seconds), FMOD_TIMEUNIT_MS);
     AudioClip* clip = m_AudioClip;
-    m_SamplePosition = clip != nullptr ? unsigned(float(clip->GetFrequency()) * seconds) : 0;
+    m_SamplePosition = clip != nullptr ? PositionCount(float(clip->GetFrequency()) * seconds) : 0;
 }
 
 unsigned AudioSource::GetSamplePosition() const
@@ -652,6 +669,9 @@ void AudioSource::GetSpectrumData(float* out, int count, int channelOffset, FMOD
 
 void AudioSource::SetVolume(float volume)
 {
+    // std::clamp keeps a NaN, which the channels refuse: keep the old volume.
+    if (std::isnan(volume))
+        return;
     m_Volume = std::clamp(volume, 0.0f, 1.0f);
     ForEachChannel(*this, [this](FMOD::Channel* channel, const OneShot* shot) {
         channel->setVolume(shot != nullptr ? m_Volume * shot->volumeScale : m_Volume);
@@ -711,6 +731,8 @@ void AudioSource::SetPriority(int priority)
 
 void AudioSource::SetPan(float pan)
 {
+    if (std::isnan(pan))
+        return;
     m_Pan = std::clamp(pan, -1.0f, 1.0f);
     ForEachChannel(*this, [this](FMOD::Channel* channel, const OneShot*) { channel->setPan(m_Pan); });
 }

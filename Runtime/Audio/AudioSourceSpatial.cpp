@@ -201,6 +201,9 @@ float AudioSource::rolloffCallback(FMOD::Channel* channel, float distance)
 
 void AudioSource::SetDopplerLevel(float level)
 {
+    // std::clamp keeps a NaN: keep the old level.
+    if (std::isnan(level))
+        return;
     m_DopplerLevel = std::clamp(level, 0.0f, 5.0f);
     if (m_Channel != nullptr)
         m_Channel->set3DDopplerLevel(m_DopplerLevel);
@@ -210,18 +213,25 @@ void AudioSource::SetDopplerLevel(float level)
 
 void AudioSource::SetMinDistance(float distance)
 {
+    // std::max keeps a NaN: keep the old distance.
+    if (std::isnan(distance))
+        return;
     m_MinDistance = std::max(distance, 0.0f);
     ApplyMinMaxDistance();
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
+    if (std::isnan(distance))
+        return;
     m_MaxDistance = std::max(distance, m_MinDistance);
     ApplyMinMaxDistance();
 }
 
 void AudioSource::SetPanLevel(float level)
 {
+    if (std::isnan(level))
+        return;
     ReplaceOrAddSingleCurveValue(std::clamp(level, 0.0f, 1.0f), m_AudioParameters.panLevelCustomCurve);
 }
 
@@ -233,6 +243,8 @@ float AudioSource::GetPanLevel() const
 
 void AudioSource::SetSpread(float degrees)
 {
+    if (std::isnan(degrees))
+        return;
     ReplaceOrAddSingleCurveValue(std::clamp(degrees, 0.0f, 360.0f) / 360.0f, m_AudioParameters.spreadCustomCurve);
 }
 

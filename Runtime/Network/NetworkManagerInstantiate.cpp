@@ -381,7 +381,8 @@ void NetworkManager::RPCReceiveViewIDBatch(RPCParameters* parameters)
     RakNet::BitStream stream(parameters->input, (parameters->numberOfBitsOfData + 7) / 8);
     stream.SetWriteOffset(parameters->numberOfBitsOfData);
     uint32_t batch = 0;
-    if (!stream.Read(batch) || parameters->sender != manager.m_ServerAddress)
+    // Batches come from the server; a server hands them out and takes none.
+    if (manager.IsServer() || !stream.Read(batch) || parameters->sender != manager.m_ServerAddress)
     {
         NetworkError(nullptr, "Failed receiving RPC batch index");
         return;

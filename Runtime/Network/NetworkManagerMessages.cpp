@@ -176,6 +176,14 @@ void NetworkManager::ProcessConnectionAccepted()
         }
         return;
     }
+    // Only a client is accepted by a server: on a server, anyone else's
+    // notice would make them this server's "server", whose view-ID batches
+    // it would then take.
+    if (IsServer())
+    {
+        LogUnhandled();
+        return;
+    }
     m_MessageStream.Reset();
     if (!m_UseProxy)
     {

@@ -4,7 +4,11 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/FiniteChecks.h"
+#include "Runtime/Physics2D/Physics2DClamp.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
 
 namespace
 {
@@ -35,15 +39,38 @@ void AnchoredJoint2D::CheckConsistency()
 void AnchoredJoint2D::SetAnchor(const Vector2f& anchor)
 {
     m_Anchor = anchor;
-    if (m_Joint != nullptr)
+    if (m_Joint != nullptr || m_AnchorsRefused)
         ReCreate(false);
 }
 
 void AnchoredJoint2D::SetConnectedAnchor(const Vector2f& anchor)
 {
     m_ConnectedAnchor = anchor;
-    if (m_Joint != nullptr)
+    if (m_Joint != nullptr || m_AnchorsRefused)
         ReCreate(false);
+}
+
+namespace
+{
+bool IsWithinReach(const b2Vec2& anchor)
+{
+    return std::isfinite(anchor.x) && std::isfinite(anchor.y) &&
+           anchor.x * anchor.x + anchor.y * anchor.y <= physics2d::kFarthestSquared;
+}
+} // namespace
+
+bool AnchoredJoint2D::AnchorsFitTheSolver() const
+{
+    m_AnchorsRefused = !IsWithinReach(ScaledAnchor()) || !IsWithinReach(ScaledConnectedAnchor());
+    if (!m_AnchorsRefused)
+        return true;
+    if (!m_AnchorRefusalLogged)
+    {
+        m_AnchorRefusalLogged = true;
+        ErrorStringObject("Joint2D: the scaled anchor is not finite or too far from its body; the joint is not made",
+                          GetInstanceID());
+    }
+    return false;
 }
 
 b2Vec2 AnchoredJoint2D::ScaledAnchor() const

@@ -21,12 +21,21 @@ public:
     const Vector2f& GetConnectedAnchor() const { return m_ConnectedAnchor; }
 
 protected:
+    // Whether both scaled anchors are finite and within the solver's reach;
+    // otherwise no solver joint is made, with one message per joint.
+    bool AnchorsFitTheSolver() const;
     // The solver's local anchors A and B.
     b2Vec2 ScaledAnchor() const;
     b2Vec2 ScaledConnectedAnchor() const;
 
     Vector2f m_Anchor = Vector2f(0.0f, 0.0f);
     Vector2f m_ConnectedAnchor = Vector2f(0.0f, 0.0f);
+
+private:
+    // Set while the anchors keep the solver joint from being made, so a new
+    // anchor tries again.
+    mutable bool m_AnchorsRefused = false;
+    mutable bool m_AnchorRefusalLogged = false;
 };
 
 template<class TransferFunction>

@@ -63,7 +63,8 @@ void BoxCollider2D::CheckConsistency()
 
 void BoxCollider2D::SetSize(const Vector2f& size)
 {
-    if (size == m_Size)
+    // A size or centre the solver cannot hold keeps the old one.
+    if (size == m_Size || !IsFinite(size))
         return;
     m_Size = RaiseSize(size);
     RecreateCollider(true, nullptr);
@@ -71,7 +72,7 @@ void BoxCollider2D::SetSize(const Vector2f& size)
 
 void BoxCollider2D::SetCenter(const Vector2f& center)
 {
-    if (center == m_Center)
+    if (center == m_Center || !IsFinite(center))
         return;
     m_Center = center;
     RecreateCollider(true, nullptr);

@@ -50,14 +50,15 @@ void CircleCollider2D::SmartReset()
 void CircleCollider2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Radius = ClampRadius(m_Radius);
+    m_Radius = ClampRadius(physics2d::FiniteOr(m_Radius, 0.5f));
     if (!IsFinite(m_Center))
         m_Center = Vector2f(0.0f, 0.0f);
 }
 
 void CircleCollider2D::SetRadius(float radius)
 {
-    if (radius == m_Radius)
+    // A NaN keeps the old radius: the clamp would keep it.
+    if (radius == m_Radius || radius != radius)
         return;
     m_Radius = ClampRadius(radius);
     if (!m_Fixtures.empty())
@@ -66,7 +67,7 @@ void CircleCollider2D::SetRadius(float radius)
 
 void CircleCollider2D::SetCenter(const Vector2f& center)
 {
-    if (center == m_Center)
+    if (center == m_Center || !IsFinite(center))
         return;
     m_Center = center;
     RecreateCollider(true, nullptr);

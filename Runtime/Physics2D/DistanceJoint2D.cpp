@@ -27,12 +27,12 @@ void DistanceJoint2D::Reset()
 void DistanceJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Distance = physics2d::Clamp(m_Distance, kMinimumLength, physics2d::kGeneralLimit);
+    m_Distance = physics2d::Clamp(physics2d::FiniteOr(m_Distance, 1.0f), kMinimumLength, physics2d::kGeneralLimit);
 }
 
 void DistanceJoint2D::SetDistance(float distance)
 {
-    m_Distance = physics2d::Clamp(distance, kMinimumLength, physics2d::kGeneralLimit);
+    m_Distance = physics2d::Clamp(physics2d::FiniteOr(distance, m_Distance), kMinimumLength, physics2d::kGeneralLimit);
     if (m_Joint == nullptr)
         return;
     if (m_MaxDistanceOnly)
@@ -75,7 +75,7 @@ float DistanceJoint2D::GetReactionTorque(float timeStep) const
 
 void DistanceJoint2D::Create()
 {
-    if (!CanCreate())
+    if (!CanCreate() || !AnchorsFitTheSolver())
         return;
     if (m_MaxDistanceOnly)
     {

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Filters/AABBUtility.h"
+#include "Runtime/Math/FiniteChecks.h"
+#include "Runtime/Physics2D/Physics2DClamp.h"
 #include "Runtime/Physics2D/Physics2DProfilerSites.h"
 
 namespace
@@ -58,6 +60,12 @@ size_t EdgeCollider2D::TransformPoints(const Matrix4x4f& matrix, std::vector<Vec
     for (const Vector2f& point : m_Points)
     {
         const Vector2f mapped = MapColliderPoint(matrix, point);
+        // As the polygon collider: a point the solver cannot hold makes no chain.
+        if (!IsFinite(mapped) || mapped.x * mapped.x + mapped.y * mapped.y > physics2d::kFarthestSquared)
+        {
+            out.clear();
+            return 0;
+        }
         if (!out.empty())
         {
             const float dx = mapped.x - out.back().x;

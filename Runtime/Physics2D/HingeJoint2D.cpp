@@ -25,6 +25,19 @@ HingeJoint2D::HingeJoint2D(MemLabelId label, ObjectCreationMode mode) : Anchored
 
 HingeJoint2D::~HingeJoint2D() {}
 
+namespace
+{
+// Both within the general range; a NaN takes the default, the order is kept.
+JointAngleLimits2D ClampedLimits(const JointAngleLimits2D& limits)
+{
+    const JointAngleLimits2D defaults;
+    JointAngleLimits2D clamped;
+    clamped.m_LowerAngle = physics2d::ClampGeneral(physics2d::FiniteOr(limits.m_LowerAngle, defaults.m_LowerAngle));
+    clamped.m_UpperAngle = physics2d::ClampGeneral(physics2d::FiniteOr(limits.m_UpperAngle, defaults.m_UpperAngle));
+    return clamped;
+}
+} // namespace
+
 void HingeJoint2D::Reset()
 {
     Super::Reset();
@@ -38,8 +51,7 @@ void HingeJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Motor.Clamp();
-    m_AngleLimits.m_LowerAngle = physics2d::ClampGeneral(m_AngleLimits.m_LowerAngle);
-    m_AngleLimits.m_UpperAngle = physics2d::ClampGeneral(m_AngleLimits.m_UpperAngle);
+    m_AngleLimits = ClampedLimits(m_AngleLimits);
 }
 
 void HingeJoint2D::Cleanup(bool forget)
@@ -78,8 +90,7 @@ void HingeJoint2D::SetMotor(const JointMotor2D& motor)
 
 void HingeJoint2D::SetLimits(const JointAngleLimits2D& limits)
 {
-    m_AngleLimits.m_LowerAngle = physics2d::ClampGeneral(limits.m_LowerAngle);
-    m_AngleLimits.m_UpperAngle = physics2d::ClampGeneral(limits.m_UpperAngle);
+    m_AngleLimits = ClampedLimits(limits);
     m_UseLimits = true;
     if (m_Joint == nullptr)
         return;
@@ -129,7 +140,7 @@ float HingeJoint2D::GetMotorTorque(float timeStep) const
 
 void HingeJoint2D::Create()
 {
-    if (!CanCreate())
+    if (!CanCreate() || !AnchorsFitTheSolver())
         return;
     b2RevoluteJointDef def;
     def.localAnchorA = ScaledAnchor();

@@ -15,8 +15,12 @@
 
 void JointMotor2D::Clamp()
 {
-    m_MotorSpeed = physics2d::ClampGeneral(m_MotorSpeed);
-    m_MaximumMotorForce = physics2d::ClampNonNegative(m_MaximumMotorForce);
+    // b2Clamp sends a NaN to its upper bound: a NaN speed would drive the
+    // motor at full force.
+    const JointMotor2D defaults;
+    m_MotorSpeed = physics2d::ClampGeneral(physics2d::FiniteOr(m_MotorSpeed, defaults.m_MotorSpeed));
+    m_MaximumMotorForce =
+        physics2d::ClampNonNegative(physics2d::FiniteOr(m_MaximumMotorForce, defaults.m_MaximumMotorForce));
 }
 
 Joint2D::Joint2D(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}

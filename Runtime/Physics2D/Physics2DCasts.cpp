@@ -12,6 +12,7 @@
 #include "External/Box2D/Box2D/Dynamics/b2Fixture.h"
 #include "External/Box2D/Box2D/Dynamics/b2World.h"
 #include "Runtime/Math/AngleConversion.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DProfilerSites.h"
@@ -265,11 +266,22 @@ int RunBoxCast(const Vector2f& origin, const Vector2f& size, float angle, const 
 }
 } // namespace
 
+namespace
+{
+// A cast shape the solver can measure: above the smallest size and finite,
+// since an infinite one gives hits at infinite or NaN points.
+bool IsCastRadius(float radius) { return radius > 0.0001f && IsFinite(radius); }
+bool IsCastBox(const Vector2f& size, float angle)
+{
+    return IsCastRadius(size.x) && IsCastRadius(size.y) && IsFinite(angle);
+}
+} // namespace
+
 int Physics2DManager::CircleCast(const Vector2f& origin, float radius, const Vector2f& direction, float distance,
                                  int layerMask, float minDepth, float maxDepth, RaycastHit2D* results, int maxCount)
 {
     ProfilerScope sample(gProfilerSites[physics2d::kProfileCircleCast], nullptr);
-    if (!(radius > 0.0001f) || maxCount <= 0)
+    if (!IsCastRadius(radius) || maxCount <= 0)
         return 0;
     HitArray hits(kMemTempAlloc);
     RunCircleCast(origin, radius, direction, distance, layerMask, minDepth, maxDepth, hits);
@@ -280,7 +292,7 @@ int Physics2DManager::CircleCastAll(const Vector2f& origin, float radius, const 
                                     int layerMask, float minDepth, float maxDepth, HitArray& hits)
 {
     ProfilerScope sample(gProfilerSites[physics2d::kProfileCircleCastAll], nullptr);
-    if (!(radius > 0.0001f))
+    if (!IsCastRadius(radius))
         return 0;
     return RunCircleCast(origin, radius, direction, distance, layerMask, minDepth, maxDepth, hits);
 }
@@ -290,7 +302,7 @@ int Physics2DManager::BoxCast(const Vector2f& origin, const Vector2f& size, floa
                               int maxCount)
 {
     ProfilerScope sample(gProfilerSites[physics2d::kProfileBoxCast], nullptr);
-    if (!(size.x > 0.0001f) || !(size.y > 0.0001f) || maxCount <= 0)
+    if (!IsCastBox(size, angle) || maxCount <= 0)
         return 0;
     HitArray hits(kMemTempAlloc);
     RunBoxCast(origin, size, angle, direction, distance, layerMask, minDepth, maxDepth, hits);
@@ -301,7 +313,7 @@ int Physics2DManager::BoxCastAll(const Vector2f& origin, const Vector2f& size, f
                                  float distance, int layerMask, float minDepth, float maxDepth, HitArray& hits)
 {
     ProfilerScope sample(gProfilerSites[physics2d::kProfileBoxCastAll], nullptr);
-    if (!(size.x > 0.0001f) || !(size.y > 0.0001f))
+    if (!IsCastBox(size, angle))
         return 0;
     return RunBoxCast(origin, size, angle, direction, distance, layerMask, minDepth, maxDepth, hits);
 }

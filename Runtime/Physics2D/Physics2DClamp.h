@@ -17,6 +17,9 @@ inline float Clamp(float value, float lower, float upper)
 }
 
 constexpr float kGeneralLimit = 1000000.0f;
+// Squared distance from the body beyond which a collider point or a joint
+// anchor is refused: farther out, products in the solver overflow.
+constexpr float kFarthestSquared = kGeneralLimit * kGeneralLimit;
 constexpr float kMinimumMass = 0.0001f;
 using ::kDegreesToRadians;
 using ::kRadiansToDegrees;

@@ -25,18 +25,19 @@ void PhysicsMaterial2D::Reset()
 void PhysicsMaterial2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Friction = physics2d::Clamp(m_Friction, 0.0f, kMaterialLimit);
-    m_Bounciness = physics2d::Clamp(m_Bounciness, 0.0f, kMaterialLimit);
+    m_Friction = physics2d::Clamp(physics2d::FiniteOr(m_Friction, kDefaultFriction), 0.0f, kMaterialLimit);
+    m_Bounciness = physics2d::Clamp(physics2d::FiniteOr(m_Bounciness, kDefaultBounciness), 0.0f, kMaterialLimit);
 }
 
 void PhysicsMaterial2D::SetFriction(float friction)
 {
-    m_Friction = physics2d::Clamp(friction, 0.0f, kMaterialLimit);
+    // A NaN would reach every fixture using the material: keep the old value.
+    m_Friction = physics2d::Clamp(physics2d::FiniteOr(friction, m_Friction), 0.0f, kMaterialLimit);
 }
 
 void PhysicsMaterial2D::SetBounciness(float bounciness)
 {
-    m_Bounciness = physics2d::Clamp(bounciness, 0.0f, kMaterialLimit);
+    m_Bounciness = physics2d::Clamp(physics2d::FiniteOr(bounciness, m_Bounciness), 0.0f, kMaterialLimit);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(PhysicsMaterial2D)

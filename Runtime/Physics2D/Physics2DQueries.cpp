@@ -14,6 +14,7 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DProfilerSites.h"
@@ -413,6 +414,9 @@ int RunOverlapCircle(const Vector2f& centre, float radius, int layerMask, float 
     if (world == nullptr)
         return 0;
     FixtureFilter2D filter(layerMask, minDepth, maxDepth);
+    // An infinite radius has no circle to test: nothing overlaps it.
+    if (!IsFinite(radius))
+        return 0;
     OverlapQuery2D query(filter, colliders);
     if (!(radius >= 1e-5f))
         return query.RunPoint(*world, centre);

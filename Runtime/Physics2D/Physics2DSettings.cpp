@@ -162,6 +162,9 @@ void Physics2DSettings::UpdateBox2DProperties()
 
 void Physics2DSettings::SetGravity(const Vector2f& gravity)
 {
+    // A gravity the solver cannot hold keeps the old one.
+    if (!IsFinite(gravity))
+        return;
     m_Gravity = gravity;
     UpdateBox2DGravity();
 }
@@ -169,9 +172,12 @@ void Physics2DSettings::SetGravity(const Vector2f& gravity)
 void Physics2DSettings::SetVelocityIterations(int iterations) { m_VelocityIterations = ClampIterations(iterations); }
 void Physics2DSettings::SetPositionIterations(int iterations) { m_PositionIterations = ClampIterations(iterations); }
 
+// A NaN or infinite value keeps the old one, since the clamps keep a NaN.
 #define PHYSICS2D_TUNABLE_SETTER(setter, field, clamp) \
     void Physics2DSettings::setter(float value)        \
     {                                                  \
+        if (!IsFinite(value))                          \
+            return;                                    \
         field = clamp;                                 \
         UpdateBox2DProperties();                       \
     }

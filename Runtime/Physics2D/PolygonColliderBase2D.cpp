@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Physics2D/ConvexPieces2D.h"
+#include "Runtime/Physics2D/Physics2DClamp.h"
 #include "Runtime/Physics2D/Physics2DProfilerSites.h"
 #include "Runtime/Physics2D/PolygonShapeValidation.h"
 
@@ -16,7 +17,7 @@ const ProfilerInformation gPolygonColliderDecomposition("Physics2D.PolygonCollid
                                                         physics2d::kProfilerGroup);
 // Squared distance under which neighbouring points are one point (0.005²).
 const float kWeldDistanceSquared = 2.5e-5f;
-const float kFarthestSquared = 1e12f;
+using physics2d::kFarthestSquared;
 
 float DistanceSquared(const Vector2f& a, const Vector2f& b)
 {

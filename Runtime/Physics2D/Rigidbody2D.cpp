@@ -224,10 +224,12 @@ void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)
 
     if ((mode & (kDidLoadFromDisk | kInstantiateOrCreateFromCodeAwakeFromLoad)) == 0)
     {
-        m_Mass = ClampMass(m_Mass);
-        m_LinearDrag = ClampNonNegative(m_LinearDrag);
-        m_AngularDrag = ClampNonNegative(m_AngularDrag);
-        m_GravityScale = ClampGeneral(m_GravityScale);
+        // Written straight into the fields (an animation curve, an edit): the
+        // same repair as a load, since the clamps keep a NaN.
+        m_Mass = ClampMass(FiniteOr(m_Mass, 1.0f));
+        m_LinearDrag = ClampNonNegative(FiniteOr(m_LinearDrag, 0.0f));
+        m_AngularDrag = ClampNonNegative(FiniteOr(m_AngularDrag, 0.05f));
+        m_GravityScale = ClampGeneral(FiniteOr(m_GravityScale, 1.0f));
         m_MovementState.m_InterpolationValid = false;
         if (m_Body != nullptr)
         {
@@ -333,28 +335,30 @@ void Rigidbody2D::Cleanup(DeactivateOperation operation)
 
 void Rigidbody2D::SetMass(float mass)
 {
-    m_Mass = ClampMass(mass);
+    // Every native setter keeps its old value on NaN or an infinity: the
+    // clamps keep a NaN, and the solver spreads it to every touching body.
+    m_Mass = ClampMass(FiniteOr(mass, m_Mass));
     if (m_Body != nullptr)
         m_Body->ResetMassData();
 }
 
 void Rigidbody2D::SetDrag(float drag)
 {
-    m_LinearDrag = ClampNonNegative(drag);
+    m_LinearDrag = ClampNonNegative(FiniteOr(drag, m_LinearDrag));
     if (m_Body != nullptr && !m_MovementState.m_LinearMovePending)
         m_Body->SetLinearDamping(m_LinearDrag);
 }
 
 void Rigidbody2D::SetAngularDrag(float drag)
 {
-    m_AngularDrag = ClampNonNegative(drag);
+    m_AngularDrag = ClampNonNegative(FiniteOr(drag, m_AngularDrag));
     if (m_Body != nullptr && !m_MovementState.m_AngularMovePending)
         m_Body->SetAngularDamping(m_AngularDrag);
 }
 
 void Rigidbody2D::SetGravityScale(float scale)
 {
-    m_GravityScale = ClampGeneral(scale);
+    m_GravityScale = ClampGeneral(FiniteOr(scale, m_GravityScale));
     if (m_Body != nullptr && !m_MovementState.m_LinearMovePending)
     {
         m_Body->SetGravityScale(m_GravityScale);
@@ -480,7 +484,7 @@ Vector2f Rigidbody2D::GetCenterOfMass() const
 
 void Rigidbody2D::SetCenterOfMass(const Vector2f& center)
 {
-    if (m_Body == nullptr)
+    if (m_Body == nullptr || !IsFinite(center))
         return;
     m_CustomCenterOfMass = center;
     m_UseCustomCenterOfMass = true;
@@ -501,7 +505,7 @@ float Rigidbody2D::GetInertia() const
 
 void Rigidbody2D::SetInertia(float inertia)
 {
-    if (m_Body == nullptr)
+    if (m_Body == nullptr || !IsFinite(inertia))
         return;
     m_CustomInertia = ClampMass(inertia);
     m_UseCustomInertia = true;
@@ -518,7 +522,7 @@ Vector2f Rigidbody2D::GetPosition() const
 
 void Rigidbody2D::SetPosition(const Vector2f& position)
 {
-    if (m_Body == nullptr)
+    if (m_Body == nullptr || !IsFinite(position))
         return;
     m_Body->SetTransform(b2Vec2(ClampGeneral(position.x), ClampGeneral(position.y)), m_Body->GetAngle());
     WakeBody();
@@ -535,7 +539,7 @@ float Rigidbody2D::GetRotation() const
 
 void Rigidbody2D::SetRotation(float degrees)
 {
-    if (m_Body == nullptr)
+    if (m_Body == nullptr || !IsFinite(degrees))
         return;
     float radians = degrees * kDegreesToRadians;
     if (degrees < -kGeneralLimit)
@@ -550,13 +554,13 @@ void Rigidbody2D::SetRotation(float degrees)
 
 void Rigidbody2D::MovePosition(const Vector2f& target)
 {
-    if (m_Body != nullptr)
+    if (m_Body != nullptr && IsFinite(target))
         m_MovementState.SetLinearMoveState(target);
 }
 
 void Rigidbody2D::MoveRotation(float degrees)
 {
-    if (m_Body != nullptr)
+    if (m_Body != nullptr && IsFinite(degrees))
         m_MovementState.SetAngularMoveState(degrees * kDegreesToRadians);
 }
 
@@ -570,7 +574,7 @@ Vector2f Rigidbody2D::GetVelocity() const
 
 void Rigidbody2D::SetVelocity(const Vector2f& velocity)
 {
-    if (m_Body == nullptr)
+    if (m_Body == nullptr || !IsFinite(velocity))
         return;
     if (m_MovementState.m_LinearMovePending)
     {
@@ -592,7 +596,7 @@ float Rigidbody2D::GetAngularVelocity() const
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond)
 {
-    if (m_Body == nullptr)
+    if (m_Body == nullptr || !IsFinite(degreesPerSecond))
         return;
     const float radians = degreesPerSecond * kDegreesToRadians;
     if (m_MovementState.m_AngularMovePending)
@@ -606,7 +610,7 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond)
 
 void Rigidbody2D::AddForce(const Vector2f& force, ForceMode2D mode)
 {
-    if (m_Body == nullptr || m_Body->GetType() != b2BodyType::kDynamic)
+    if (m_Body == nullptr || m_Body->GetType() != b2BodyType::kDynamic || !IsFinite(force))
         return;
     if (mode == kForceMode2DForce)
         m_Body->AddForceAtCentre(ToB2(force));
@@ -623,7 +627,7 @@ void Rigidbody2D::AddRelativeForce(const Vector2f& force, ForceMode2D mode)
 
 void Rigidbody2D::AddForceAtPosition(const Vector2f& force, const Vector2f& position, ForceMode2D mode)
 {
-    if (m_Body == nullptr || m_Body->GetType() != b2BodyType::kDynamic)
+    if (m_Body == nullptr || m_Body->GetType() != b2BodyType::kDynamic || !IsFinite(force) || !IsFinite(position))
         return;
     if (mode == kForceMode2DForce)
         m_Body->AddForceAtPoint(ToB2(force), ToB2(position));
@@ -633,7 +637,7 @@ void Rigidbody2D::AddForceAtPosition(const Vector2f& force, const Vector2f& posi
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode)
 {
-    if (m_Body == nullptr || m_Body->GetType() != b2BodyType::kDynamic)
+    if (m_Body == nullptr || m_Body->GetType() != b2BodyType::kDynamic || !IsFinite(torque))
         return;
     if (mode == kForceMode2DForce)
         m_Body->AddTorqueAmount(torque);

@@ -24,8 +24,9 @@ b2PrismaticJoint* Prismatic(b2Joint* joint)
 
 void JointTranslationLimits2D::Clamp()
 {
-    m_LowerTranslation = physics2d::ClampGeneral(m_LowerTranslation);
-    m_UpperTranslation = physics2d::ClampGeneral(m_UpperTranslation);
+    const JointTranslationLimits2D defaults;
+    m_LowerTranslation = physics2d::ClampGeneral(physics2d::FiniteOr(m_LowerTranslation, defaults.m_LowerTranslation));
+    m_UpperTranslation = physics2d::ClampGeneral(physics2d::FiniteOr(m_UpperTranslation, defaults.m_UpperTranslation));
     if (m_UpperTranslation < m_LowerTranslation)
         m_UpperTranslation = m_LowerTranslation;
 }
@@ -47,7 +48,7 @@ void SliderJoint2D::Reset()
 void SliderJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Angle = physics2d::ClampGeneral(m_Angle);
+    m_Angle = physics2d::ClampGeneral(physics2d::FiniteOr(m_Angle, 0.0f));
     m_Motor.Clamp();
     m_TranslationLimits.Clamp();
 }
@@ -61,7 +62,7 @@ void SliderJoint2D::Cleanup(bool forget)
 
 void SliderJoint2D::SetAngle(float angle)
 {
-    m_Angle = physics2d::ClampGeneral(angle);
+    m_Angle = physics2d::ClampGeneral(physics2d::FiniteOr(angle, m_Angle));
     if (m_Joint != nullptr)
         ReCreate(true);
 }
@@ -136,7 +137,7 @@ float SliderJoint2D::GetMotorForce(float timeStep) const
 
 void SliderJoint2D::Create()
 {
-    if (!CanCreate())
+    if (!CanCreate() || !AnchorsFitTheSolver())
         return;
     b2PrismaticJointDef def;
     def.localAnchorA = ScaledAnchor();

@@ -30,28 +30,28 @@ void SpringJoint2D::Reset()
 void SpringJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Distance = ClampDistance(m_Distance);
-    m_DampingRatio = ClampRatio(m_DampingRatio);
-    m_Frequency = physics2d::ClampNonNegative(m_Frequency);
+    m_Distance = ClampDistance(physics2d::FiniteOr(m_Distance, 1.0f));
+    m_DampingRatio = ClampRatio(physics2d::FiniteOr(m_DampingRatio, 0.0f));
+    m_Frequency = physics2d::ClampNonNegative(physics2d::FiniteOr(m_Frequency, 1.0f));
 }
 
 void SpringJoint2D::SetDistance(float distance)
 {
-    m_Distance = ClampDistance(distance);
+    m_Distance = ClampDistance(physics2d::FiniteOr(distance, m_Distance));
     if (m_Joint != nullptr)
         static_cast<b2DistanceJoint*>(m_Joint)->SetLength(m_Distance);
 }
 
 void SpringJoint2D::SetDampingRatio(float ratio)
 {
-    m_DampingRatio = ClampRatio(ratio);
+    m_DampingRatio = ClampRatio(physics2d::FiniteOr(ratio, m_DampingRatio));
     if (m_Joint != nullptr)
         static_cast<b2DistanceJoint*>(m_Joint)->SetDampingRatio(m_DampingRatio);
 }
 
 void SpringJoint2D::SetFrequency(float frequency)
 {
-    m_Frequency = physics2d::ClampNonNegative(frequency);
+    m_Frequency = physics2d::ClampNonNegative(physics2d::FiniteOr(frequency, m_Frequency));
     if (m_Joint != nullptr)
         static_cast<b2DistanceJoint*>(m_Joint)->SetFrequency(m_Frequency);
 }
@@ -68,7 +68,7 @@ float SpringJoint2D::GetReactionTorque(float timeStep) const
 
 void SpringJoint2D::Create()
 {
-    if (!CanCreate())
+    if (!CanCreate() || !AnchorsFitTheSolver())
         return;
     b2DistanceJointDef def;
     def.localAnchorA = ScaledAnchor();

@@ -7,6 +7,8 @@
 #include "Runtime/Physics2D/Physics2DClamp.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
+#include <algorithm>
+
 using physics2d::kDegreesToRadians;
 using physics2d::kRadiansToDegrees;
 
@@ -20,14 +22,46 @@ b2WheelJoint* Wheel(b2Joint* joint)
 
 void JointSuspension2D::Clamp()
 {
-    m_DampingRatio = physics2d::Clamp(m_DampingRatio, 0.0f, 1.0f);
-    m_Frequency = physics2d::ClampNonNegative(m_Frequency);
-    m_Angle = physics2d::ClampGeneral(m_Angle);
+    const JointSuspension2D defaults;
+    m_DampingRatio = physics2d::Clamp(physics2d::FiniteOr(m_DampingRatio, defaults.m_DampingRatio), 0.0f, 1.0f);
+    m_Frequency = physics2d::ClampNonNegative(physics2d::FiniteOr(m_Frequency, defaults.m_Frequency));
+    m_Angle = physics2d::ClampGeneral(physics2d::FiniteOr(m_Angle, defaults.m_Angle));
 }
 
 WheelJoint2D::WheelJoint2D(MemLabelId label, ObjectCreationMode mode) : AnchoredJoint2D(label, mode) {}
 
 WheelJoint2D::~WheelJoint2D() {}
+
+namespace
+{
+// The maximum the solver gets: b2Clamp with a negative maximum has its low
+// bound above its high one and always answers the full torque.
+float SolverMaximumTorque(const JointMotor2D& motor)
+{
+    return std::max(0.0f, motor.m_MaximumMotorForce);
+}
+
+// Records are stored as given, but a field the solver cannot hold takes its
+// default.
+JointMotor2D FiniteMotor(const JointMotor2D& motor)
+{
+    const JointMotor2D defaults;
+    JointMotor2D finite;
+    finite.m_MotorSpeed = physics2d::FiniteOr(motor.m_MotorSpeed, defaults.m_MotorSpeed);
+    finite.m_MaximumMotorForce = physics2d::FiniteOr(motor.m_MaximumMotorForce, defaults.m_MaximumMotorForce);
+    return finite;
+}
+
+JointSuspension2D FiniteSuspension(const JointSuspension2D& suspension)
+{
+    const JointSuspension2D defaults;
+    JointSuspension2D finite;
+    finite.m_DampingRatio = physics2d::FiniteOr(suspension.m_DampingRatio, defaults.m_DampingRatio);
+    finite.m_Frequency = physics2d::FiniteOr(suspension.m_Frequency, defaults.m_Frequency);
+    finite.m_Angle = physics2d::FiniteOr(suspension.m_Angle, defaults.m_Angle);
+    return finite;
+}
+} // namespace
 
 void WheelJoint2D::Reset()
 {
@@ -53,19 +87,19 @@ void WheelJoint2D::SetUseMotor(bool use)
 
 void WheelJoint2D::SetMotor(const JointMotor2D& motor)
 {
-    m_Motor = motor;
+    m_Motor = FiniteMotor(motor);
     m_UseMotor = true;
     if (m_Joint == nullptr)
         return;
     b2WheelJoint* joint = Wheel(m_Joint);
     joint->EnableMotor(true);
     joint->SetMotorSpeed(m_Motor.m_MotorSpeed * kDegreesToRadians);
-    joint->SetMaxMotorTorque(m_Motor.m_MaximumMotorForce);
+    joint->SetMaxMotorTorque(SolverMaximumTorque(m_Motor));
 }
 
 void WheelJoint2D::SetSuspension(const JointSuspension2D& suspension)
 {
-    m_Suspension = suspension;
+    m_Suspension = FiniteSuspension(suspension);
     if (m_Joint != nullptr)
         ReCreate(false);
 }
@@ -90,7 +124,7 @@ float WheelJoint2D::GetMotorTorque(float timeStep) const
 void WheelJoint2D::Create()
 {
     // A wheel always turns on another rigid body.
-    if (GetConnectedRigidbody() == nullptr || !CanCreate())
+    if (GetConnectedRigidbody() == nullptr || !CanCreate() || !AnchorsFitTheSolver())
         return;
     b2WheelJointDef def;
     def.localAnchorA = ScaledAnchor();
@@ -98,7 +132,7 @@ void WheelJoint2D::Create()
     const float a = m_Suspension.m_Angle / 360.0f * 2.0f * 3.1415927f;
     def.localAxisA = b2Vec2(std::cos(a), std::sin(a));
     def.enableMotor = m_UseMotor;
-    def.maxMotorTorque = m_Motor.m_MaximumMotorForce;
+    def.maxMotorTorque = SolverMaximumTorque(m_Motor);
     def.motorSpeed = m_Motor.m_MotorSpeed * kDegreesToRadians;
     def.frequencyHz = m_Suspension.m_Frequency;
     def.dampingRatio = m_Suspension.m_DampingRatio;

@@ -153,6 +153,15 @@ TEST(Box2DStackAllocator, FillsTheBufferThenFallsBackToTheHeap)
     EXPECT_EQ(stack->GetMaxAllocation(), 102408);
 }
 
+TEST(Box2DStackAllocator, ASizeWhoseRoundingOverflowsIsRefused)
+{
+    auto stack = std::make_unique<b2StackAllocator>();
+    EXPECT_EQ(nullptr, stack->Allocate(0x7FFFFFFF));
+    EXPECT_EQ(nullptr, stack->Allocate(0x7FFFFFFA));
+    EXPECT_EQ(stack->GetEntryCount(), 0) << "nothing to free";
+    EXPECT_EQ(stack->GetMaxAllocation(), 0);
+}
+
 TEST(Box2DStackAllocator, MaxAllocationCountsHeapFallbacks)
 {
     auto stack = std::make_unique<b2StackAllocator>();

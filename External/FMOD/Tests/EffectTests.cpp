@@ -12,6 +12,7 @@
 #include <cmath>
 #include <complex>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -125,6 +126,45 @@ TEST_F(KitEffects, EchoRepeatsAfterItsDelayWithItsDecay)
     echo->setParameter(FMOD_DSP_ECHO_DELAY, 7000);
     echo->getParameter(FMOD_DSP_ECHO_DELAY, &delay, nullptr, 0);
     EXPECT_EQ(delay, 7000.0f) << "the parameter reads back as set; the unit clamps inside";
+}
+
+// A NaN parameter would spread through the mix, and round the reverb's
+// feedback for good: refused as the channel setters refuse it, the old value
+// kept and the response finite.
+TEST_F(KitEffects, NonFiniteParametersAreRefused)
+{
+    struct Row
+    {
+        const char* what;
+        FMOD_DSP_TYPE type;
+        int index;
+    };
+    const Row rows[] = {
+        {"chorus dry", FMOD_DSP_TYPE_CHORUS, FMOD_DSP_CHORUS_DRYMIX},
+        {"echo wet", FMOD_DSP_TYPE_ECHO, FMOD_DSP_ECHO_WETMIX},
+        {"reverb room", FMOD_DSP_TYPE_SFXREVERB, FMOD_DSP_SFXREVERB_ROOM},
+        {"low-pass cutoff", FMOD_DSP_TYPE_LOWPASS, FMOD_DSP_LOWPASS_CUTOFF},
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Row& row : rows)
+    {
+        FMOD::DSP* dsp = OnMaster(row.type);
+        float before = 0;
+        dsp->getParameter(row.index, &before, nullptr, 0);
+        for (float bad : {std::nanf(""), inf, -inf})
+        {
+            EXPECT_EQ(dsp->setParameter(row.index, bad), FMOD_ERR_INVALID_PARAM) << row.what << " " << bad;
+            float now = 0;
+            dsp->getParameter(row.index, &now, nullptr, 0);
+            EXPECT_EQ(now, before) << row.what << " " << bad;
+        }
+        const std::vector<float> h = ImpulseResponse(4800);
+        size_t finite = 0;
+        for (float sample : h)
+            finite += std::isfinite(sample) ? 1 : 0;
+        EXPECT_EQ(finite, h.size()) << row.what;
+        dsp->release();
+    }
 }
 
 TEST_F(KitEffects, DistortionThenLowPassDiffersFromTheReverseChain)

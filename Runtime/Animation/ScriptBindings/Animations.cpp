@@ -29,6 +29,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/TrackedReference.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -296,6 +297,8 @@ float AnimationClip_Get_Custom_PropFrameRate(ClipArg self)
 void AnimationClip_Set_Custom_PropFrameRate(ClipArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_frameRate");
+    if (!AnimationClip::IsUsableSampleRate(value))
+        Scripting::RaiseArgumentException("AnimationClip.frameRate: the rate must be positive and finite");
     GetRefOrRaise(self).SetSampleRate(value);
 }
 
@@ -382,12 +385,27 @@ void CheckKeyIndex(const AnimationCurve& curve, int index, const char* name)
         Scripting::RaiseOutOfRangeException("%s", name);
 }
 
+// Keys are kept in time order: a NaN or infinite time has no place in it
+// (tangents may be infinite: a stepped key).
+void RequireKeyTime(const char* member, const Key& key)
+{
+    RequireFinite(member, key.time);
+}
+
 // Keys from a managed array, sorted by time; keys at one time keep the
 // array's order (a stable sort), so the outcome does not depend on the sort.
+// Checked before anything is copied: the refusal leaves this frame at once.
 void AssignKeys(AnimationCurve& curve, MonoArray* keys)
 {
+    const uintptr_t count = scripting_array_length_safe(keys);
+    for (uintptr_t i = 0; i < count; ++i)
+    {
+        Key key;
+        std::memcpy(&key, scripting_array_element_ptr(keys, int(i), int(sizeof(Key))), sizeof(Key));
+        RequireKeyTime("AnimationCurve.keys", key);
+    }
     std::vector<Key> sorted;
-    if (const uintptr_t count = scripting_array_length_safe(keys))
+    if (count != 0)
     {
         sorted.resize(count);
         std::memcpy(sorted.data(), scripting_array_element_ptr(keys, 0, int(sizeof(Key))), count * sizeof(Key));
@@ -421,11 +439,13 @@ float AnimationCurve_CUSTOM_Evaluate(MonoObject* self, float time)
 
 int AnimationCurve_CUSTOM_AddKey(MonoObject* self, float time, float value)
 {
+    RequireFinite("AnimationCurve.AddKey", time);
     return AddKeySmoothTangents(CurveOrRaise(self), time, value);
 }
 
 int AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal(MonoObject* self, const Key* key)
 {
+    RequireKeyTime("AnimationCurve.AddKey", *key);
     return CurveOrRaise(self).AddKey(*key);
 }
 
@@ -433,6 +453,7 @@ int AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey(MonoObject* self, int index, con
 {
     AnimationCurve& curve = CurveOrRaise(self);
     CheckKeyIndex(curve, index, "MoveKey");
+    RequireKeyTime("AnimationCurve.MoveKey", *key);
     return MoveCurveKey(curve, index, *key);
 }
 
@@ -762,6 +783,7 @@ float AnimationState_Get_Custom_PropWeight(MonoObject* self)
 void AnimationState_Set_Custom_PropWeight(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_weight");
+    RequireFinite("AnimationState.weight", value);
     StateOrRaise(self).SetWeight(value);
 }
 
@@ -786,6 +808,7 @@ float AnimationState_Get_Custom_PropTime(MonoObject* self)
 void AnimationState_Set_Custom_PropTime(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_time");
+    RequireFinite("AnimationState.time", value);
     StateOrRaise(self).SetTime(value);
 }
 
@@ -798,6 +821,7 @@ float AnimationState_Get_Custom_PropNormalizedTime(MonoObject* self)
 void AnimationState_Set_Custom_PropNormalizedTime(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_normalizedTime");
+    RequireFinite("AnimationState.normalizedTime", value);
     StateOrRaise(self).SetNormalizedTime(value);
 }
 
@@ -810,6 +834,7 @@ float AnimationState_Get_Custom_PropSpeed(MonoObject* self)
 void AnimationState_Set_Custom_PropSpeed(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_speed");
+    RequireFinite("AnimationState.speed", value);
     StateOrRaise(self).SetSpeed(value);
 }
 
@@ -822,6 +847,7 @@ float AnimationState_Get_Custom_PropNormalizedSpeed(MonoObject* self)
 void AnimationState_Set_Custom_PropNormalizedSpeed(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_normalizedSpeed");
+    RequireFinite("AnimationState.normalizedSpeed", value);
     StateOrRaise(self).SetNormalizedSpeed(value);
 }
 

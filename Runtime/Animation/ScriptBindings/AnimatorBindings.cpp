@@ -18,6 +18,7 @@
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 
 #include <string>
 
@@ -352,6 +353,7 @@ float Animator_Get_Custom_PropSpeed(AnimatorArg self)
 void Animator_Set_Custom_PropSpeed(AnimatorArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_speed");
+    RequireFinite("Animator.speed", value);
     GetRefOrRaise(self).SetSpeed(value);
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 
 namespace
 {
@@ -57,6 +58,7 @@ float Animator_CUSTOM_GetLayerWeight(AnimatorArg self, int layer)
 void Animator_CUSTOM_SetLayerWeight(AnimatorArg self, int layer, float weight)
 {
     TOVIX_BINDING_MAIN_THREAD("SetLayerWeight");
+    RequireFinite("Animator.SetLayerWeight", weight);
     GetRefOrRaise(self).SetLayerWeight(layer, weight);
 }
 
@@ -132,6 +134,7 @@ void Animator_CUSTOM_INTERNAL_get_bodyPosition(AnimatorArg self, Vector3f& value
 void Animator_CUSTOM_INTERNAL_set_bodyPosition(AnimatorArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_bodyPosition");
+    RequireFinite("Animator.bodyPosition", value);
     GetRefOrRaise(self).SetBodyPosition(value);
 }
 
@@ -144,6 +147,7 @@ void Animator_CUSTOM_INTERNAL_get_bodyRotation(AnimatorArg self, Quaternionf& va
 void Animator_CUSTOM_INTERNAL_set_bodyRotation(AnimatorArg self, const Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_bodyRotation");
+    RequireFinite("Animator.bodyRotation", value);
     GetRefOrRaise(self).SetBodyRotation(value);
 }
 
@@ -156,6 +160,7 @@ void Animator_CUSTOM_GetIKPosition(AnimatorArg self, int goal, Vector3f& value)
 void Animator_CUSTOM_INTERNAL_CALL_SetIKPosition(AnimatorArg self, int goal, const Vector3f& position)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetIKPosition");
+    RequireFinite("Animator.SetIKPosition", position);
     GetRefOrRaise(self).SetGoalPosition(goal, position);
 }
 
@@ -168,6 +173,7 @@ void Animator_CUSTOM_GetIKRotation(AnimatorArg self, int goal, Quaternionf& valu
 void Animator_CUSTOM_INTERNAL_CALL_SetIKRotation(AnimatorArg self, int goal, const Quaternionf& rotation)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetIKRotation");
+    RequireFinite("Animator.SetIKRotation", rotation);
     GetRefOrRaise(self).SetGoalRotation(goal, rotation);
 }
 
@@ -180,6 +186,7 @@ float Animator_CUSTOM_GetIKPositionWeight(AnimatorArg self, int goal)
 void Animator_CUSTOM_SetIKPositionWeight(AnimatorArg self, int goal, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetIKPositionWeight");
+    RequireFinite("Animator.SetIKPositionWeight", value);
     GetRefOrRaise(self).SetGoalWeightPosition(goal, value);
 }
 
@@ -192,12 +199,14 @@ float Animator_CUSTOM_GetIKRotationWeight(AnimatorArg self, int goal)
 void Animator_CUSTOM_SetIKRotationWeight(AnimatorArg self, int goal, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetIKRotationWeight");
+    RequireFinite("Animator.SetIKRotationWeight", value);
     GetRefOrRaise(self).SetGoalWeightRotation(goal, value);
 }
 
 void Animator_CUSTOM_INTERNAL_CALL_SetLookAtPosition(AnimatorArg self, const Vector3f& position)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetLookAtPosition");
+    RequireFinite("Animator.SetLookAtPosition", position);
     GetRefOrRaise(self).SetLookAtPosition(position);
 }
 
@@ -207,6 +216,8 @@ void Animator_CUSTOM_SetLookAtWeight(AnimatorArg self, float weight, float bodyW
                                      float eyesWeight, float clampWeight)
 {
     TOVIX_BINDING_MAIN_THREAD("SetLookAtWeight");
+    for (float value : {weight, bodyWeight, headWeight, eyesWeight, clampWeight})
+        RequireFinite("Animator.SetLookAtWeight", value);
     GetRefOrRaise(self).SetLookAtBodyWeight(bodyWeight * weight);
     GetRefOrRaise(self).SetLookAtHeadWeight(headWeight * weight);
     GetRefOrRaise(self).SetLookAtEyesWeight(eyesWeight * weight);
@@ -234,6 +245,7 @@ float Animator_Get_Custom_PropFeetPivotActive(AnimatorArg self)
 void Animator_Set_Custom_PropFeetPivotActive(AnimatorArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_feetPivotActive");
+    RequireFinite("Animator.feetPivotActive", value);
     GetRefOrRaise(self).SetFeetPivotActive(value);
 }
 
@@ -381,6 +393,7 @@ float Animator_Get_Custom_PropPlaybackTime(AnimatorArg self)
 void Animator_Set_Custom_PropPlaybackTime(AnimatorArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_playbackTime");
+    RequireFinite("Animator.playbackTime", value);
     GetRefOrRaise(self).SetPlaybackTime(value);
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 
 #include <string>
 #include <vector>
@@ -47,12 +48,17 @@ ScriptingBool Avatar_Get_Custom_PropIsHuman(AvatarArg self)
 void Avatar_CUSTOM_SetMuscleMinMax(AvatarArg self, int muscleId, float min, float max)
 {
     TOVIX_BINDING_MAIN_THREAD("SetMuscleMinMax");
+    // The avatar's Human is shared by every humanoid on it: a NaN would make
+    // each of them evaluate a non-finite pose every frame.
+    RequireFinite("Avatar.SetMuscleMinMax", min);
+    RequireFinite("Avatar.SetMuscleMinMax", max);
     GetRefOrRaise(self).SetMuscleMinMax(muscleId, min, max);
 }
 
 void Avatar_CUSTOM_SetParameter(AvatarArg self, int parameterId, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetParameter");
+    RequireFinite("Avatar.SetParameter", value);
     GetRefOrRaise(self).SetParameter(parameterId, value);
 }
 

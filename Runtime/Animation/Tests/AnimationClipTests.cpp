@@ -9,6 +9,9 @@
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,6 +81,13 @@ TEST_F(Clip, RangeRows)
     mixed.AddRuntimeEvent(Event(3.0f));
     mixed.AddRuntimeEvent(Event(0.25f));
     EXPECT_EQ(std::make_pair(0.25f, 3.0f), mixed.GetRange());
+    {
+        LogMessageCapture log;
+        mixed.AddRuntimeEvent(Event(std::numeric_limits<float>::quiet_NaN()));
+        mixed.AddRuntimeEvent(Event(std::numeric_limits<float>::infinity()));
+        EXPECT_EQ(2, log.CountContaining("the event's time must be finite"));
+    }
+    EXPECT_EQ(std::make_pair(0.25f, 3.0f), mixed.GetRange()) << "non-finite event times are refused";
     mixed.AddRotationCurve(AnimationCurveQuat(), "empty");
     mixed.ClipWasModified(false);
     EXPECT_EQ(std::make_pair(0.25f, 3.0f), mixed.GetRange());
@@ -313,6 +323,84 @@ TEST_F(Clip, UsersAreToldNewestFirstAlsoWhenOneUnlinksDuringTheWalk)
         DestroyHierarchy(*objects[i]);
     }
     gUsers.clear();
+}
+
+// A range with a non-finite end (frames over a zero rate) is left out, as a
+// too-short one is; a cut with NaN key times would make the poses NaN.
+TEST_F(Clip, ARangeWithANonFiniteEndIsLeftOut)
+{
+    AnimationClip& source = NewClip();
+    source.AddFloatCurve(Curve({Key(0, 0, 1, 1), Key(1, 1), Key(2, 0, -1, -1)}), "a", 23, "m_Value");
+    source.AddPositionCurve(VectorCurve(0, 2), "p");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* what;
+        float start, stop;
+        size_t curves;
+    };
+    const Row rows[] = {
+        {"frames 0..30 at rate 0", 0.0f / 0.0f, 30.0f / 0.0f, 0},
+        {"NaN..NaN", nan, nan, 0},
+        {"0..inf", 0.0f, inf, 0},
+        {"-inf..1", -inf, 1.0f, 0},
+        {"0.5..1.5 (control)", 0.5f, 1.5f, 1},
+    };
+    for (const Row& row : rows)
+        for (bool loop : {false, true})
+        {
+            AnimationClip& cut = NewClip();
+            ClipAnimation(source, cut, row.start, row.stop, loop);
+            EXPECT_EQ(row.curves, cut.GetFloatCurves().size()) << row.what << " loop " << loop;
+            EXPECT_EQ(row.curves, cut.GetPositionCurves().size()) << row.what << " loop " << loop;
+            for (const AnimationClip::FloatCurve& c : cut.GetFloatCurves())
+                for (int k = 0; k < c.curve.GetKeyCount(); ++k)
+                    EXPECT_TRUE(std::isfinite(c.curve.GetKey(k).time)) << row.what;
+        }
+
+    // The rate the frames are divided by: kept when not positive and finite,
+    // and a stored one reset to the default.
+    for (float bad : {0.0f, -30.0f, nan, inf})
+    {
+        source.SetSampleRate(24);
+        source.SetSampleRate(bad);
+        EXPECT_EQ(24.0f, source.GetSampleRate()) << bad;
+    }
+    AnimationClip& stored = NewClip();
+    stored.SetSampleRate(47.25f);
+    Bytes bytes = WriteClip(stored);
+    const float marker = 47.25f, zero = 0.0f;
+    int found = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+        if (std::memcmp(bytes.data() + at, &marker, 4) == 0)
+        {
+            std::memcpy(bytes.data() + at, &zero, 4);
+            ++found;
+        }
+    ASSERT_EQ(1, found) << "the stored rate";
+    ReadClip(stored, bytes);
+    stored.CheckConsistency();
+    EXPECT_EQ(60.0f, stored.GetSampleRate());
+
+    // A stored event at a NaN time is dropped; the others stay.
+    AnimationClip& events = NewClip();
+    events.AddRuntimeEvent(Event(0.5f, "kept"));
+    events.AddRuntimeEvent(Event(7.125f, "dropped"));
+    bytes = WriteClip(events);
+    const float eventMarker = 7.125f;
+    found = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+        if (std::memcmp(bytes.data() + at, &eventMarker, 4) == 0)
+        {
+            std::memcpy(bytes.data() + at, &nan, 4);
+            ++found;
+        }
+    ASSERT_EQ(1, found) << "the stored event time";
+    ReadClip(events, bytes);
+    events.CheckConsistency();
+    ASSERT_EQ(1u, events.GetEvents().size());
+    EXPECT_EQ(0.5f, events.GetEvents()[0].time);
 }
 
 TEST_F(Clip, CuttingARangeIntoAnotherClip)

@@ -176,7 +176,10 @@ TEST_F(AnimationScripts, TheComponentAndItsStatesAnswerScripts)
     EXPECT_EQ(std::vector<int>{2}, animation->GetSyncedLayers());
 
     EXPECT_EQ("time=1 normalized=0.5 length=2 speed=2 nspeed=1 weight=0.25 layer=3 blend=Additive wrap=ClampForever "
-              "clip=set enabled=True mixNull=System.NullReferenceException:  name=renamed byName=True",
+              "clip=set enabled=True mixNull=System.NullReferenceException:  name=renamed byName=True nan=System.ArgumentException: "
+              "AnimationState.time: the value must be finite (not NaN or infinite)/System.ArgumentException: AnimationState.speed: "
+              "the value must be finite (not NaN or infinite)/System.ArgumentException: AnimationState.weight: the value must be "
+              "finite (not NaN or infinite) kept=0.25",
               CallProbeText("StateValues", {wrapper}));
 
     EXPECT_EQ("queued=swing - Queued Clone faded=swing - Queued Clone stopped=False crossfade=True default=False", CallProbeText("QueueAndStop", {wrapper}));
@@ -231,7 +234,11 @@ TEST_F(AnimationScripts, CurvesEditTheirKeysAndRefuseBadIndices)
               "removed=0:2,1:5 moved=1:1:5,2:8",
               CallProbeText("CurveEdits", {}));
     // Keys come back ascending; keys at one time keep the order they were given in.
-    EXPECT_EQ("descending=1:2,2:1,3:0 equal=0:20,1:10,1:30,1:40 null=0", CallProbeText("CurveKeyOrder", {}));
+    const std::string finite = ": the value must be finite (not NaN or infinite)";
+    EXPECT_EQ("descending=1:2,2:1,3:0 equal=0:20,1:10,1:30,1:40 null=0 nan=System.ArgumentException: AnimationCurve.AddKey" +
+                  finite + "|System.ArgumentException: AnimationCurve.AddKey" + finite +
+                  "|System.ArgumentException: AnimationCurve.keys" + finite + " length=0",
+              CallProbeText("CurveKeyOrder", {}));
     EXPECT_EQ("0->8/8 1->8/8 2->2/2 4->4/4 8->8/8 3->8/8 loop(1.25)=0.15625", CallProbeText("CurveWrapModes", {}));
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Animation/Tests/AnimatorSceneSupport.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
@@ -112,6 +113,54 @@ TEST_F(Humanoid, GoalRotationsReadBackAsSetThoughStoredWithTheirOffset)
     EXPECT_EQ(math::float4(body.x * 3, body.y * 3, body.z * 3, body.w * 3), Pose(animator).m_RootX.q)
         << "stored as given";
     ExpectSameRotation(body, animator.GetBodyRotation(), 1e-6f, "read normalised");
+}
+
+// A script's default Quaternion is (0, 0, 0, 0): from OnAnimatorIK it must
+// read as the identity, not a NaN pose that every bone then refuses. NaN and
+// infinite positions and weights keep the old value.
+TEST_F(Humanoid, ZeroRotationsAreTheIdentityAndNonFiniteValuesAreKeptOut)
+{
+    Animator& animator = Walking();
+    const Quaternionf zero(0, 0, 0, 0);
+    animator.SetBodyRotation(zero);
+    ExpectSameRotation(Quaternionf(0, 0, 0, 1), animator.GetBodyRotation(), 1e-6f, "body");
+    for (int goal = 0; goal < 4; ++goal)
+    {
+        animator.SetGoalRotation(goal, zero);
+        animator.SetGoalWeightRotation(goal, 1);
+        ExpectSameRotation(Quaternionf(0, 0, 0, 1), animator.GetGoalRotation(goal), 1e-6f, "goal");
+    }
+
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    animator.SetBodyPosition(Vector3f(0, 1, 0));
+    animator.SetGoalPosition(1, Vector3f(0.5f, 1, 0));
+    animator.SetGoalWeightPosition(1, 0.5f);
+    animator.SetLookAtPosition(Vector3f(1, 2, 3));
+    animator.SetLookAtBodyWeight(0.2f);
+    animator.SetLayerWeight(0, 1);
+    const Quaternionf body = animator.GetBodyRotation();
+    for (float bad : {nan, inf, -inf})
+    {
+        animator.SetBodyPosition(Vector3f(bad, 0, 0));
+        animator.SetBodyRotation(Quaternionf(0, bad, 0, 1));
+        animator.SetGoalPosition(1, Vector3f(0, bad, 0));
+        animator.SetGoalRotation(1, Quaternionf(bad, 0, 0, 1));
+        animator.SetGoalWeightPosition(1, bad);
+        animator.SetGoalWeightRotation(1, bad);
+        animator.SetLookAtPosition(Vector3f(0, 0, bad));
+        animator.SetLookAtBodyWeight(bad);
+        animator.SetLayerWeight(0, bad);
+        EXPECT_EQ(Vector3f(0, 1, 0), animator.GetBodyPosition()) << bad;
+        EXPECT_EQ(body, animator.GetBodyRotation()) << bad;
+        EXPECT_EQ(Vector3f(0.5f, 1, 0), animator.GetGoalPosition(1)) << bad;
+        ExpectSameRotation(Quaternionf(0, 0, 0, 1), animator.GetGoalRotation(1), 1e-6f, "goal kept");
+        EXPECT_EQ(0.5f, animator.GetGoalWeightPosition(1)) << bad;
+        EXPECT_EQ(1.0f, animator.GetGoalWeightRotation(1)) << bad;
+        EXPECT_EQ(math::float4(1, 2, 3, 0), Pose(animator).m_LookAtPosition) << bad;
+        EXPECT_EQ(0.2f, Pose(animator).m_LookAtWeight.y) << bad;
+        EXPECT_EQ(1.0f, animator.GetLayerWeight(0)) << bad;
+    }
 }
 
 TEST_F(Humanoid, BadGoalIndicesLogAndChangeNothing)

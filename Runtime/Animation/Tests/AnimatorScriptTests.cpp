@@ -296,6 +296,29 @@ TEST_F(AnimatorScripts, OffTheMainThreadOnlyStringToHashRuns)
     EXPECT_EQ(avatarsBefore, Object::FindAllDerivedObjects(ClassID(Avatar), nullptr, false)) << "no avatar was built";
 }
 
+// An Avatar's Human is shared by every humanoid on it, and a clip's frames
+// are divided by its rate: non-finite values and a zero rate are refused,
+// the old values kept.
+TEST_F(AnimatorScripts, NonFiniteAvatarClipAndHumanoidValuesAreRefused)
+{
+    AvatarTest::HumanoidRig rig = AvatarTest::MakeHumanoidRig(false);
+    m_Made.push_back(rig.root->GetInstanceID());
+    Avatar& avatar = AvatarTest::NewAvatar("Tuned");
+    m_Made.push_back(avatar.GetInstanceID());
+    ASSERT_EQ("", AvatarTest::BuildHumanoid(avatar, rig));
+    const float armTwist = avatar.GetHuman()->m_ArmTwist;
+    const std::string ae = "System.ArgumentException: ";
+    const std::string finite = ": the value must be finite (not NaN or infinite)";
+    EXPECT_EQ("parameter: " + ae + "Avatar.SetParameter" + finite + "|twist: " + ae + "Avatar.SetParameter" + finite +
+                  "|limits: " + ae + "Avatar.SetMuscleMinMax" + finite + "|rate: " + ae +
+                  "AnimationClip.frameRate: the rate must be positive and finite 60|body: " + ae + "Animator.bodyPosition" +
+                  finite + "|rotation: " + ae + "Animator.bodyRotation" + finite + "|ik: " + ae + "Animator.SetIKPosition" +
+                  finite + "|weight: " + ae + "Animator.SetIKRotationWeight" + finite + "|layer: " + ae +
+                  "Animator.SetLayerWeight" + finite + "|speed: " + ae + "Animator.speed" + finite,
+              CallProbeText("NonFiniteAnimationRows", {WrapperOf(&avatar)}));
+    EXPECT_EQ(armTwist, avatar.GetHuman()->m_ArmTwist);
+}
+
 // A script's field initializer runs on the loading thread: a humanoid avatar
 // it reaches is neither read nor edited from there.
 TEST_F(AnimatorScripts, OffTheMainThreadAnAvatarIsNeitherReadNorEdited)

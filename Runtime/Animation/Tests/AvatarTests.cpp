@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <cstring>
 #include <random>
@@ -282,6 +283,22 @@ TEST_F(AvatarAsset, EditingLimitsAndParameters)
         avatar.SetParameter(i, 0.25f + float(i));
         EXPECT_EQ(*fields[i], 0.25f + float(i)) << i;
     }
+
+    // The Human is shared by every humanoid on the avatar: a non-finite
+    // value keeps the old one.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {std::nanf(""), inf, -inf})
+    {
+        for (int i = 0; i < 7; ++i)
+        {
+            avatar.SetParameter(i, bad);
+            EXPECT_EQ(*fields[i], 0.25f + float(i)) << i << " " << bad;
+        }
+        avatar.SetMuscleMinMax(19, bad, 10);
+        avatar.SetMuscleMinMax(19, -10, bad);
+        EXPECT_EQ(after.m_Limit.m_Min.y, -30 * 0.0174532924f) << bad;
+        EXPECT_EQ(after.m_Limit.m_Max.y, 45 * 0.0174532924f) << bad;
+    }
 }
 
 TEST_F(AvatarAsset, ZYPostQAndLimitProjection)
@@ -454,6 +471,10 @@ TEST_F(AvatarAsset, BuilderMessages)
              r.Get("Left Index Proximal").SetParent(&r.Get("Chest"), kLocalPositionStays);
          },
          "AvatarBuilder 'Rig': Transform 'LeftHand' is not an ancestor of 'Left Index Proximal'"},
+        {"a NaN arm twist", [](HumanoidRig& r) { r.description.m_ArmTwist = std::nanf(""); },
+         "AvatarBuilder 'Rig': HumanDescription: the twist, stretch and feet spacing values must be finite"},
+        {"an infinite feet spacing", [](HumanoidRig& r) { r.description.m_FeetSpacing = std::numeric_limits<float>::infinity(); },
+         "AvatarBuilder 'Rig': HumanDescription: the twist, stretch and feet spacing values must be finite"},
     };
     for (const Case& c : cases)
     {

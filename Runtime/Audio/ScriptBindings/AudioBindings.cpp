@@ -21,6 +21,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -480,6 +481,12 @@ void AudioSource_CUSTOM_GetSpectrumDataHelper(SourceArg self, MonoArray* samples
 
 // ---- AudioReverbZone
 
+// A NaN or infinite member would reach the mix and, through a reverb's
+// feedback, keep it NaN after it is repaired: refused with ArgumentException,
+// the old value kept. Finite values go to the components' own range checks.
+inline void CheckAudioValue(const char* member, float value) { RequireFinite(member, value); }
+inline void CheckAudioValue(const char*, int) {}
+
 #define TOVIX_ZONE_ACCESSOR(Name, name, Type, getter, setter)                \
     Type AudioReverbZone_Get_Custom_Prop##Name(ZoneArg self)                \
     {                                                                       \
@@ -489,6 +496,7 @@ void AudioSource_CUSTOM_GetSpectrumDataHelper(SourceArg self, MonoArray* samples
     void AudioReverbZone_Set_Custom_Prop##Name(ZoneArg self, Type value)    \
     {                                                                       \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                            \
+        CheckAudioValue("AudioReverbZone." #name, value);                   \
         GetRefOrRaise(self).setter(value);                                  \
     }
 TOVIX_ZONE_ACCESSOR(MinDistance, minDistance, float, GetMinDistance, SetMinDistance)
@@ -506,6 +514,7 @@ TOVIX_ZONE_ACCESSOR(ReverbPreset, reverbPreset, int, GetReverbPreset, SetReverbP
     void AudioReverbZone_Set_Custom_Prop##Name(ZoneArg self, Type value)    \
     {                                                                       \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                            \
+        CheckAudioValue("AudioReverbZone." #name, value);                   \
         AudioReverbZone& zone = GetRefOrRaise(self);                        \
         zone.member = value;                                                \
         zone.VerifyValues();                                                \
@@ -538,6 +547,7 @@ TOVIX_ZONE_MEMBER(Density, density, float, m_Density)
     void Class##_Set_Custom_Prop##Name(Arg self, float value)           \
     {                                                                   \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                        \
+        CheckAudioValue(#Class "." #name, value);                       \
         GetRefOrRaise(self).setter(value);                              \
     }
 TOVIX_FILTER_PROPERTY(AudioLowPassFilter, LowPassArg, CutoffFrequency, cutoffFrequency, GetCutoffFrequency, SetCutoffFrequency)
@@ -604,6 +614,7 @@ void AudioReverbFilter_Set_Custom_PropReverbPreset(ReverbArg self, int preset)
     void AudioReverbFilter_Set_Custom_Prop##Name(ReverbArg self, float value) \
     {                                                                   \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                        \
+        CheckAudioValue("AudioReverbFilter." #name, value);             \
         AudioReverbFilter& filter = GetRefOrRaise(self);                \
         filter.member = value;                                          \
         filter.Update();                                                \

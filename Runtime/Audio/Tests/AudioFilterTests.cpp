@@ -3,15 +3,19 @@
 #include "Runtime/Audio/Tests/AudioSceneSupport.h"
 
 #include "Runtime/Audio/AudioChorusFilter.h"
+#include "Runtime/Audio/AudioDistortionFilter.h"
 #include "Runtime/Audio/AudioEchoFilter.h"
+#include "Runtime/Audio/AudioHighPassFilter.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioCurves.h"
 #include "Runtime/Audio/ReverbPresets.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 namespace
@@ -110,6 +114,90 @@ TEST_F(AudioFilterTest, LoadedValuesAreClampedAndSettersAreNot)
     ASSERT_EQ(lowPass.GetCustomLowpassLevelCurve().GetKeyCount(), 1);
     EXPECT_EQ(lowPass.GetCustomLowpassLevelCurve().GetKey(0).time, 0.0f);
     EXPECT_FLOAT_EQ(lowPass.GetCustomLowpassLevelCurve().GetKey(0).value, 0.5f);
+
+    // A stored NaN would reach the unit: it takes the low end of the range,
+    // or the default where the low end means something else.
+    const float nan = std::nanf("");
+    AudioReverbFilter& reverb = *Make<AudioReverbFilter>();
+    AudioHighPassFilter& highPass = *Make<AudioHighPassFilter>();
+    AudioDistortionFilter& distortion = *Make<AudioDistortionFilter>();
+    AudioSource& source = *Make<AudioSource>();
+    AudioReverbZone& zone = *Make<AudioReverbZone>();
+    struct Row
+    {
+        const char* what;
+        std::function<void(float)> set; // stores as given
+        std::function<float()> checked;
+        float expected;
+    };
+    const Row rows[] = {
+        {"chorus dry", [&](float v) { chorus.SetDryMix(v); }, [&] { chorus.CheckConsistency(); return chorus.GetDryMix(); }, 0.0f},
+        {"chorus rate", [&](float v) { chorus.SetRate(v); }, [&] { chorus.CheckConsistency(); return chorus.GetRate(); }, 0.0f},
+        {"echo wet", [&](float v) { echo.SetWetMix(v); }, [&] { echo.CheckConsistency(); return echo.GetWetMix(); }, 0.0f},
+        {"echo decay", [&](float v) { echo.SetDecayRatio(v); }, [&] { echo.CheckConsistency(); return echo.GetDecayRatio(); }, 0.0f},
+        {"reverb room", [&](float v) { reverb.m_Room = v; }, [&] { reverb.CheckConsistency(); return reverb.m_Room; }, -10000.0f},
+        {"reverb dry", [&](float v) { reverb.m_DryLevel = v; }, [&] { reverb.CheckConsistency(); return reverb.m_DryLevel; },
+         -10000.0f},
+        {"reverb decay", [&](float v) { reverb.m_DecayTime = v; }, [&] { reverb.CheckConsistency(); return reverb.m_DecayTime; },
+         0.1f},
+        {"low-pass cutoff", [&](float v) { lowPass.SetCutoffFrequency(v); },
+         [&] { lowPass.CheckConsistency(); return lowPass.GetCutoffFrequency(); }, 10.0f},
+        {"high-pass Q", [&](float v) { highPass.SetHighpassResonanceQ(v); },
+         [&] { highPass.CheckConsistency(); return highPass.GetHighpassResonanceQ(); }, 1.0f},
+        {"distortion", [&](float v) { distortion.SetDistortionLevel(v); },
+         [&] { distortion.CheckConsistency(); return distortion.GetDistortionLevel(); }, 0.0f},
+        {"zone decay", [&](float v) { zone.m_DecayTime = v; }, [&] { zone.VerifyValues(); return zone.m_DecayTime; }, 0.1f},
+        {"zone min distance", [&](float v) { zone.m_MinDistance = v; }, [&] { zone.VerifyValues(); return zone.m_MinDistance; },
+         10.0f},
+        {"zone max distance", [&](float v) { zone.m_MaxDistance = v; }, [&] { zone.VerifyValues(); return zone.m_MaxDistance; },
+         15.0f},
+    };
+    for (const Row& row : rows)
+    {
+        row.set(nan);
+        EXPECT_EQ(row.checked(), row.expected) << row.what;
+    }
+
+    // The source's stored fields, found by a marker value; its setters keep
+    // the old value on NaN.
+    struct SourceRow
+    {
+        const char* what;
+        std::function<void(float)> set;
+        std::function<float()> get;
+        float marker;
+        float expected;
+    };
+    const SourceRow sourceRows[] = {
+        {"volume", [&](float v) { source.SetVolume(v); }, [&] { return source.GetVolume(); }, 0.8125f, 0.0f},
+        {"pitch", [&](float v) { source.SetPitch(v); }, [&] { return source.GetPitch(); }, 0.8125f, 1.0f},
+        {"min distance", [&](float v) { source.SetMinDistance(v); }, [&] { return source.GetMinDistance(); }, 0.8125f, 1.0f},
+        {"max distance", [&](float v) { source.SetMaxDistance(v); }, [&] { return source.GetMaxDistance(); }, 812.5f, 500.0f},
+    };
+    for (const SourceRow& row : sourceRows)
+    {
+        const float marker = row.marker;
+        source.Reset();
+        row.set(marker);
+        row.set(nan);
+        EXPECT_EQ(row.get(), marker) << row.what << ": the setter keeps the old value";
+        Bytes bytes = WriteStreamedObject(source);
+        int found = 0;
+        for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+        {
+            float value;
+            std::memcpy(&value, bytes.data() + at, 4);
+            if (value == marker)
+            {
+                std::memcpy(bytes.data() + at, &nan, 4);
+                ++found;
+            }
+        }
+        ASSERT_EQ(found, 1) << row.what;
+        ReadStreamedObject(source, bytes);
+        source.CheckConsistency();
+        EXPECT_EQ(row.get(), row.expected) << row.what;
+    }
 }
 
 TEST_F(AudioFilterTest, ADisabledFilterHandsOutItsUnitBypassed)

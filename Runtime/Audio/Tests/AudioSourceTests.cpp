@@ -166,6 +166,31 @@ TEST_F(AudioSourceTest, PauseResumesWhereItWasAndStopRestartsAtTheSetPosition)
     source.Play();
     Frame(10);
     EXPECT_EQ(source.GetSamplePosition(), 310u) << "the last set position, not where it stopped";
+
+    // A position in seconds a count cannot hold: NaN and negative start at 0,
+    // a huge one at the largest count, never an undefined conversion.
+    const struct
+    {
+        float seconds;
+        unsigned samples;
+    } rows[] = {{std::numeric_limits<float>::quiet_NaN(), 0u}, {-2.0f, 0u}, {1e30f, 0xFFFFFFFFu}, {0.25f, 12000u}};
+    for (const auto& row : rows)
+    {
+        source.Stop(true);
+        source.SetSecPosition(row.seconds);
+        EXPECT_EQ(source.GetSamplePosition(), row.samples) << row.seconds;
+    }
+
+    // The spatial setters keep the old value on NaN, which std::clamp keeps.
+    source.SetDopplerLevel(2);
+    source.SetPanLevel(0.5f);
+    source.SetSpread(90);
+    source.SetDopplerLevel(std::numeric_limits<float>::quiet_NaN());
+    source.SetPanLevel(std::numeric_limits<float>::quiet_NaN());
+    source.SetSpread(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(source.GetDopplerLevel(), 2.0f);
+    EXPECT_EQ(source.GetPanLevel(), 0.5f);
+    EXPECT_EQ(source.GetSpread(), 90.0f);
 }
 
 TEST_F(AudioSourceTest, PlayOnAPlayingSourceRestartsTheMainChannelAndKeepsOneShots)

@@ -16,6 +16,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -84,6 +85,7 @@ int ValueStride(MonoClass* elementClass, size_t nativeSize, const char* what)
     void ParticleEmitter_Set_Custom_Prop##Name(EmitterArg self, float value)    \
     {                                                                           \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                                \
+        RequireFinite("ParticleEmitter." #name, value);                         \
         GetRefOrRaise(self).Setter(value);                                      \
     }
 
@@ -96,6 +98,7 @@ int ValueStride(MonoClass* elementClass, size_t nativeSize, const char* what)
     void ParticleEmitter_CUSTOM_INTERNAL_set_##name(EmitterArg self, const Vector3f& value) \
     {                                                                                      \
         TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_" #name);                                  \
+        RequireFinite("ParticleEmitter." #name, value);                                    \
         GetRefOrRaise(self).Setter(value);                                                 \
     }
 
@@ -219,6 +222,7 @@ void ParticleAnimator_Set_Custom_PropDoesAnimateColor(AnimatorArg self, Scriptin
     void ParticleAnimator_CUSTOM_INTERNAL_set_##name(AnimatorArg self, const Vector3f& value) \
     {                                                                                        \
         TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_" #name);                                    \
+        RequireFinite("ParticleAnimator." #name, value);                                     \
         GetRefOrRaise(self).Setter(value);                                                   \
     }
 
@@ -231,6 +235,7 @@ void ParticleAnimator_Set_Custom_PropDoesAnimateColor(AnimatorArg self, Scriptin
     void ParticleAnimator_Set_Custom_Prop##Name(AnimatorArg self, float value)   \
     {                                                                            \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                                 \
+        RequireFinite("ParticleAnimator." #name, value);                         \
         GetRefOrRaise(self).Setter(value);                                       \
     }
 

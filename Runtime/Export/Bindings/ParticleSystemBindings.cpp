@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/ParticleSystem/Component/ParticleSystemRenderer.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 #include <algorithm>
@@ -44,6 +45,12 @@ MonoObject* ParticleSystem_CUSTOM_InstanceIDToCollider(int instanceID)
     return Scripting::ScriptingWrapperFor(static_cast<Object*>(PPtr<Object>(instanceID)));
 }
 
+// A NaN or infinite rate, lifetime, speed or time would reach every particle
+// (and an emission count converted from NaN): refused, the old value kept.
+inline void CheckSystemValue(const char* member, float value) { RequireFinite(member, value); }
+inline void CheckSystemValue(const char*, int) {}
+inline void CheckSystemValue(const char*, uint32_t) {}
+
 #define TOVIX_PS_PROPERTY(name, Type, Getter, Setter)                  \
     Type ParticleSystem_Get_##name(SystemArg self)                     \
     {                                                                  \
@@ -53,6 +60,7 @@ MonoObject* ParticleSystem_CUSTOM_InstanceIDToCollider(int instanceID)
     void ParticleSystem_Set_##name(SystemArg self, Type value)         \
     {                                                                  \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                       \
+        CheckSystemValue("ParticleSystem." #name, value);              \
         Synced(self).Setter(value);                                    \
     }
 #define TOVIX_PS_BOOL_PROPERTY(name, Getter, Setter)                   \
@@ -151,6 +159,7 @@ int ParticleSystem_CUSTOM_GetCollisionEvents(SystemArg self, ReadOnlyScriptingOb
 void ParticleSystem_CUSTOM_Internal_Simulate(SystemArg self, float t, ScriptingBool restart)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_Simulate");
+    RequireFinite("ParticleSystem.Simulate", t);
     Synced(self).Simulate(t, restart != 0);
 }
 

@@ -75,7 +75,10 @@ void EllipsoidParticleEmitter::SetupParticle(Particle& p, const Vector3f& veloci
     const float g = rand.GetFloatBelowOne();
     const float z = 1.0f - 2.0f * u;
     const float s = std::sqrt(1.0f - z * z);
-    const float k = std::pow(g * m_MinEmitterRange + (1.0f - g), 0.33333334f);
+    // Stored as given; a negative or non-finite share would hand std::pow a
+    // negative or NaN base.
+    const float minRange = std::isfinite(m_MinEmitterRange) && m_MinEmitterRange > 0.0f ? m_MinEmitterRange : 0.0f;
+    const float k = std::pow(g * minRange + (1.0f - g), 0.33333334f);
     const Vector3f offset =
         Vector3f(std::cos(a) * s * m_Ellipsoid.x, std::sin(a) * s * m_Ellipsoid.y, z * m_Ellipsoid.z) * k;
     p.position += rotation.MultiplyVector3(offset);

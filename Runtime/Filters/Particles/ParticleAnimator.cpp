@@ -9,6 +9,7 @@
 
 #include <emmintrin.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 
@@ -40,6 +41,22 @@ ColorRGBA32 BlendSpread(uint64_t from, uint64_t to, uint32_t weight)
     lanes = (lanes | (lanes >> 8)) & 0x0000FFFF0000FFFFull;
     lanes = (lanes | (lanes >> 16)) & 0xFFFFFFFFull;
     return ColorRGBA32(uint32_t(lanes));
+}
+
+// The stored values are kept as a script gave them and clamped here: a
+// negative or NaN base makes std::pow NaN for a non-integer step.
+float UsableDamping(float damping)
+{
+    return damping > 0.0f ? (damping < 1.0f ? damping : 1.0f) : 0.0f;
+}
+
+// 1 + sizeGrow, at 0 or above and finite; a NaN growth is no growth.
+float GrowthBase(float sizeGrow)
+{
+    if (!(sizeGrow == sizeGrow))
+        return 1.0f;
+    const float base = 1.0f + sizeGrow;
+    return base > 0.0f ? (base < FLT_MAX ? base : FLT_MAX) : 0.0f;
 }
 
 float KeyPosition(float energy, float startEnergy)
@@ -106,9 +123,11 @@ void ParticleAnimator::UpdateAnimator(ParticleArray& particles, PrivateParticleI
 
     info.aabb.Init();
     UpdateParticles(particles, info, deltaTime);
-    info.maxParticleSize = m_SizeGrow >= 0.0f
-                               ? info.maxEmitterParticleSize * std::pow(1.0f + m_SizeGrow, info.maxEnergy)
-                               : info.maxEmitterParticleSize;
+    // A large growth overflows the padding: the largest finite size instead.
+    const float padded = m_SizeGrow >= 0.0f
+                             ? info.maxEmitterParticleSize * std::pow(GrowthBase(m_SizeGrow), info.maxEnergy)
+                             : info.maxEmitterParticleSize;
+    info.maxParticleSize = padded < FLT_MAX ? padded : FLT_MAX;
 }
 
 float ParticleAnimator::ColorKeyPosition(float energy, float startEnergy)
@@ -120,8 +139,8 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
 {
     const Vector3f forceStep = m_Force * dt;
     const Vector3f randomStep = m_RndForce * dt;
-    const float damping = std::pow(m_Damping, dt);
-    const float growth = std::pow(1.0f + m_SizeGrow, dt);
+    const float damping = std::pow(UsableDamping(m_Damping), dt);
+    const float growth = std::pow(GrowthBase(m_SizeGrow), dt);
     const Transform& transform = GetGameObject().GetTransform();
     const Vector3f axis = info.useWorldSpace ? m_WorldRotationAxis + transform.TransformDirection(m_LocalRotationAxis)
                                              : transform.InverseTransformDirection(m_WorldRotationAxis) + m_LocalRotationAxis;
@@ -152,7 +171,8 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
     {
         Particle& p = data[i];
         p.energy -= dt;
-        if (p.energy <= 0.0f)
+        // A NaN energy counts as spent; an infinite one never ages out.
+        if (!(p.energy > 0.0f))
         {
             // The last particle takes the slot and is updated in this pass.
             data[i] = data[count - 1];
@@ -229,7 +249,7 @@ void ParticleAnimator::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Force, "force", 0x800 | 0x200000);
     transfer.Transfer(m_Damping, "damping", 0x800);
     if (transfer.IsReading())
-        m_Damping = m_Damping > 0.0f ? (m_Damping < 1.0f ? m_Damping : 1.0f) : 0.0f;
+        m_Damping = UsableDamping(m_Damping);
     transfer.Transfer(m_StopSimulation, "stopSimulation", 0x1);
     // Stored as a flag: reading "on" arms an effect that is not armed yet and
     // keeps one that has already seen its particles.

@@ -49,7 +49,8 @@ int CountFromLimit(float limit)
 
 float ClampEnergy(float energy)
 {
-    return std::min(std::max(energy, 0.0f), 1e20f);
+    // NaN takes 0, where std::max would keep it.
+    return !(energy > 0.0f) ? 0.0f : std::min(energy, 1e20f);
 }
 } // namespace
 
@@ -244,7 +245,9 @@ void ParticleEmitter::Emit(int64_t count, float invDeltaTime)
 void ParticleEmitter::Emit(const Vector3f& position, const Vector3f& velocity, float size, float energy,
                            const ColorRGBA32& color, float rotation, float angularVelocity)
 {
-    if (m_Particles.size() >= size_t(kMaxParticleCount))
+    // A NaN energy never reaches 0: the particle would never expire and keep
+    // its slot for good.
+    if (m_Particles.size() >= size_t(kMaxParticleCount) || energy != energy)
         return;
     Particle p;
     p.position = position;

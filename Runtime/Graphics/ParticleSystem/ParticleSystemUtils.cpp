@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemSubEmitterData.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <algorithm>
 
@@ -65,8 +66,17 @@ bool GetTransformationMatrices(Matrix4x4f& output, Matrix4x4f& inverse, bool isS
 
 Vector2f CalculateInverseLerpOffsetScale(const Vector2f& range)
 {
-    const float scale = 1.0f / (range.y - range.x);
+    // The stored rule keeps a width of 0.001, but above 32768 the float
+    // spacing swallows it: the width is guaranteed here, so the scale stays
+    // finite.
+    const float width = range.y - range.x;
+    const float scale = 1.0f / (width > kMinimumSpeedRangeWidth ? width : kMinimumSpeedRangeWidth);
     return Vector2f(scale, -range.x * scale);
+}
+
+Vector2f FiniteSpeedRange(const Vector2f& range)
+{
+    return IsFinite(range) ? range : Vector2f(0.0f, 1.0f);
 }
 
 void CalculatePositionAndVelocity(Vector3f& position, Vector3f& velocity, const ParticleSystemReadOnlyState& readOnlyState,

@@ -30,9 +30,13 @@ bool GetTransformationMatrix(Matrix4x4f& output, bool isSystemInWorld, bool isCu
 // The same matrix and its inverse.
 bool GetTransformationMatrices(Matrix4x4f& output, Matrix4x4f& inverse, bool isSystemInWorld, bool isCurveInWorld,
                                const Matrix4x4f& localToWorld);
+// The narrowest speed range the by-speed modules divide by.
+constexpr float kMinimumSpeedRangeWidth = 0.001f;
 // (x lower, y upper) to (x scale, y offset): v * scale + offset is 0 at the
 // lower end and 1 at the upper.
 Vector2f CalculateInverseLerpOffsetScale(const Vector2f& range);
+// A stored speed range with a NaN or infinite bound reads as the default (0, 1).
+Vector2f FiniteSpeedRange(const Vector2f& range);
 
 // World position and velocity (velocity plus animated velocity) of a particle.
 void CalculatePositionAndVelocity(Vector3f& position, Vector3f& velocity, const ParticleSystemReadOnlyState& readOnlyState,

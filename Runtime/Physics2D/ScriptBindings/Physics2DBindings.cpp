@@ -18,13 +18,6 @@ MonoObject* Wrap(Object* object)
     return object != nullptr ? Scripting::ScriptingWrapperFor(object) : nullptr;
 }
 
-MonoObject* WrapStoredReference(int instanceID)
-{
-    if (instanceID == 0)
-        return nullptr;
-    return Wrap(PPtr<Object>(instanceID).Get());
-}
-
 const CommonScriptingClasses* Common()
 {
     ScriptingManager* manager = GetScriptingManagerPtr();

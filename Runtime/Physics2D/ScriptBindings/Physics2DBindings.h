@@ -27,8 +27,6 @@ inline ScriptingBool ToScripting(bool value)
 
 // The script object of an engine object; null for null.
 MonoObject* Wrap(Object* object);
-// A stored reference resolved without a class test.
-MonoObject* WrapStoredReference(int instanceID);
 // The managed classes the calls make records and arrays of; null before the
 // script runtime is up.
 const CommonScriptingClasses* Common();

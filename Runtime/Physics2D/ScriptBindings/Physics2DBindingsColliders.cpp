@@ -103,7 +103,7 @@ ScriptingBool Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint(ScriptingObjectOfType
 }
 
 TOVIX_COLLIDER_CALL(MonoObject*, Get_Custom_PropSharedMaterial, "get_sharedMaterial")
-    return WrapStoredReference(o.GetMaterial().GetInstanceID());
+    return Wrap(o.GetMaterial().Get());
 TOVIX_END
 
 void Collider2D_Set_Custom_PropSharedMaterial(ScriptingObjectOfType<Collider2D> self,

@@ -9,6 +9,32 @@
 #include "Runtime/Physics2D/SpringJoint2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
 
+namespace Physics2DBindings
+{
+// The records' fields reach the solver as they are: each must be finite.
+void CheckValue(const char* member, const JointMotor2D& value)
+{
+    RequireFinite(member, value.m_MotorSpeed);
+    RequireFinite(member, value.m_MaximumMotorForce);
+}
+void CheckValue(const char* member, const JointAngleLimits2D& value)
+{
+    RequireFinite(member, value.m_LowerAngle);
+    RequireFinite(member, value.m_UpperAngle);
+}
+void CheckValue(const char* member, const JointTranslationLimits2D& value)
+{
+    RequireFinite(member, value.m_LowerTranslation);
+    RequireFinite(member, value.m_UpperTranslation);
+}
+void CheckValue(const char* member, const JointSuspension2D& value)
+{
+    RequireFinite(member, value.m_DampingRatio);
+    RequireFinite(member, value.m_Frequency);
+    RequireFinite(member, value.m_Angle);
+}
+} // namespace Physics2DBindings
+
 namespace
 {
 using namespace Physics2DBindings;
@@ -16,7 +42,7 @@ using namespace Physics2DBindings;
 // ---- Joint2D, AnchoredJoint2D
 
 TOVIX_GET(Joint2D, ConnectedBody, "connectedBody", MonoObject*,
-          WrapStoredReference(o.GetConnectedBody().GetInstanceID()))
+          Wrap(o.GetConnectedBody().Get()))
 TOVIX_SET(Joint2D, ConnectedBody, "connectedBody", Arg<Rigidbody2D>,
           o.SetConnectedBody(PPtr<Rigidbody2D>(value.GetInstanceID())))
 TOVIX_GET(Joint2D, CollideConnected, "collideConnected", ScriptingBool, ToScripting(o.GetCollideConnected()))

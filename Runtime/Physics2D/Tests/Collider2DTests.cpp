@@ -160,6 +160,27 @@ TEST_F(Collider2DTest, LoadedNonFiniteGeometryIsRepaired)
     std::memcpy(bytes.data() + 24, &negative, 4); // m_Radius
     ReadStreamedObject(*circle, bytes);
     EXPECT_EQ(0.0001f, circle->GetRadius());
+    std::memcpy(bytes.data() + 24, &nan, 4);
+    ReadStreamedObject(*circle, bytes);
+    EXPECT_EQ(0.5f, circle->GetRadius()) << "a NaN radius takes the default";
+
+    // Native setters keep the old value: the clamps would keep a NaN.
+    const float inf = std::numeric_limits<float>::infinity();
+    box->SetSize(Vector2f(2, 3));
+    box->SetCenter(Vector2f(1, 1));
+    circle->SetRadius(0.75f);
+    circle->SetCenter(Vector2f(2, 2));
+    for (float bad : {nan, inf, -inf})
+    {
+        box->SetSize(Vector2f(bad, 1));
+        box->SetCenter(Vector2f(0, bad));
+        circle->SetCenter(Vector2f(bad, 0));
+        circle->SetRadius(nan);
+        EXPECT_EQ(Vector2f(2, 3), box->GetSize()) << bad;
+        EXPECT_EQ(Vector2f(1, 1), box->GetCenter()) << bad;
+        EXPECT_EQ(Vector2f(2, 2), circle->GetCenter()) << bad;
+        EXPECT_EQ(0.75f, circle->GetRadius()) << bad;
+    }
 }
 
 TEST_F(Collider2DTest, MaterialsFallBackToTheDefaultMaterialThenToFixedValues)

@@ -14,6 +14,9 @@
 #include "Runtime/Physics2D/SpringJoint2D.h"
 #include "Runtime/Physics2D/WheelJoint2D.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace physics2d_test;
 
 namespace
@@ -313,4 +316,90 @@ TEST_F(Joints2D, AHingeHoldsABoxUnderTheWorldPoint)
     }
     EXPECT_LT(lowest, -0.2f) << "swings to both sides";
     EXPECT_GT(highest, 0.2f);
+}
+
+// What the solver cannot hold never reaches it: a NaN record field takes the
+// default (b2Clamp would send it to the full motor force), a negative wheel
+// maximum reaches the solver as 0, and an anchor that overflows with its
+// scale makes no solver joint.
+TEST_F(Joints2D, ValuesTheSolverCannotHoldNeverReachIt)
+{
+    const float nan = std::nanf("");
+    Rigidbody2D& a = Body("A", Vector3f(0, 0, 0));
+    Rigidbody2D& b = Body("B", Vector3f(2, 0, 0));
+
+    HingeJoint2D& hinge = Joint<HingeJoint2D>(a);
+    JointMotor2D motor;
+    motor.m_MotorSpeed = nan;
+    motor.m_MaximumMotorForce = nan;
+    hinge.SetMotor(motor);
+    EXPECT_EQ(0.0f, hinge.GetMotor().m_MotorSpeed);
+    EXPECT_EQ(10000.0f, hinge.GetMotor().m_MaximumMotorForce);
+    EXPECT_EQ(0.0f, static_cast<b2RevoluteJoint*>(hinge.GetJoint())->GetMotorSpeed());
+    JointAngleLimits2D limits;
+    limits.m_LowerAngle = nan;
+    limits.m_UpperAngle = nan;
+    hinge.SetLimits(limits);
+    EXPECT_EQ(0.0f, hinge.GetLimits().m_LowerAngle);
+    EXPECT_EQ(359.0f, hinge.GetLimits().m_UpperAngle);
+
+    SliderJoint2D& slider = Joint<SliderJoint2D>(a, &b);
+    slider.SetMotor(motor);
+    EXPECT_EQ(0.0f, static_cast<b2PrismaticJoint*>(slider.GetJoint())->GetMotorSpeed());
+    slider.SetAngle(nan);
+    EXPECT_EQ(0.0f, slider.GetAngle()) << "the old angle is kept";
+
+    WheelJoint2D& wheel = Joint<WheelJoint2D>(a, &b);
+    wheel.SetMotor(motor);
+    EXPECT_EQ(0.0f, wheel.GetMotor().m_MotorSpeed);
+    EXPECT_EQ(10000.0f, wheel.GetMotor().m_MaximumMotorForce);
+    JointSuspension2D suspension;
+    suspension.m_Angle = nan;
+    suspension.m_Frequency = nan;
+    wheel.SetSuspension(suspension);
+    const b2WheelJoint* live = static_cast<const b2WheelJoint*>(wheel.GetJoint());
+    ASSERT_NE(nullptr, live);
+    EXPECT_TRUE(IsFinite(Vector2f(live->GetLocalAxisA().x, live->GetLocalAxisA().y)));
+    EXPECT_EQ(2.0f, live->GetFrequency());
+
+    motor.m_MotorSpeed = 0;
+    motor.m_MaximumMotorForce = -50;
+    wheel.SetMotor(motor);
+    EXPECT_EQ(-50.0f, wheel.GetMotor().m_MaximumMotorForce) << "stored as given";
+    EXPECT_EQ(0.0f, static_cast<const b2WheelJoint*>(wheel.GetJoint())->GetMaxMotorTorque());
+    wheel.ReCreate(false);
+    EXPECT_EQ(0.0f, static_cast<const b2WheelJoint*>(wheel.GetJoint())->GetMaxMotorTorque()) << "and when remade";
+    Step(50);
+    EXPECT_NEAR(0.0f, b.GetAngularVelocity(), 1.0f) << "a target speed of 0 does not spin the wheel";
+
+    DistanceJoint2D& distance = Joint<DistanceJoint2D>(a, &b);
+    SpringJoint2D& spring = Joint<SpringJoint2D>(a, &b);
+    distance.SetDistance(2);
+    spring.SetDistance(3);
+    spring.SetDampingRatio(0.5f);
+    spring.SetFrequency(4);
+    for (float bad : {nan, std::numeric_limits<float>::infinity()})
+    {
+        distance.SetDistance(bad);
+        spring.SetDistance(bad);
+        spring.SetDampingRatio(bad);
+        spring.SetFrequency(bad);
+        EXPECT_EQ(2.0f, distance.GetDistance()) << bad;
+        EXPECT_EQ(3.0f, spring.GetDistance()) << bad;
+        EXPECT_EQ(0.5f, spring.GetDampingRatio()) << bad;
+        EXPECT_EQ(4.0f, spring.GetFrequency()) << bad;
+    }
+
+    Rigidbody2D& scaled = Body("Scaled", Vector3f(0, 5, 0), 0, Vector3f(4, 4, 1));
+    HingeJoint2D& far = Joint<HingeJoint2D>(scaled);
+    LogCapture log;
+    far.SetAnchor(Vector2f(1e38f, 0));
+    far.SetConnectedAnchor(Vector2f(0, 5));
+    Step(2);
+    const std::string text = log.Stop();
+    EXPECT_EQ(nullptr, far.GetJoint()) << "no solver joint with an infinite anchor";
+    EXPECT_NE(std::string::npos, text.find("the scaled anchor is not finite or too far")) << text;
+    EXPECT_NEAR(5.0f, scaled.GetPosition().y, 0.1f) << "not moved to the origin";
+    far.SetAnchor(Vector2f(1, 0));
+    EXPECT_NE(nullptr, far.GetJoint()) << "a sane anchor makes it again";
 }

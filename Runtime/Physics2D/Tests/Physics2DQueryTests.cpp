@@ -432,6 +432,24 @@ TEST_F(Queries2D, ShapeCastRows)
     EXPECT_EQ(0, GetPhysics2DManager()->BoxCast(Vector2f(-5, 0), Vector2f(1, 1), 0, Vector2f(1, 0), 20.0f, kAllLayers, -kInf, kInf,
                                                 hits, 0));
 
+    // Shapes the solver cannot measure give no hit, never one at an
+    // infinite or NaN point.
+    const float big[] = {kInf, std::nanf("")};
+    for (float bad : big)
+    {
+        EXPECT_EQ(0, GetPhysics2DManager()->CircleCast(Vector2f(-5, 0), bad, Vector2f(1, 0), 10.0f, kAllLayers, -kInf, kInf, hits, 4))
+            << bad;
+        EXPECT_EQ(0, GetPhysics2DManager()->CircleCastAll(Vector2f(-5, 0), bad, Vector2f(1, 0), 10.0f, kAllLayers, -kInf, kInf, all))
+            << bad;
+        EXPECT_EQ(0, GetPhysics2DManager()->BoxCast(Vector2f(-5, 0), Vector2f(bad, 1), 0, Vector2f(1, 0), 10.0f, kAllLayers, -kInf,
+                                                    kInf, hits, 4))
+            << bad;
+        EXPECT_EQ(0, GetPhysics2DManager()->BoxCastAll(Vector2f(-5, 0), Vector2f(1, 1), bad, Vector2f(1, 0), 10.0f, kAllLayers,
+                                                       -kInf, kInf, all))
+            << "angle " << bad;
+        EXPECT_EQ(nullptr, GetPhysics2DManager()->OverlapCircle(Vector2f(-5, 0), bad, kAllLayers, -kInf, kInf)) << bad;
+    }
+
     // A rotated box swept from the left: ascending fractions, normals toward
     // the box, infinite distance in units of length.
     ASSERT_EQ(2, GetPhysics2DManager()->BoxCastAll(Vector2f(-5, 0.2f), Vector2f(1, 1), 45.0f, Vector2f(2, 0), kInf, kAllLayers,

@@ -49,11 +49,40 @@ TEST_F(Settings2D, SettersClampAndReachTheSolver)
         row.set();
         EXPECT_FLOAT_EQ(row.expected, row.get()) << row.what;
     }
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    s.SetBaumgarteScale(nan);
-    EXPECT_TRUE(std::isnan(s.GetBaumgarteScale())) << "a NaN passes the clamp";
     s.Reset();
     EXPECT_EQ(0.5f, b2_timeToSleep) << "reset pushes the defaults";
+}
+
+// Native callers get past the script checks: a value the solver cannot hold
+// keeps the old one, in the settings and in the solver's globals.
+TEST_F(Settings2D, NonFiniteValuesKeepTheOldOne)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(float)> set;
+        std::function<float()> get;
+    };
+    Physics2DSettings& s = *settings;
+    const Row rows[] = {
+        {"penetration", [&](float v) { s.SetMinPenetrationForPenalty(v); }, [] { return b2_polygonRadius; }},
+        {"baumgarte", [&](float v) { s.SetBaumgarteScale(v); }, [&] { return s.GetBaumgarteScale(); }},
+        {"time to sleep", [&](float v) { s.SetTimeToSleep(v); }, [] { return b2_timeToSleep; }},
+        {"velocity threshold", [&](float v) { s.SetVelocityThreshold(v); }, [] { return b2_velocityThreshold; }},
+        {"rotation speed", [&](float v) { s.SetMaxRotationSpeed(v); }, [] { return b2_maxRotationSquared; }},
+        {"gravity x", [&](float v) { s.SetGravity(Vector2f(v, -9.81f)); }, [&] { return s.GetGravity().x; }},
+        {"gravity y", [&](float v) { s.SetGravity(Vector2f(0.0f, v)); }, [&] { return s.GetGravity().y; }},
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Row& row : rows)
+        for (float bad : {std::nanf(""), inf, -inf})
+        {
+            const float before = row.get();
+            row.set(bad);
+            EXPECT_EQ(before, row.get()) << row.what << " " << bad;
+        }
+    s.SetTimeToSleep(3e38f);
+    EXPECT_EQ(1000000.0f, s.GetTimeToSleep()) << "a finite extreme is still clamped";
 }
 
 TEST_F(Settings2D, CheckConsistencyClampsLoadedTunables)

@@ -14,7 +14,9 @@
 #include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace physics2d_test;
 
@@ -424,4 +426,143 @@ TEST_F(StoredForms, LoadedJointValuesAreMadeConsistent)
     EXPECT_EQ(0.0f, distance->GetDistance());
     distance->CheckConsistency();
     EXPECT_EQ(0.005f, distance->GetDistance());
+}
+
+template<class T>
+T& As(Joint2D& joint)
+{
+    return static_cast<T&>(joint);
+}
+
+// A stored NaN would reach the solver as a length, a frequency or a motor
+// speed (b2Clamp sends NaN to its upper bound, a motor at full force): the
+// check gives each field its default. The fields are found by a marker value
+// written through the setters.
+TEST_F(StoredForms, LoadedNaNJointValuesTakeTheirDefaults)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<Joint2D*(Physics2DTest&)> make;
+        float marker;
+        std::function<float(Joint2D&)> get;
+        float expected;
+    };
+    auto motor = [](float speed, float force) {
+        JointMotor2D m;
+        m.m_MotorSpeed = speed;
+        m.m_MaximumMotorForce = force;
+        return m;
+    };
+    auto hinge = [&](Physics2DTest& t) -> Joint2D* {
+        HingeJoint2D* j = t.Produce<HingeJoint2D>();
+        j->SetMotor(motor(123.25f, 456.5f));
+        JointAngleLimits2D limits;
+        limits.m_LowerAngle = 11.5f;
+        limits.m_UpperAngle = 22.5f;
+        j->SetLimits(limits);
+        return j;
+    };
+    auto slider = [&](Physics2DTest& t) -> Joint2D* {
+        SliderJoint2D* j = t.Produce<SliderJoint2D>();
+        j->SetAngle(33.5f);
+        j->SetMotor(motor(123.25f, 456.5f));
+        JointTranslationLimits2D limits;
+        limits.m_LowerTranslation = 1.5f;
+        limits.m_UpperTranslation = 2.5f;
+        j->SetLimits(limits);
+        return j;
+    };
+    auto wheel = [&](Physics2DTest& t) -> Joint2D* {
+        WheelJoint2D* j = t.Produce<WheelJoint2D>();
+        j->SetMotor(motor(123.25f, 456.5f));
+        JointSuspension2D suspension;
+        suspension.m_DampingRatio = 0.375f;
+        suspension.m_Frequency = 7.5f;
+        suspension.m_Angle = 45.5f;
+        j->SetSuspension(suspension);
+        return j;
+    };
+    auto spring = [](Physics2DTest& t) -> Joint2D* {
+        SpringJoint2D* j = t.Produce<SpringJoint2D>();
+        j->SetDistance(123.25f);
+        j->SetDampingRatio(0.375f);
+        j->SetFrequency(7.5f);
+        return j;
+    };
+    auto distance = [](Physics2DTest& t) -> Joint2D* {
+        DistanceJoint2D* j = t.Produce<DistanceJoint2D>();
+        j->SetDistance(123.25f);
+        return j;
+    };
+    const Row rows[] = {
+        {"hinge motor speed", hinge, 123.25f, [](Joint2D& j) { return As<HingeJoint2D>(j).GetMotor().m_MotorSpeed; }, 0.0f},
+        {"hinge motor force", hinge, 456.5f, [](Joint2D& j) { return As<HingeJoint2D>(j).GetMotor().m_MaximumMotorForce; }, 10000.0f},
+        {"hinge lower limit", hinge, 11.5f, [](Joint2D& j) { return As<HingeJoint2D>(j).GetLimits().m_LowerAngle; }, 0.0f},
+        {"hinge upper limit", hinge, 22.5f, [](Joint2D& j) { return As<HingeJoint2D>(j).GetLimits().m_UpperAngle; }, 359.0f},
+        {"slider angle", slider, 33.5f, [](Joint2D& j) { return As<SliderJoint2D>(j).GetAngle(); }, 0.0f},
+        {"slider motor speed", slider, 123.25f, [](Joint2D& j) { return As<SliderJoint2D>(j).GetMotor().m_MotorSpeed; }, 0.0f},
+        {"slider lower limit", slider, 1.5f, [](Joint2D& j) { return As<SliderJoint2D>(j).GetLimits().m_LowerTranslation; }, 0.0f},
+        {"slider upper limit", slider, 2.5f, [](Joint2D& j) { return As<SliderJoint2D>(j).GetLimits().m_UpperTranslation; }, 1.5f},
+        {"wheel damping", wheel, 0.375f, [](Joint2D& j) { return As<WheelJoint2D>(j).GetSuspension().m_DampingRatio; }, 0.7f},
+        {"wheel frequency", wheel, 7.5f, [](Joint2D& j) { return As<WheelJoint2D>(j).GetSuspension().m_Frequency; }, 2.0f},
+        {"wheel angle", wheel, 45.5f, [](Joint2D& j) { return As<WheelJoint2D>(j).GetSuspension().m_Angle; }, 90.0f},
+        {"wheel motor speed", wheel, 123.25f, [](Joint2D& j) { return As<WheelJoint2D>(j).GetMotor().m_MotorSpeed; }, 0.0f},
+        {"wheel motor force", wheel, 456.5f, [](Joint2D& j) { return As<WheelJoint2D>(j).GetMotor().m_MaximumMotorForce; }, 10000.0f},
+        {"spring distance", spring, 123.25f,
+         [](Joint2D& j) { return As<SpringJoint2D>(j).GetDistance(); }, 1.0f},
+        {"spring damping", spring, 0.375f,
+         [](Joint2D& j) { return As<SpringJoint2D>(j).GetDampingRatio(); }, 0.0f},
+        {"spring frequency", spring, 7.5f,
+         [](Joint2D& j) { return As<SpringJoint2D>(j).GetFrequency(); }, 1.0f},
+        {"distance", distance, 123.25f,
+         [](Joint2D& j) { return As<DistanceJoint2D>(j).GetDistance(); }, 1.0f},
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Row& row : rows)
+    {
+        Joint2D* joint = row.make(*this);
+        Bytes bytes = WriteStreamedObject(*joint);
+        int found = 0;
+        for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+        {
+            float value;
+            std::memcpy(&value, bytes.data() + at, 4);
+            if (value == row.marker)
+            {
+                std::memcpy(bytes.data() + at, &nan, 4);
+                ++found;
+            }
+        }
+        ASSERT_EQ(1, found) << row.what;
+        ReadWith<StreamedBinaryRead<false>>(*joint, bytes, 0);
+        ASSERT_TRUE(std::isnan(row.get(*joint))) << row.what << ": the marker was the field";
+        joint->CheckConsistency();
+        EXPECT_EQ(row.expected, row.get(*joint)) << row.what;
+    }
+}
+
+// The material reaches every fixture that uses it.
+TEST_F(StoredForms, ALoadedNaNMaterialTakesTheDefaults)
+{
+    PhysicsMaterial2D* material = Produce<PhysicsMaterial2D>();
+    material->SetFriction(0.625f);
+    material->SetBounciness(0.125f);
+    Bytes bytes = WriteStreamedObject(*material);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+    {
+        float value;
+        std::memcpy(&value, bytes.data() + at, 4);
+        if (value == 0.625f || value == 0.125f)
+            std::memcpy(bytes.data() + at, &nan, 4);
+    }
+    ReadWith<StreamedBinaryRead<false>>(*material, bytes, 0);
+    material->CheckConsistency();
+    EXPECT_EQ(0.4f, material->GetFriction());
+    EXPECT_EQ(0.0f, material->GetBounciness());
+    material->SetFriction(nan);
+    material->SetBounciness(-std::numeric_limits<float>::infinity());
+    EXPECT_EQ(0.4f, material->GetFriction()) << "the setters keep the old value";
+    EXPECT_EQ(0.0f, material->GetBounciness());
 }

@@ -4,6 +4,8 @@
 // Edge colliders: welding, too few points, scale, point tests and bounds.
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
+#include "Runtime/Math/FiniteChecks.h"
+
 #include "External/Box2D/Box2D/Collision/Shapes/b2ChainShape.h"
 #include "External/Box2D/Box2D/Collision/Shapes/b2PolygonShape.h"
 #include "Runtime/Physics2D/EdgeCollider2D.h"
@@ -287,6 +289,34 @@ TEST_F(EdgeCollider, Rows)
     EXPECT_NEAR(0.0f, bounds.GetCenter().y, 1e-6f);
     EXPECT_NEAR(2.0f, bounds.GetExtent().x, 1e-6f) << "no skin on the segments' boxes";
     EXPECT_NEAR(1.0f, bounds.GetExtent().y, 1e-6f);
+}
+
+// As the polygon collider: a mapped point that is not finite, or beyond the
+// solver's reach after the scale, makes no chain, so no bounds hold NaN.
+TEST_F(EdgeCollider, NonFiniteOrFarPointsMakeNoChain)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<Vector2f> points;
+        Vector3f scale;
+        int errorState;
+    };
+    const float nan = std::nanf("");
+    const Row rows[] = {
+        {"a NaN point", {{0, 0}, {4, nan}, {8, 0}}, Vector3f(1, 1, 1), 1},
+        {"points of 2e38 on scale 2", {{-2e38f, 0}, {2e38f, 0}}, Vector3f(2, 2, 1), 1},
+        {"points beyond the reach", {{-2e6f, 0}, {2e6f, 0}}, Vector3f(1, 1, 1), 1},
+        {"a wide line within it", {{-5e5f, 0}, {5e5f, 0}}, Vector3f(1, 1, 1), 0},
+    };
+    for (const Row& row : rows)
+    {
+        EdgeCollider2D& edge = Build(row.points, row.scale);
+        EXPECT_EQ(row.errorState, edge.GetErrorState()) << row.what;
+        EXPECT_EQ(row.errorState == 0 ? 1u : 0u, edge.GetFixtures().size()) << row.what;
+        const AABB bounds = edge.GetBounds();
+        EXPECT_TRUE(IsFinite(bounds.GetCenter()) && IsFinite(bounds.GetExtent())) << row.what;
+    }
 }
 
 TEST_F(EdgeCollider, ABoxFallsOntoTheLine)

@@ -8,6 +8,8 @@
 #include "Runtime/Interfaces/RootMotionData.h"
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 using namespace physics2d_test;
 
@@ -229,4 +231,113 @@ TEST_F(Rigidbody2DTest, BuiltinRootMotionMovesKinematicBodiesAndDrivesDynamicOne
     appliedData.SetData(&applied, kAnimatorMoveParameter);
     kinematicGo.SendMessageAny(kAnimatorMoveBuiltin, appliedData);
     EXPECT_FLOAT_EQ(1.5f, kinematic.GetPosition().x) << "an applied record is left alone";
+}
+
+// Native callers get past the script checks: a value the solver cannot hold
+// keeps the old value, and the body under the struck one stays where it is.
+TEST_F(Rigidbody2DTest, NativeSettersKeepTheOldValueOnNonFiniteInput)
+{
+    Rigidbody2D& lower = MakeBody("Lower", Vector3f(0, 0, 0));
+    Add<BoxCollider2D>(lower.GetGameObject());
+    Rigidbody2D& upper = MakeBody("Upper", Vector3f(0, 1.05f, 0));
+    Add<BoxCollider2D>(upper.GetGameObject());
+    for (Rigidbody2D* body : {&lower, &upper})
+        body->SetGravityScale(0);
+    struct Row
+    {
+        const char* what;
+        std::function<void(float)> strike;
+    };
+    const Row rows[] = {
+        {"velocity", [&](float v) { upper.SetVelocity(Vector2f(v, 0)); }},
+        {"angular velocity", [&](float v) { upper.SetAngularVelocity(v); }},
+        {"force", [&](float v) { upper.AddForce(Vector2f(0, v), kForceMode2DForce); }},
+        {"impulse", [&](float v) { upper.AddForce(Vector2f(v, 0), kForceMode2DImpulse); }},
+        {"relative force", [&](float v) { upper.AddRelativeForce(Vector2f(0, v), kForceMode2DForce); }},
+        {"force at a point", [&](float v) { upper.AddForceAtPosition(Vector2f(v, 0), Vector2f(0, 2), kForceMode2DForce); }},
+        {"at a point at", [&](float v) { upper.AddForceAtPosition(Vector2f(0, -1), Vector2f(v, 0), kForceMode2DForce); }},
+        {"torque", [&](float v) { upper.AddTorque(v, kForceMode2DForce); }},
+        {"torque impulse", [&](float v) { upper.AddTorque(v, kForceMode2DImpulse); }},
+        {"position", [&](float v) { upper.SetPosition(Vector2f(0, v)); }},
+        {"rotation", [&](float v) { upper.SetRotation(v); }},
+        {"move position", [&](float v) { upper.MovePosition(Vector2f(v, 1)); }},
+        {"move rotation", [&](float v) { upper.MoveRotation(v); }},
+        {"centre of mass", [&](float v) { upper.SetCenterOfMass(Vector2f(v, 0)); }},
+        {"inertia", [&](float v) { upper.SetInertia(v); }},
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Row& row : rows)
+        for (float bad : {std::nanf(""), inf, -inf})
+        {
+            row.strike(bad);
+            Step(3);
+            const Vector2f at = lower.GetPosition();
+            ASSERT_TRUE(IsFinite(upper.GetPosition()) && IsFinite(upper.GetVelocity())) << row.what << " " << bad;
+            ASSERT_TRUE(IsFinite(upper.GetInertia()) && IsFinite(upper.GetCenterOfMass())) << row.what << " " << bad;
+            EXPECT_NEAR(0.0f, at.x, 1e-4f) << row.what << " " << bad;
+            EXPECT_NEAR(0.0f, at.y, 1e-4f) << row.what << " " << bad;
+        }
+
+    upper.SetMass(4);
+    upper.SetDrag(2);
+    upper.SetAngularDrag(3);
+    upper.SetGravityScale(0.5f);
+    for (float bad : {std::nanf(""), inf, -inf})
+    {
+        upper.SetMass(bad);
+        upper.SetDrag(bad);
+        upper.SetAngularDrag(bad);
+        upper.SetGravityScale(bad);
+        EXPECT_EQ(4.0f, upper.GetMass()) << bad;
+        EXPECT_EQ(2.0f, upper.GetDrag()) << bad;
+        EXPECT_EQ(3.0f, upper.GetAngularDrag()) << bad;
+        EXPECT_EQ(0.5f, upper.GetGravityScale()) << bad;
+    }
+}
+
+// Shifting the inertia of a small fixture far from its body to the centre
+// cancels to 0 (or a little below) in single precision; the body then takes
+// the custom inertia, else 1, and its first torque leaves it finite.
+TEST_F(Rigidbody2DTest, ASmallFixtureFarFromItsBodyKeepsAnInertiaAboveZero)
+{
+    struct Row
+    {
+        const char* what;
+        bool box;
+        float size;
+        float x;
+    };
+    const Row rows[] = {
+        {"circle 0.05 at 1000", false, 0.05f, 1000},
+        {"circle 0.01 at 300", false, 0.01f, 300},
+        {"box 0.05 at 1000", true, 0.05f, 1000},
+        {"circle 0.5 at 2 (control)", false, 0.5f, 2},
+    };
+    for (const Row& row : rows)
+    {
+        Rigidbody2D& body = MakeBody(row.what, Vector3f(0, 50, 0));
+        body.SetGravityScale(0);
+        if (row.box)
+        {
+            BoxCollider2D& box = Add<BoxCollider2D>(body.GetGameObject());
+            box.SetSize(Vector2f(row.size * 2, row.size * 2));
+            box.SetCenter(Vector2f(row.x, 0));
+        }
+        else
+        {
+            CircleCollider2D& circle = Add<CircleCollider2D>(body.GetGameObject());
+            circle.SetRadius(row.size);
+            circle.SetCenter(Vector2f(row.x, 0));
+        }
+        const float inertia = BodyOf(body).GetInertia();
+        EXPECT_GT(inertia, 0.0f) << row.what;
+        EXPECT_TRUE(std::isfinite(1.0f / inertia)) << row.what;
+        body.AddTorque(1, kForceMode2DForce);
+        Step();
+        const Vector2f centre = body.GetWorldCenterOfMass();
+        EXPECT_NEAR(row.x, centre.x, 0.1f) << row.what << ": not moved to the origin";
+        EXPECT_NEAR(50.0f, centre.y, 0.1f) << row.what;
+        EXPECT_TRUE(std::isfinite(body.GetAngularVelocity())) << row.what;
+        EXPECT_NE(0.0f, body.GetAngularVelocity()) << row.what;
+    }
 }

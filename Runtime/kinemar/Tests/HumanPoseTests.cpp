@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace kinemar;
 using namespace kinemar::human;
 using namespace kinemar_test;
@@ -143,6 +145,44 @@ TEST(HumanPoseAlgebra, SumDifferenceAndWeight)
     EXPECT_EQ(weighted.m_DoFArray[5], a.m_DoFArray[5] * 0.25f);
     EXPECT_EQ(weighted.m_RightHandPose.m_DoFArray[2], a.m_RightHandPose.m_DoFArray[2] * 0.25f);
     EXPECT_EQ(weighted.m_GoalArray[1].m_X, lsb::xformWeight(a.m_GoalArray[1].m_X, 0.25f));
+}
+
+// Loop blending weights a clip's delta pose by 0 at each cycle's start, and
+// an additive layer may weigh almost nothing: a half turn (w = 0) then has
+// nothing left to normalise, and must give the identity, not NaN.
+TEST(HumanPoseAlgebra, WeightingAHalfTurnByNothingGivesTheIdentity)
+{
+    struct Row
+    {
+        const char* what;
+        math::float4 q;
+        float weight;
+        math::float4 expected;
+    };
+    const float s = std::sqrt(0.5f);
+    const Row rows[] = {
+        {"half turn by 0", math::float4(0, 1, 0, 0), 0.0f, math::quatIdentity()},
+        {"half turn by 1e-30", math::float4(0, 1, 0, 0), 1e-30f, math::quatIdentity()},
+        {"half turn by 1", math::float4(0, 1, 0, 0), 1.0f, math::float4(0, 1, 0, 0)},
+        {"quarter turn by 0", math::float4(0, s, 0, s), 0.0f, math::quatIdentity()},
+        {"identity by 0.5", math::quatIdentity(), 0.5f, math::quatIdentity()},
+    };
+    for (const Row& row : rows)
+    {
+        HumanPose pose;
+        pose.m_RootX.q = row.q;
+        for (int g = 0; g < kLastGoal; ++g)
+            pose.m_GoalArray[g].m_X.q = row.q;
+        HumanPose weighted;
+        HumanPoseWeight(weighted, pose, row.weight);
+        for (const math::xform* x : {&weighted.m_RootX, &weighted.m_GoalArray[0].m_X, &weighted.m_GoalArray[3].m_X})
+        {
+            EXPECT_NEAR(x->q.x, row.expected.x, 1e-6f) << row.what;
+            EXPECT_NEAR(x->q.y, row.expected.y, 1e-6f) << row.what;
+            EXPECT_NEAR(x->q.z, row.expected.z, 1e-6f) << row.what;
+            EXPECT_NEAR(x->q.w, row.expected.w, 1e-6f) << row.what;
+        }
+    }
 }
 
 TEST(HumanPoseAlgebra, MirrorSwapsSidesAndTwiceRestores)

@@ -66,9 +66,12 @@ namespace kinemar
 namespace lsb
 {
 // x scaled by w: t * w, the rotation's vector part times w renormalised, scale 1.
+// A half turn (q.w = 0) weighted by 0 or a tiny weight leaves nothing to
+// normalise: the identity.
 inline math::xform xformWeight(const math::xform& x, float w)
 {
-    return math::xform(x.t * w, math::normalize(math::float4(x.q.x * w, x.q.y * w, x.q.z * w, x.q.w)),
+    return math::xform(x.t * w,
+                       math::normalizeOr(math::float4(x.q.x * w, x.q.y * w, x.q.z * w, x.q.w), math::quatIdentity()),
                        math::float4(1.0f));
 }
 

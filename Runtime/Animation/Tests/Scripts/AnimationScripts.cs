@@ -208,6 +208,10 @@ namespace BindingTests
             text += " equal=" + Times(c);
             c.keys = null;
             text += " null=" + c.length;
+            // Key times must be finite: the keys are kept in time order.
+            Keyframe nan = new Keyframe(float.NaN, 1);
+            text += " nan=" + ProbeOutcome.Of(() => c.AddKey(nan)) + "|" + ProbeOutcome.Of(() => c.AddKey(float.PositiveInfinity, 1)) +
+                    "|" + ProbeOutcome.Of(() => c.keys = new Keyframe[] { new Keyframe(0, 1), nan }) + " length=" + c.length;
             return text;
         }
 
@@ -353,6 +357,9 @@ namespace BindingTests
             s.RemoveMixingTransform(animation.transform);
             s.name = "renamed";
             text += " name=" + s.name + " byName=" + (animation["renamed"] == s);
+            // A NaN time, speed or weight would make the sampled pose NaN.
+            text += " nan=" + ProbeOutcome.Of(() => s.time = float.NaN) + "/" + ProbeOutcome.Of(() => s.speed = float.PositiveInfinity) +
+                    "/" + ProbeOutcome.Of(() => s.weight = float.NaN) + " kept=" + F(s.weight);
             s.name = "swing";
             s.layer = 0;
             s.blendMode = AnimationBlendMode.Blend;

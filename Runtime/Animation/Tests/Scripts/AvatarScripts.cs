@@ -135,6 +135,29 @@ namespace BindingTests
             avatar.SetMuscleMinMax(38, -45, 60);
         }
 
+        // Non-finite values for the avatar, a clip's rate and an animator's
+        // humanoid controls: each refused before it reaches a pose.
+        public static string NonFiniteAnimationRows(Avatar avatar)
+        {
+            GameObject go = new GameObject("NonFiniteAnimator");
+            Animator animator = go.AddComponent<Animator>();
+            Vector3 nan; nan.x = float.NaN; nan.y = 0; nan.z = 0;
+            Quaternion infinite; infinite.x = float.PositiveInfinity; infinite.y = 0; infinite.z = 0; infinite.w = 1;
+            AnimationClip clip = new AnimationClip();
+            string text = "parameter: " + ProbeOutcome.Of(() => avatar.SetParameter(0, float.NaN));
+            text += "|twist: " + ProbeOutcome.Of(() => avatar.SetParameter(3, float.PositiveInfinity));
+            text += "|limits: " + ProbeOutcome.Of(() => avatar.SetMuscleMinMax(38, float.NaN, 1));
+            text += "|rate: " + ProbeOutcome.Of(() => clip.frameRate = 0) + " " + clip.frameRate;
+            text += "|body: " + ProbeOutcome.Of(() => animator.bodyPosition = nan);
+            text += "|rotation: " + ProbeOutcome.Of(() => animator.bodyRotation = infinite);
+            text += "|ik: " + ProbeOutcome.Of(() => animator.SetIKPosition(IKGoal.LeftHand, nan));
+            text += "|weight: " + ProbeOutcome.Of(() => animator.SetIKRotationWeight(IKGoal.LeftFoot, float.NaN));
+            text += "|layer: " + ProbeOutcome.Of(() => animator.SetLayerWeight(0, float.NegativeInfinity));
+            text += "|speed: " + ProbeOutcome.Of(() => animator.speed = float.NaN);
+            TovixEngine.Object.DestroyImmediate(go);
+            return text;
+        }
+
         // The edits and queries of TuneAvatar and AvatarBoneQueries from a
         // worker thread, as a field initializer run while a scene loads would.
         public static string AvatarFromWorker(Avatar avatar, GameObject root)

@@ -337,6 +337,24 @@ namespace BindingTests
             return rows;
         }
 
+        // Each non-finite member refused, then the value read back.
+        public static string NonFiniteMemberRows()
+        {
+            GameObject go = new GameObject("NonFinite");
+            go.AddComponent(typeof(AudioSource));
+            AudioChorusFilter chorus = (AudioChorusFilter)go.AddComponent(typeof(AudioChorusFilter));
+            AudioEchoFilter echo = (AudioEchoFilter)go.AddComponent(typeof(AudioEchoFilter));
+            AudioReverbFilter reverb = (AudioReverbFilter)go.AddComponent(typeof(AudioReverbFilter));
+            AudioReverbZone zone = (AudioReverbZone)go.AddComponent(typeof(AudioReverbZone));
+            string rows = Outcome(() => chorus.dryMix = float.NaN) + " " + F(chorus.dryMix);
+            rows += "|" + Outcome(() => echo.wetMix = float.NegativeInfinity) + " " + F(echo.wetMix);
+            rows += "|" + Outcome(() => reverb.room = float.NaN) + " " + F(reverb.room);
+            rows += "|" + Outcome(() => zone.decayTime = float.PositiveInfinity) + " " + F(zone.decayTime);
+            rows += "|" + Outcome(() => reverb.room = -1000) + " " + F(reverb.room);
+            TovixEngine.Object.DestroyImmediate(go);
+            return rows;
+        }
+
         public static string OffMainThread()
         {
             string rows = "";

@@ -455,6 +455,18 @@ TEST_F(AudioBindings, ComponentMembersGoThroughTheirRangesAndTheChorusHasNoFeedb
     EXPECT_EQ(rows.substr(rows.rfind('|') + 1, 7), "0 ok Sy") << rows;
 }
 
+// A NaN filter value turned the whole mix NaN, and through the reverb's
+// feedback kept it so: refused, the old value kept.
+TEST_F(AudioBindings, NonFiniteFilterAndZoneValuesAreRefused)
+{
+    const std::string refused = "System.ArgumentException: ";
+    const std::string finite = ": the value must be finite (not NaN or infinite)";
+    EXPECT_EQ(CallProbeText("NonFiniteMemberRows", {}),
+              refused + "AudioChorusFilter.dryMix" + finite + " 0.5|" + refused + "AudioEchoFilter.wetMix" + finite +
+                  " 1|" + refused + "AudioReverbFilter.room" + finite + " 0|" + refused + "AudioReverbZone.decayTime" +
+                  finite + " 1.49|ok -1000");
+}
+
 TEST_F(AudioBindings, GuardedCallsRefuseOtherThreadsButTheMixerClockAndRecordingPositionDoNot)
 {
     char message[1024];

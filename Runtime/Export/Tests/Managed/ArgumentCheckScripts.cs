@@ -51,7 +51,7 @@ namespace BindingTests
 
         // ---- the scene: a ground, a crate 6 m from the subject, in 3D and 2D
 
-        static GameObject s_Crate, s_Subject, s_Crate2D, s_Subject2D, s_Ground, s_Ground2D, s_Graphics, s_Line, s_Trail;
+        static GameObject s_Crate, s_Subject, s_Crate2D, s_Subject2D, s_Ground, s_Ground2D, s_Graphics, s_Line, s_Trail, s_Joints2D;
 
         static GameObject Solid(string name, Vector3 position, Vector3 size, bool dynamic)
         {
@@ -90,11 +90,18 @@ namespace BindingTests
             s_Line.AddComponent<LineRenderer>();
             s_Trail = new GameObject("Trail");
             s_Trail.AddComponent<TrailRenderer>();
+            // Joints on a weightless body of their own, away from the crates.
+            s_Joints2D = new GameObject("Joints2D");
+            s_Joints2D.transform.position = V3(60, -99.5f, 0);
+            s_Joints2D.AddComponent<Rigidbody2D>().gravityScale = 0;
+            s_Joints2D.AddComponent<HingeJoint2D>();
+            s_Joints2D.AddComponent<SliderJoint2D>();
+            s_Joints2D.AddComponent<WheelJoint2D>();
         }
 
         public static void DestroyHostileScene()
         {
-            foreach (GameObject go in new[] { s_Ground, s_Crate, s_Subject, s_Ground2D, s_Crate2D, s_Subject2D, s_Graphics, s_Line, s_Trail })
+            foreach (GameObject go in new[] { s_Ground, s_Crate, s_Subject, s_Ground2D, s_Crate2D, s_Subject2D, s_Graphics, s_Line, s_Trail, s_Joints2D })
                 TovixEngine.Object.DestroyImmediate(go);
         }
 
@@ -131,6 +138,41 @@ namespace BindingTests
             case "BoxCollider.size MaxValue":
                 return Row(() => s_Subject.GetComponent<BoxCollider>().size, () => s_Subject.GetComponent<BoxCollider>().size = V3(1, float.MaxValue, 1));
             case "Physics2D.gravity NaN": return Row(() => Physics2D.gravity, () => Physics2D.gravity = V2(NaN, 0));
+            case "HingeJoint2D.motor NaN speed":
+            {
+                HingeJoint2D hinge = s_Joints2D.GetComponent<HingeJoint2D>();
+                JointMotor2D motor = hinge.motor;
+                motor.motorSpeed = NaN;
+                return Row(() => hinge.motor.motorSpeed, () => hinge.motor = motor);
+            }
+            case "HingeJoint2D.limits inf":
+            {
+                HingeJoint2D hinge = s_Joints2D.GetComponent<HingeJoint2D>();
+                JointAngleLimits2D limits = hinge.limits;
+                limits.max = Inf;
+                return Row(() => hinge.limits.max, () => hinge.limits = limits);
+            }
+            case "SliderJoint2D.limits NaN":
+            {
+                SliderJoint2D slider = s_Joints2D.GetComponent<SliderJoint2D>();
+                JointTranslationLimits2D limits = slider.limits;
+                limits.min = NaN;
+                return Row(() => slider.limits.min, () => slider.limits = limits);
+            }
+            case "WheelJoint2D.suspension NaN angle":
+            {
+                WheelJoint2D wheel = s_Joints2D.GetComponent<WheelJoint2D>();
+                JointSuspension2D suspension = wheel.suspension;
+                suspension.angle = NaN;
+                return Row(() => wheel.suspension.angle, () => wheel.suspension = suspension);
+            }
+            case "WheelJoint2D.motor -inf torque":
+            {
+                WheelJoint2D wheel = s_Joints2D.GetComponent<WheelJoint2D>();
+                JointMotor2D motor = wheel.motor;
+                motor.maxMotorTorque = -Inf;
+                return Row(() => wheel.motor.maxMotorTorque, () => wheel.motor = motor);
+            }
             case "Physics2D.minPenetrationForPenalty NaN":
                 return Row(() => Physics2D.minPenetrationForPenalty, () => Physics2D.minPenetrationForPenalty = NaN);
             case "Rigidbody2D.velocity inf": return Row(() => body2D.velocity, () => body2D.velocity = V2(Inf, 0));

@@ -55,6 +55,11 @@ namespace BindingTests
         {
             emitter.minSize = -2;
             Check(emitter.minSize == 0, "minSize -2 reads " + F(emitter.minSize));
+            Check(Outcome(() => emitter.minEnergy = float.NaN).StartsWith("System.ArgumentException: ParticleEmitter.minEnergy:"),
+                  "minEnergy NaN refused");
+            Check(Outcome(() => emitter.worldVelocity = V3(float.NegativeInfinity, 0, 0))
+                      .StartsWith("System.ArgumentException: ParticleEmitter.worldVelocity:"),
+                  "worldVelocity -inf refused");
             emitter.maxEnergy = -1;
             Check(emitter.maxEnergy == 0, "maxEnergy -1 reads " + F(emitter.maxEnergy));
             emitter.minEmission = -5;
@@ -180,7 +185,14 @@ namespace BindingTests
             Check(animator.rndForce.z == 2 && animator.force.y == -9, "forces");
             animator.sizeGrow = -0.5f;
             animator.damping = 3;
-            Check(animator.sizeGrow == -0.5f && animator.damping == 3, "sizeGrow and damping are not checked");
+            Check(animator.sizeGrow == -0.5f && animator.damping == 3, "sizeGrow and damping are not range checked");
+            // Non-finite values are refused: a NaN would reach every particle.
+            string refused = "System.ArgumentException: ParticleAnimator.";
+            string finite = ": the value must be finite (not NaN or infinite)";
+            Check(Outcome(() => animator.damping = float.NaN) == refused + "damping" + finite, "damping NaN refused");
+            Check(Outcome(() => animator.sizeGrow = float.PositiveInfinity) == refused + "sizeGrow" + finite, "sizeGrow inf refused");
+            Check(Outcome(() => animator.force = V3(0, float.NaN, 0)) == refused + "force" + finite, "force NaN refused");
+            Check(animator.sizeGrow == -0.5f && animator.damping == 3 && animator.force.y == -9, "the old values kept");
             animator.autodestruct = true;
             Check(animator.autodestruct, "autodestruct on");
             animator.autodestruct = false;

@@ -10,6 +10,7 @@
 #include "Tests/Support/PythonScript.h"
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 using namespace particle_test;
@@ -121,6 +122,26 @@ TEST_F(Placement, ARangeOfOneEmitsOnTheSurface)
         EXPECT_EQ(0xFFFFFFFFu, p.color.GetUInt32());
         EXPECT_FLOAT_EQ(0.1f, p.size);
         EXPECT_FLOAT_EQ(3.0f + 0.02f + 0.001f, p.energy) << "frame time plus life plus a millisecond";
+    }
+}
+
+// The share is stored as given; a negative or NaN one fills the ellipsoid as
+// 0 does, where std::pow of a negative base made the positions NaN.
+TEST_F(Placement, ANegativeOrNaNRangeFillsTheEllipsoid)
+{
+    for (float range : {-3.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()})
+    {
+        EllipsoidParticleEmitter& emitter = MakeEmitter("Filled", 0.0f);
+        emitter.SetEllipsoid(Vector3f(2, 3, 4));
+        emitter.SetMinEmitterRange(range);
+        emitter.Emit(200, 0.0f);
+        ASSERT_EQ(200, emitter.GetParticleCount()) << range;
+        for (const Particle& p : emitter.GetParticles())
+        {
+            ASSERT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.position.z)) << range;
+            const Vector3f q(p.position.x / 2, p.position.y / 3, p.position.z / 4);
+            EXPECT_LE(Magnitude(q), 1.0f + 1e-5f) << range;
+        }
     }
 }
 

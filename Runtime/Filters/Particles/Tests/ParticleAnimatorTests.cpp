@@ -2,6 +2,7 @@
 // freezing, removal of the dead, and autodestruct.
 
 #include "Runtime/Filters/Particles/Tests/ParticleTestSupport.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <cmath>
 #include <cstring>
@@ -61,7 +62,6 @@ TEST_F(Animator, ColourFollowsTheKeysOverTheLife)
     const ColorRGBAf keys[5] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 0}};
     animator.SetColorAnimation(keys);
     const float inf = std::numeric_limits<float>::infinity();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Row { float energy, startEnergy; ColorRGBA32 expected; const char* what; };
     const Row rows[] = {
         {1.5f + 0.125f, 3.0f, ColorRGBA32(0, 0, 255, 255), "half-way: exactly key [2]"},
@@ -69,7 +69,6 @@ TEST_F(Animator, ColourFollowsTheKeysOverTheLife)
         {0.125f + 0.00001f, 3.0f, ColorRGBA32(0, 0, 0, 0), "about to die: key [4]"},
         {2.0f, 3.0f, ColorRGBA32(0, 127, 127, 255), "between [1] and [2]: rounded toward minus infinity"},
         {inf, 1.0f, ColorRGBA32(254, 0, 0, 255), "an infinite energy stays on key [0]"},
-        {nan, 1.0f, ColorRGBA32(0, 0, 0, 0), "not a number reads as death"},
         {1.0f, 0.0f, ColorRGBA32(254, 0, 0, 255), "a zero start energy"},
     };
     for (const Row& row : rows)
@@ -204,4 +203,74 @@ TEST_F(Animator, ArmedAutodestructThatNeverEmittedDestroysNothing)
     emitter->SetEmit(false);
     ParticleEmitter::UpdateAllParticleSystems();
     EXPECT_EQ(1u, s_Destroyed.size());
+}
+
+// A script stores damping and growth as given; a negative or NaN base would
+// make std::pow NaN and every particle with it. They are clamped at use.
+TEST_F(Animator, NegativeOrNaNDampingAndGrowthKeepTheParticlesFinite)
+{
+    struct Row
+    {
+        const char* what;
+        float damping;
+        float sizeGrow;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Row rows[] = {
+        {"damping -0.5", -0.5f, 0.0f},
+        {"damping NaN", nan, 0.0f},
+        {"sizeGrow -2", 1.0f, -2.0f},
+        {"sizeGrow NaN", 1.0f, nan},
+        {"sizeGrow 1e30", 1.0f, 1e30f},
+    };
+    for (const Row& row : rows)
+    {
+        EllipsoidParticleEmitter* emitter = nullptr;
+        ParticleAnimator& animator = Quiet(emitter);
+        animator.SetDoesAnimateColor(false);
+        animator.SetDamping(row.damping);
+        animator.SetSizeGrow(row.sizeGrow);
+        EXPECT_EQ(std::isnan(row.damping), std::isnan(animator.GetDamping())) << row.what << ": stored as given";
+        emitter->SetMaxEnergy(3.0f);
+        emitter->Emit(Vector3f::zero, Vector3f(1, 0, 0), 0.5f, 3.0f, ColorRGBA32(), 0.0f, 0.0f);
+        for (int i = 0; i < 10; ++i)
+            emitter->UpdateParticleSystem(0.05f);
+        ASSERT_EQ(1, emitter->GetParticleCount()) << row.what;
+        const Particle& p = emitter->GetParticles()[0];
+        EXPECT_TRUE(IsFinite(p.position) && IsFinite(p.velocity) && std::isfinite(p.size)) << row.what;
+        EXPECT_TRUE(std::isfinite(emitter->GetPrivateInfo().maxParticleSize)) << row.what << ": the padding";
+    }
+}
+
+// A NaN energy never reaches 0: such a particle would live for good and, by
+// the thousands, keep the emitter full. An infinite one never ages out.
+TEST_F(Animator, ANaNEnergyExpiresAndLeavesRoomForOthers)
+{
+    EllipsoidParticleEmitter* emitter = nullptr;
+    Quiet(emitter);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 16250; ++i)
+        emitter->Emit(Vector3f::zero, Vector3f::zero, 1.0f, nan, ColorRGBA32(), 0.0f, 0.0f);
+    emitter->Emit(Vector3f::zero, Vector3f::zero, 1.0f, std::numeric_limits<float>::infinity(), ColorRGBA32(), 0.0f, 0.0f);
+    for (int i = 0; i < 5; ++i)
+        emitter->UpdateParticleSystem(0.1f);
+    EXPECT_EQ(1, emitter->GetParticleCount()) << "only the infinite one lives";
+    emitter->Emit(Vector3f::zero, Vector3f::zero, 1.0f, 2.0f, ColorRGBA32(), 0.0f, 0.0f);
+    EXPECT_EQ(2, emitter->GetParticleCount()) << "a normal particle finds room";
+
+    // One that slipped in another way is removed on the next pass.
+    emitter->GetParticles().push_back(MakeParticle(nan, 1.0f));
+    emitter->UpdateParticleSystem(0.1f);
+    EXPECT_EQ(2, emitter->GetParticleCount());
+
+    // NaN energy bounds give a start energy of 0, not NaN.
+    emitter->ClearParticles();
+    emitter->SetMinEnergy(nan);
+    emitter->SetMaxEnergy(nan);
+    emitter->Emit(5, 0.0f);
+    ASSERT_EQ(5, emitter->GetParticleCount());
+    for (const Particle& p : emitter->GetParticles())
+        EXPECT_EQ(0.0f, p.startEnergy);
+    emitter->UpdateParticleSystem(0.1f);
+    EXPECT_EQ(0, emitter->GetParticleCount());
 }

@@ -12,6 +12,7 @@ ColorBySpeedModule::ColorBySpeedModule() : ParticleSystemModule(false), m_Range(
 
 void ColorBySpeedModule::CheckConsistency()
 {
+    m_Range = FiniteSpeedRange(m_Range);
     m_Range.x = std::min(m_Range.x, m_Range.y - 0.001f);
 }
 

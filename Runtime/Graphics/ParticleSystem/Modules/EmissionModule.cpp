@@ -106,8 +106,13 @@ void EmissionModule::Emit(ParticleSystemEmissionState& state, size_t& amountOfPa
 void EmissionModule::CheckConsistency()
 {
     MinMaxCurve& rate = m_EmissionData.rate;
-    rate.scalar = std::max(rate.scalar, 0.0f);
+    // std::max keeps a stored NaN, and an infinite rate is no count of
+    // particles: both take 0.
+    rate.scalar = std::isfinite(rate.scalar) && rate.scalar > 0.0f ? rate.scalar : 0.0f;
     rate.BuildCurves();
     for (int i = 0; i < BurstCount(m_EmissionData); ++i)
-        m_EmissionData.burstTime[i] = std::max(m_EmissionData.burstTime[i], 0.0f);
+    {
+        const float time = m_EmissionData.burstTime[i];
+        m_EmissionData.burstTime[i] = time > 0.0f ? time : 0.0f;
+    }
 }

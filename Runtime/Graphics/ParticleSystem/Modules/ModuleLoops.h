@@ -62,7 +62,9 @@ inline ParticleSystemCurveEvalMode GetCurveEvalMode3D(const MinMaxCurve& x, cons
 inline float SpeedFraction(const ParticleSystemParticles& particles, size_t i, const Vector2f& scaleOffset)
 {
     const float speed = Magnitude(particles.velocity[i] + particles.animatedVelocity[i]);
-    return std::clamp(speed * scaleOffset.x + scaleOffset.y, 0.0f, 1.0f);
+    // An infinite speed times a zero scale is NaN, which std::clamp keeps.
+    const float t = speed * scaleOffset.x + scaleOffset.y;
+    return !(t > 0.0f) ? 0.0f : (t < 1.0f ? t : 1.0f);
 }
 
 // A curve's optimized path four at a time, set up once per call.

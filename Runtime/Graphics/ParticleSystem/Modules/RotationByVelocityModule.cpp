@@ -11,6 +11,7 @@ RotationBySpeedModule::RotationBySpeedModule() : ParticleSystemModule(false), m_
 
 void RotationBySpeedModule::CheckConsistency()
 {
+    m_Range = FiniteSpeedRange(m_Range);
     m_Range.y = std::max(m_Range.y, m_Range.x + 0.001f);
 }
 

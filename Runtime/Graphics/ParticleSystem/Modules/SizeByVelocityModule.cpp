@@ -11,6 +11,7 @@ SizeBySpeedModule::SizeBySpeedModule() : ParticleSystemModule(false), m_Range(0.
 
 void SizeBySpeedModule::CheckConsistency()
 {
+    m_Range = FiniteSpeedRange(m_Range);
     m_Range.x = std::min(m_Range.x, m_Range.y - 0.001f);
 }
 

@@ -29,7 +29,8 @@ void UVModule::CheckConsistency()
     m_TilesY = std::max(m_TilesY, 1);
     // Truncated as a float: a whole number of cycles, never converted past an int.
     const float cycles = std::trunc(m_Cycles);
-    m_Cycles = cycles > 1.0f ? cycles : 1.0f;
+    // An infinite count makes the sheet index NaN: one cycle instead.
+    m_Cycles = cycles > 1.0f && std::isfinite(cycles) ? cycles : 1.0f;
     m_RowIndex = std::clamp(m_RowIndex, 0, m_TilesY - 1);
     const float scalar = m_FrameOverTime.scalar;
     m_FrameOverTime.scalar = scalar > 0.0f ? std::min(scalar, 1.0f) : 0.0f;

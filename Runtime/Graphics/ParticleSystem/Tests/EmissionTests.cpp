@@ -171,4 +171,14 @@ TEST(EmissionModule, ConsistencyCheck)
     EXPECT_EQ(data.burstTime[0], 0.0f);
     EXPECT_EQ(data.burstTime[1], 0.0f);
     EXPECT_EQ(data.burstTime[2], -3.0f); // not in use
+
+    // Stored NaN (std::max keeps it) and an infinite rate read 0.
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        data.rate.scalar = bad;
+        data.burstTime[0] = std::numeric_limits<float>::quiet_NaN();
+        module.CheckConsistency();
+        EXPECT_EQ(data.rate.scalar, 0.0f) << bad;
+        EXPECT_EQ(data.burstTime[0], 0.0f) << bad;
+    }
 }

@@ -13,11 +13,13 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Graphics/ParticleSystem/Tests/ParticleTestSupport.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Rand.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -213,6 +215,8 @@ TEST(UVModule, ConsistencyRows)
         {4, 4, 1, 5, 2.9f, 2.0f, 4, 4, 1, 3, 2.0f, 1.0f},
         {0, -2, 7, -1, 0.5f, -1.0f, 1, 1, 1, 0, 1.0f, 0.0f},
         {3, 2, -1, 1, 1e12f, 0.5f, 3, 2, 0, 1, 1e12f, 0.5f},
+        {2, 2, 0, 0, std::numeric_limits<float>::infinity(), 0.5f, 2, 2, 0, 0, 1.0f, 0.5f}, // an infinite count
+        {2, 2, 0, 0, std::nanf(""), 0.5f, 2, 2, 0, 0, 1.0f, 0.5f},
     };
     for (const Row& r : rows)
     {
@@ -390,4 +394,56 @@ TEST(RotationModules, AngularVelocityAndItsProceduralForm)
     bySpeed.Update(fast.settings, fast.state, fast.particles, 0, 2);
     EXPECT_NEAR(fast.particles.rotationalSpeed[0], 0.0f, 1e-5f);
     EXPECT_NEAR(fast.particles.rotationalSpeed[1], 5.0f, 1e-4f);
+}
+
+// Above 32768 the float spacing swallows the stored rule's 0.001 widening:
+// a range (40000, 40000) keeps width 0, and 1 / width made the fraction NaN
+// (rotation NaN, size 0, colour the start for every speed). A stored NaN or
+// infinite bound reads as the default (0, 1).
+TEST(BySpeedModules, WideValuedAndNonFiniteRangesStillReadTheCurveEnds)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector2f ranges[] = {Vector2f(40000, 40000), Vector2f(nan, 1), Vector2f(0, nan), Vector2f(-inf, 1), Vector2f(2, 2)};
+    const GradientNEW::ColorKey keys[] = {GradientNEW::ColorKey(ColorRGBAf(1, 0, 0), 0), GradientNEW::ColorKey(ColorRGBAf(0, 0, 1), 1)};
+    const GradientNEW::AlphaKey alphas[] = {GradientNEW::AlphaKey(1, 0), GradientNEW::AlphaKey(1, 1)};
+    for (const Vector2f& range : ranges)
+    {
+        SizeBySpeedModule size;
+        SetLinear(size.GetCurve(), 1.0f, 2.0f);
+        size.SetRange(range);
+        size.CheckConsistency();
+        RotationBySpeedModule rotation;
+        SetLinear(rotation.GetCurve(), 1.0f, 2.0f);
+        rotation.SetRange(range);
+        rotation.CheckConsistency();
+        ColorBySpeedModule color;
+        color.GetGradient().maxGradient.SetKeys(keys, 2, alphas, 2);
+        color.GetGradient().minMaxState = kMinMaxGradientGradient;
+        color.SetRange(range);
+        color.CheckConsistency();
+        for (const Vector2f& module : {size.GetRange(), rotation.GetRange(), color.GetRange()})
+            EXPECT_TRUE(IsFinite(module)) << range.x << "," << range.y;
+
+        const struct
+        {
+            float speed;
+            float factor;
+            ColorRGBA32 color;
+        } ends[] = {{0.0f, 1.0f, ColorRGBA32(255, 0, 0, 255)}, {50000.0f, 2.0f, ColorRGBA32(0, 0, 255, 255)}};
+        for (const auto& end : ends)
+        {
+            ModuleRun run;
+            run.particles.SetUsesRotationalSpeed();
+            MakeParticles(run.particles, 1, 0.5f, Vector3f(end.speed, 0, 0));
+            float s = 3.0f;
+            size.Update(run.particles, &s, 0, 1);
+            EXPECT_NEAR(s, 3.0f * end.factor, 1e-3f) << range.x << "," << range.y << " at " << end.speed;
+            rotation.Update(run.settings, run.state, run.particles, 0, 1);
+            EXPECT_NEAR(run.particles.rotationalSpeed[0], end.factor, 1e-3f) << range.x << "," << range.y << " at " << end.speed;
+            ColorRGBA32 c(255, 255, 255, 255);
+            color.Update(run.particles, &c, 0, 1);
+            EXPECT_EQ(c, end.color) << range.x << "," << range.y << " at " << end.speed;
+        }
+    }
 }

@@ -555,3 +555,63 @@ TEST_F(HostilePeer, FuzzedMessagesNeitherCrashNorHangNorGrowTheServer)
     EXPECT_LT(ResidentBytes() - startRSS, kMaxGrowthBytes);
     EXPECT_TRUE(GoodServed());
 }
+
+// Hands the server's manager what the transport would never pass on from a
+// peer today: the manager must not rely on that.
+class NetworkManagerTestAccess
+{
+public:
+    static void Deliver(NetworkManager& manager, const SystemAddress& from, unsigned char id)
+    {
+        unsigned char data[1] = {id};
+        Packet packet;
+        packet.systemAddress = from;
+        packet.data = data;
+        packet.length = 1;
+        packet.bitSize = 8;
+        Packet* const saved = manager.m_Packet;
+        manager.m_Packet = &packet;
+        manager.ProcessPacket(id);
+        manager.m_Packet = saved;
+    }
+    static void ReceiveBatch(NetworkManager& manager, const SystemAddress& from, uint32_t batch)
+    {
+        RakNet::BitStream stream;
+        stream.Write(batch);
+        RPCParameters parameters;
+        parameters.input = stream.GetData();
+        parameters.numberOfBitsOfData = unsigned(stream.GetNumberOfBitsUsed());
+        parameters.sender = from;
+        NetworkManager::RPCReceiveViewIDBatch(&parameters);
+    }
+    static SystemAddress& ServerAddress(NetworkManager& manager) { return manager.m_ServerAddress; }
+};
+
+TEST_F(HostilePeer, AConnectionAcceptedNoticeOrABatchAnswerOnAServerChangesNothing)
+{
+    const SystemAddress goodAddress = good->AddressAtServer();
+    const SystemAddress serverAddressBefore = NetworkManagerTestAccess::ServerAddress(*manager);
+    const Snapshot before = Take();
+    LogMessageCapture log;
+    NetworkManagerTestAccess::Deliver(*manager, goodAddress, ID_CONNECTION_ACCEPTED);
+    EXPECT_EQ(serverAddressBefore, NetworkManagerTestAccess::ServerAddress(*manager)) << "the client became the server's server";
+    EXPECT_EQ(1, log.CountContaining("Unhandled message 14 from " + std::string(goodAddress.ToString())));
+
+    // Even with the address taken, a server hands batches out and takes none.
+    const NetworkViewIDAllocator& allocator = manager->GetViewIDAllocator();
+    const size_t available = allocator.GetAvailableBatches().size();
+    const int requested = allocator.GetRequestedBatches();
+    NetworkManagerTestAccess::ServerAddress(*manager) = goodAddress;
+    NetworkManagerTestAccess::ReceiveBatch(*manager, goodAddress, 7);
+    NetworkManagerTestAccess::ServerAddress(*manager) = serverAddressBefore;
+    EXPECT_EQ(available, allocator.GetAvailableBatches().size()) << "the forged batch was taken";
+    EXPECT_EQ(requested, allocator.GetRequestedBatches());
+    for (const NetworkViewIDAllocator::AvailableBatch& batch : allocator.GetAvailableBatches())
+        EXPECT_NE(7u * 50u, batch.first - (batch.first % 50u)) << "an ID from the forged batch";
+    ASSERT_TRUE(HostileDrained());
+    for (unsigned char id : good->Received())
+        EXPECT_NE(kMsgRequestInit, id) << "the server asked the client to initialise it";
+    Snapshot after = Take();
+    after.batches = before.batches;
+    EXPECT_TRUE(before == after);
+}

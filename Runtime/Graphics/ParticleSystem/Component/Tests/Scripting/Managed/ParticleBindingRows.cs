@@ -23,6 +23,20 @@ public static class ParticleBindingRows
         return p;
     }
 
+    // The refusal's message, or "accepted".
+    static string Refused(System.Action action)
+    {
+        try
+        {
+            action();
+            return "accepted";
+        }
+        catch (System.ArgumentException e)
+        {
+            return e.Message;
+        }
+    }
+
     public static string Particles(ParticleSystem system)
     {
         failures = new StringBuilder();
@@ -67,6 +81,14 @@ public static class ParticleBindingRows
 
         system.time = 0.25f;
         Expect(system.time == 0.25f, "time");
+        system.emissionRate = 0;
+        system.startLifetime = 3;
+        Expect(Refused(() => system.emissionRate = float.NaN) == "ParticleSystem.emissionRate: the value must be finite (not NaN or infinite)",
+               "emissionRate NaN refused");
+        Expect(Refused(() => system.startLifetime = float.PositiveInfinity).StartsWith("ParticleSystem.startLifetime:"), "startLifetime inf refused");
+        Expect(Refused(() => system.time = float.NaN).StartsWith("ParticleSystem.time:"), "time NaN refused");
+        Expect(Refused(() => system.Simulate(float.NaN)).StartsWith("ParticleSystem.Simulate:"), "Simulate NaN refused");
+        Expect(system.emissionRate == 0 && system.startLifetime == 3 && system.time == 0.25f, "the old values kept");
         system.maxParticles = -5;
         Expect(system.maxParticles == -5, "maxParticles stored as given");
         system.maxParticles = 1000;
