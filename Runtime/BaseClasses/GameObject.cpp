@@ -501,6 +501,20 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
     if (handler == nullptr)
         return;
     const int messageID = message.messageID;
+    // The receivers are taken before the first call: a handler may destroy
+    // this game object, remove or add components. Each later receiver is
+    // found again by its ID and must still be one of ours.
+    struct Receiver
+    {
+        Component* component;
+        int instanceID;
+        int classID;
+    };
+    const size_t kInline = 16;
+    Receiver inlineReceivers[kInline];
+    std::vector<Receiver> manyReceivers;
+    Receiver* receivers = inlineReceivers;
+    size_t count = 0;
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const int classID = m_Component[i].classID;
@@ -509,8 +523,34 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
         Component* component = m_Component[i].component;
         if (component == nullptr)
             continue;
+        if (count == kInline)
+        {
+            manyReceivers.assign(inlineReceivers, inlineReceivers + kInline);
+            receivers = nullptr;
+        }
+        const Receiver receiver{component, component->GetInstanceID(), classID};
+        if (receivers == nullptr)
+            manyReceivers.push_back(receiver);
+        else
+            receivers[count] = receiver;
+        ++count;
+    }
+    if (receivers == nullptr)
+        receivers = manyReceivers.data();
+    const int selfID = GetInstanceID();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Receiver& receiver = receivers[i];
+        if (i > 0)
+        {
+            if (Object::IDToPointer(selfID) != this)
+                return;
+            if (Object::IDToPointer(receiver.instanceID) != receiver.component ||
+                receiver.component->GetGameObjectPtr() != this)
+                continue;
+        }
         const bool pushed = push_allocation_root(nullptr, true);
-        handler->HandleMessage(component, classID, messageID, data);
+        handler->HandleMessage(receiver.component, receiver.classID, messageID, data);
         if (pushed)
             pop_allocation_root();
     }

@@ -223,9 +223,14 @@ void DestroyGameObjectHierarchy(GameObject& go)
     go.Deactivate(kDestroyingGameObjectDeactivate);
     unsigned count = 0;
     PreDestroyRecursive(go, count);
+    // The removal tells scripts, which may destroy the father and with it
+    // this whole hierarchy: then nothing is left to delete.
+    const int instanceID = go.GetInstanceID();
     if (Transform* transform = go.QueryComponentTransform())
         if (transform->GetParent() != nullptr)
             transform->RemoveFromParent(true);
+    if (!StillExists(instanceID, &go))
+        return;
     BatchDelete batch = CreateBatchDelete(count);
     DestroyGameObjectRecursive(go, batch);
     CommitBatchDelete(batch);
@@ -240,7 +245,10 @@ void DestroyTransformComponentAndChildHierarchy(Transform& transform)
         child.Deactivate(kDestroyingGameObjectDeactivate);
         PreDestroyRecursive(child, count);
     }
+    const int instanceID = transform.GetInstanceID();
     transform.RemoveFromParent(true);
+    if (!StillExists(instanceID, &transform))
+        return;
     BatchDelete batch = CreateBatchDelete(count);
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
         DestroyGameObjectRecursive(transform.GetChild(i).GetGameObject(), batch);
