@@ -121,10 +121,21 @@ void GameObject::AddComponentInternal(Component* component)
     AdvanceComponentListGeneration();
     component->SetHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
+    // The awake and the message run scripts, which may destroy the component
+    // or this game object: each step goes on only with what still exists.
+    const int selfID = GetInstanceID();
+    const int componentID = component->GetInstanceID();
     component->AwakeFromLoad(IsActive() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
-    MessageData data;
-    data.SetData(component, ClassID(Component));
-    SendMessageAny(kDidAddComponent, data);
+    if (Object::IDToPointer(selfID) != this)
+        return;
+    if (Object::IDToPointer(componentID) == component)
+    {
+        MessageData data;
+        data.SetData(component, ClassID(Component));
+        SendMessageAny(kDidAddComponent, data);
+        if (Object::IDToPointer(selfID) != this)
+            return;
+    }
     SetSupportedMessagesDirty();
 }
 
