@@ -84,13 +84,21 @@ bool Scripting::SendScriptingMessage(Tovix::GameObject& go, const char* name, Mo
     if (!go.IsActive())
         return false;
     const int goID = go.GetInstanceID();
-    bool called = false;
+    // The scripts by ID, taken first: a handler may destroy or add components
+    // (an earlier one removed must not make the next be skipped).
+    std::vector<int> scripts;
     for (int i = 0; i < go.GetComponentCount(); ++i)
+        if (go.GetComponentClassIDAtIndex(i) == kScriptClassID)
+            if (const Tovix::Component* component = go.GetComponentPtrAtIndex(i))
+                scripts.push_back(component->GetInstanceID());
+    bool called = false;
+    for (int id : scripts)
     {
-        if (go.GetComponentClassIDAtIndex(i) != kScriptClassID)
+        Object* object = PPtrToObject(id);
+        if (object == nullptr || object->GetClassID() != kScriptClassID)
             continue;
-        DazuRavodorud& behaviour = static_cast<DazuRavodorud&>(go.GetComponentAtIndex(i));
-        if (behaviour.GetInstance() == nullptr)
+        DazuRavodorud& behaviour = static_cast<DazuRavodorud&>(*object);
+        if (behaviour.GetGameObjectPtr() != &go || behaviour.GetInstance() == nullptr)
             continue;
         const ScriptingMethodMono method = behaviour.FindMethod(name);
         if (method.IsNull())
