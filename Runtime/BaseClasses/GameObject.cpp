@@ -512,20 +512,23 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
     if (handler == nullptr)
         return;
     const int messageID = message.messageID;
-    // The receivers are taken before the first call: a handler may destroy
-    // this game object, remove or add components. Each later receiver is
-    // found again by its ID and must still be one of ours.
-    struct Receiver
-    {
-        Component* component;
-        int instanceID;
-        int classID;
-    };
+    // By index over the live list, so that a component a handler adds is told
+    // in the same walk. A handler may also destroy this game object (the walk
+    // ends) or remove components: then the walk starts over and passes those
+    // already told, so that no one is skipped or told twice.
+    const int selfID = GetInstanceID();
+    uint64_t generation = GetComponentListGeneration();
     const size_t kInline = 16;
-    Receiver inlineReceivers[kInline];
-    std::vector<Receiver> manyReceivers;
-    Receiver* receivers = inlineReceivers;
-    size_t count = 0;
+    int inlineTold[kInline];
+    std::vector<int> moreTold;
+    size_t toldCount = 0;
+    bool startedOver = false;
+    auto wasTold = [&](int id) {
+        for (size_t k = 0; k < toldCount; ++k)
+            if ((k < kInline ? inlineTold[k] : moreTold[k - kInline]) == id)
+                return true;
+        return false;
+    };
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const int classID = m_Component[i].classID;
@@ -534,36 +537,26 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
         Component* component = m_Component[i].component;
         if (component == nullptr)
             continue;
-        if (count == kInline)
-        {
-            manyReceivers.assign(inlineReceivers, inlineReceivers + kInline);
-            receivers = nullptr;
-        }
-        const Receiver receiver{component, component->GetInstanceID(), classID};
-        if (receivers == nullptr)
-            manyReceivers.push_back(receiver);
+        const int componentID = component->GetInstanceID();
+        if (startedOver && wasTold(componentID))
+            continue;
+        if (toldCount < kInline)
+            inlineTold[toldCount] = componentID;
         else
-            receivers[count] = receiver;
-        ++count;
-    }
-    if (receivers == nullptr)
-        receivers = manyReceivers.data();
-    const int selfID = GetInstanceID();
-    for (size_t i = 0; i < count; ++i)
-    {
-        const Receiver& receiver = receivers[i];
-        if (i > 0)
-        {
-            if (Object::IDToPointer(selfID) != this)
-                return;
-            if (Object::IDToPointer(receiver.instanceID) != receiver.component ||
-                receiver.component->GetGameObjectPtr() != this)
-                continue;
-        }
+            moreTold.push_back(componentID);
+        ++toldCount;
         const bool pushed = push_allocation_root(nullptr, true);
-        handler->HandleMessage(receiver.component, receiver.classID, messageID, data);
+        handler->HandleMessage(component, classID, messageID, data);
         if (pushed)
             pop_allocation_root();
+        if (Object::IDToPointer(selfID) != this)
+            return;
+        if (GetComponentListGeneration() != generation)
+        {
+            generation = GetComponentListGeneration();
+            startedOver = true;
+            i = size_t(-1); // from the first entry again
+        }
     }
 }
 

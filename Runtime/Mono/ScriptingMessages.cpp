@@ -1,6 +1,8 @@
 #include "Runtime/Mono/ScriptingMessages.h"
 
+#include <algorithm>
 #include <map>
+#include "Runtime/BaseClasses/ComponentListGeneration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/DazuRavodorud.h"
@@ -84,29 +86,36 @@ bool Scripting::SendScriptingMessage(Tovix::GameObject& go, const char* name, Mo
     if (!go.IsActive())
         return false;
     const int goID = go.GetInstanceID();
-    // The scripts by ID, taken first: a handler may destroy or add components
-    // (an earlier one removed must not make the next be skipped).
-    std::vector<int> scripts;
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-        if (go.GetComponentClassIDAtIndex(i) == kScriptClassID)
-            if (const Tovix::Component* component = go.GetComponentPtrAtIndex(i))
-                scripts.push_back(component->GetInstanceID());
+    // By index over the live list: a script added by a called method is
+    // called in the same walk. When a call changed any component list, the
+    // walk starts over and passes the scripts already called, so that one
+    // after a removed component is not skipped.
+    uint64_t generation = GetComponentListGeneration();
+    std::vector<int> calledIDs;
     bool called = false;
-    for (int id : scripts)
+    for (int i = 0; i < go.GetComponentCount(); ++i)
     {
-        Object* object = PPtrToObject(id);
-        if (object == nullptr || object->GetClassID() != kScriptClassID)
+        if (go.GetComponentClassIDAtIndex(i) != kScriptClassID)
             continue;
-        DazuRavodorud& behaviour = static_cast<DazuRavodorud&>(*object);
-        if (behaviour.GetGameObjectPtr() != &go || behaviour.GetInstance() == nullptr)
+        DazuRavodorud& behaviour = static_cast<DazuRavodorud&>(go.GetComponentAtIndex(i));
+        if (behaviour.GetInstance() == nullptr)
+            continue;
+        const int id = behaviour.GetInstanceID();
+        if (std::find(calledIDs.begin(), calledIDs.end(), id) != calledIDs.end())
             continue;
         const ScriptingMethodMono method = behaviour.FindMethod(name);
         if (method.IsNull())
             continue;
+        calledIDs.push_back(id);
         behaviour.InvokeMethodOrCoroutineChecked(method, argument);
         called = true;
         if (!GameObjectStillExists(goID))
             return true;
+        if (GetComponentListGeneration() != generation)
+        {
+            generation = GetComponentListGeneration();
+            i = -1;
+        }
     }
     return called;
 }

@@ -336,8 +336,8 @@ TEST_F(ScriptComponentTest, DestroyWithoutDelaySurvivesWhatOnDisableDestroys)
 }
 
 // A message handler that destroys a component at once, or its game object,
-// or adds a component: each receiver still there is called once, the walk
-// ends, and one added during the walk hears from the next message on.
+// or adds a component: each receiver still there is called once (the added
+// one too), and the walk ends.
 TEST_F(ScriptComponentTest, SendMessageSurvivesWhatItsHandlersDestroyOrAdd)
 {
     enum Act
@@ -372,7 +372,7 @@ TEST_F(ScriptComponentTest, SendMessageSurvivesWhatItsHandlersDestroyOrAdd)
         int all = 0;
         for (const std::string& call : ScriptCalls())
             all += call.find(" Ping") != std::string::npos;
-        EXPECT_EQ(act == kEarlier || act == kAdd ? 3 : 2, all) << "nothing else called";
+        EXPECT_EQ(act == kEarlier ? 3 : act == kAdd ? 4 : 2, all) << "the added one too, nothing else";
     }
 }
 

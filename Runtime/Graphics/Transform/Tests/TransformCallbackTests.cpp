@@ -237,7 +237,7 @@ TEST_F(TransformCallbackTest, BroadcastSurvivesAReceiverDestroyingOthers)
 
 // One game object's components in turn: a handler that destroys an earlier
 // component must not make the next one be skipped, nor one that destroys the
-// game object leave the walk on its freed list.
+// game object leave the walk on its freed list; each is told once.
 TEST_F(TransformCallbackTest, MessageToOneGameObjectSurvivesItsHandlers)
 {
     enum Act
@@ -290,7 +290,10 @@ TEST_F(TransformCallbackTest, MessageToOneGameObjectSurvivesItsHandlers)
             const bool alive = Object::IDToPointer(listeners[i]) != nullptr;
             EXPECT_EQ(alive && goAlive ? 1 : (i <= 1 ? 1 : 0), calls[listeners[i]]) << i;
         }
-        EXPECT_EQ(listeners.size() - (act == kDestroyLater ? 1 : 0) - (act == kDestroyGameObject ? 2 : 0), called);
+        // A component added by a handler is told in the same walk.
+        EXPECT_EQ(listeners.size() - (act == kDestroyLater ? 1 : 0) - (act == kDestroyGameObject ? 2 : 0) +
+                      (act == kAddComponent ? 1 : 0),
+                  called);
         if (goAlive)
             DestroyObjectHighLevel(&go);
     }
