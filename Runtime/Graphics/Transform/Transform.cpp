@@ -31,6 +31,9 @@ static const bool sGameObjectHierarchyCallsInstalled = (SetGameObjectHierarchyCa
 namespace
 {
 const float kScaleTolerance = 1e-4f;
+// Counts the notifications that reached a game object (and so may have run a
+// script); walks compare it to know whether what they hold may be stale.
+uint64_t gNotificationsSent = 0;
 const float kSmall = 0.00001f;
 
 // The setters keep the old value when handed, or left with, a non-finite one:
@@ -237,6 +240,7 @@ void Transform::SendTransformChanged(int mask)
 
 Transform* Transform::NotifyOwnGameObject(int own)
 {
+    ++gNotificationsSent;
     const int selfID = GetInstanceID();
     Tovix::GameObject* go = GetGameObjectPtr();
     const int goID = go->GetInstanceID();
@@ -283,9 +287,30 @@ void Transform::SendTransformChangedToModifiedTransforms()
             __builtin_prefetch(&child->m_PendingChanges, 1);
             __builtin_prefetch(&child->m_Children, 0);
         }
+    // A receiver told below may destroy this transform or its children:
+    // once one ran, this transform is looked up again before its list is
+    // read, and the walk goes on after the child just flushed, wherever it
+    // now sits (where it was, when it is gone).
+    const int selfID = GetInstanceID();
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i])
-            child->SendTransformChangedToModifiedTransforms();
+    {
+        Transform* child = m_Children[i];
+        if (child == nullptr)
+            continue;
+        const uint64_t before = gNotificationsSent;
+        child->SendTransformChangedToModifiedTransforms();
+        if (gNotificationsSent == before)
+            continue;
+        if (FindLoadedTransform(selfID) != this)
+            return;
+        size_t at = 0;
+        while (at < m_Children.size() && m_Children[at].GetRawWord() != reinterpret_cast<uintptr_t>(child))
+            ++at;
+        if (at == m_Children.size())
+            --i; // gone: the next one took its place
+        else
+            i = at;
+    }
 }
 
 // The children are taken once the own game object was told, by ID: a receiver

@@ -298,3 +298,42 @@ TEST_F(TransformCallbackTest, MessageToOneGameObjectSurvivesItsHandlers)
             DestroyObjectHighLevel(&go);
     }
 }
+
+// The flush of recorded changes walks the hierarchy and tells each changed
+// subtree: a receiver there may destroy its own game object, its father or a
+// sibling, or add a component.
+TEST_F(TransformCallbackTest, FlushOfRecordedChangesSurvivesItsReceivers)
+{
+    const Row rows[] = {
+        {kChanged, "c1", "c1"}, {kChanged, "c1", "p"}, {kChanged, "c1", "c0"}, {kChanged, "c1", "c2"},
+        {kChanged, "c1", nullptr}, {kChanged, "c1", "R"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(Describe(row));
+        TearDown();
+        SetUp();
+        for (const char* name : {"c0", "c1", "c2", "s2"})
+            Find(name)->GetTransform().AddPendingChanges(kPositionChanged);
+        const std::string victim = row.victim ? row.victim : "";
+        const std::string actor = row.actor;
+        When(actor, row.message, [this, victim, actor]() {
+            if (!victim.empty())
+                DestroyObjectHighLevel(Find(victim));
+            else
+                Find(actor)->AddComponentInternal(static_cast<Tovix::Component*>(
+                    Object::Produce(kListenerClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+        });
+        Find("R")->GetTransform().SendTransformChangedToModifiedTransforms();
+        ListenerAction() = nullptr;
+        for (const char* name : {"c0", "c1", "c2", "s2"})
+        {
+            EXPECT_LE(Count(name, kChanged), 1) << name;
+            if (Find(name) != nullptr && victim != "R")
+            {
+                EXPECT_EQ(1, Count(name, kChanged)) << name;
+            }
+        }
+        ExpectOnlyLiveChildrenListed();
+    }
+}
