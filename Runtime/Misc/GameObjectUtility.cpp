@@ -503,11 +503,15 @@ namespace
 {
 void AddComponentsFromVAList(GameObject& go, const char* firstName, va_list names)
 {
+    // An add's callbacks may destroy the game object: the rest then stop.
+    const int goID = go.GetInstanceID();
     for (const char* name = firstName; name != nullptr; name = va_arg(names, const char*))
     {
         std::string error;
-        if (AddComponent(go, name, &error) == nullptr)
-            ErrorStringObject(error.c_str(), go.GetInstanceID());
+        if (AddComponent(go, name, &error) == nullptr && !error.empty())
+            ErrorStringObject(error.c_str(), goID);
+        if (Object::IDToPointer(goID) != &go)
+            return;
     }
 }
 
