@@ -203,8 +203,9 @@ TEST_F(ScriptWalkTest, TheAwakeQueueOfAClone)
         ScriptCalls().clear();
         Object* clone = CloneObject(*GameObjectNamed("P"));
         Disarm();
-        ASSERT_NE(nullptr, clone);
-        const int cloneID = clone->GetInstanceID();
+        // The copy's root is gone when its Awake destroyed it.
+        EXPECT_EQ(std::string(relation) == "parent", clone == nullptr);
+        const int cloneID = clone != nullptr ? clone->GetInstanceID() : 0;
         // Every Actor woken was woken once; the originals not at all.
         std::map<std::string, int> awakes;
         for (const std::string& call : ScriptCalls())
