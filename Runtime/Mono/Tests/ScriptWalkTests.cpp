@@ -187,6 +187,35 @@ TEST_F(ScriptWalkTest, Deactivation)
     }
 }
 
+// Destroying B tells its hierarchy with OnDestroy before anything is freed:
+// B's own OnDestroy may destroy its father (not yet on its way out), a
+// sibling, or add a component. Every actor destroyed is told once, the rest
+// not at all.
+TEST_F(ScriptWalkTest, DestructionOfAHierarchy)
+{
+    for (const Row& row : kRows)
+    {
+        SCOPED_TRACE(row.victim ? std::string("destroys ") + row.victim : "adds a component");
+        Build();
+        Arrange("OnDestroy", row);
+        ScriptCalls().clear();
+        {
+            LogMessageCapture log; // B destroying itself again is refused
+            DestroyObjectHighLevel(GameObjectNamed("B"));
+        }
+        Disarm();
+        EXPECT_EQ(nullptr, GameObjectNamed("B"));
+        EXPECT_EQ(nullptr, GameObjectNamed("X"));
+        for (const auto& [name, id] : m_Actors)
+        {
+            const bool gone = Object::IDToPointer(id) == nullptr;
+            EXPECT_EQ(gone ? 1 : 0, CallsOf(name, "OnDestroy")) << name;
+        }
+        if (Tovix::GameObject* root = GameObjectNamed("P"))
+            DestroyObjectHighLevel(root);
+    }
+}
+
 // A clone's components wake from a queue of instance IDs: an Awake that
 // destroys part of the clone leaves the rest woken once.
 TEST_F(ScriptWalkTest, TheAwakeQueueOfAClone)

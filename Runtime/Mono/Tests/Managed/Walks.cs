@@ -57,6 +57,7 @@ namespace ScriptComponentTests
         void Awake() { Act("Awake"); }
         void OnEnable() { Act("OnEnable"); }
         void OnDisable() { Act("OnDisable"); }
+        void OnDestroy() { Act("OnDestroy"); }
         void Update() { Act("Update"); }
         void Ping() { Act("Ping"); }
         void Delayed() { Act("Delayed"); }
