@@ -458,9 +458,16 @@ void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 void GameObject::WillDestroyGameObject()
 {
     m_IsDestroying = true;
+    // OnDestroy scripts run here; one may destroy the father, and with it
+    // this game object.
+    const int selfID = GetInstanceID();
     for (size_t i = 0; i < m_Component.size(); ++i)
         if (Component* component = m_Component[i].component)
+        {
             component->WillDestroyComponent();
+            if (Object::IDToPointer(selfID) != this)
+                return;
+        }
 }
 
 void GameObject::InvokeDestroyedCallback(GameObject* go)
