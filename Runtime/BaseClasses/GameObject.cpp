@@ -121,10 +121,21 @@ void GameObject::AddComponentInternal(Component* component)
     AdvanceComponentListGeneration();
     component->SetHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
+    // The awake and the message run scripts, which may destroy the component
+    // or this game object: each step goes on only with what still exists.
+    const int selfID = GetInstanceID();
+    const int componentID = component->GetInstanceID();
     component->AwakeFromLoad(IsActive() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
-    MessageData data;
-    data.SetData(component, ClassID(Component));
-    SendMessageAny(kDidAddComponent, data);
+    if (Object::IDToPointer(selfID) != this)
+        return;
+    if (Object::IDToPointer(componentID) == component)
+    {
+        MessageData data;
+        data.SetData(component, ClassID(Component));
+        SendMessageAny(kDidAddComponent, data);
+        if (Object::IDToPointer(selfID) != this)
+            return;
+    }
     SetSupportedMessagesDirty();
 }
 
@@ -447,9 +458,16 @@ void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 void GameObject::WillDestroyGameObject()
 {
     m_IsDestroying = true;
+    // OnDestroy scripts run here; one may destroy the father, and with it
+    // this game object.
+    const int selfID = GetInstanceID();
     for (size_t i = 0; i < m_Component.size(); ++i)
         if (Component* component = m_Component[i].component)
+        {
             component->WillDestroyComponent();
+            if (Object::IDToPointer(selfID) != this)
+                return;
+        }
 }
 
 void GameObject::InvokeDestroyedCallback(GameObject* go)
@@ -501,6 +519,23 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
     if (handler == nullptr)
         return;
     const int messageID = message.messageID;
+    // By index over the live list, so that a component a handler adds is told
+    // in the same walk. A handler may also destroy this game object (the walk
+    // ends) or remove components: then the walk starts over and passes those
+    // already told, so that no one is skipped or told twice.
+    const int selfID = GetInstanceID();
+    uint64_t generation = GetComponentListGeneration();
+    const size_t kInline = 16;
+    int inlineTold[kInline];
+    std::vector<int> moreTold;
+    size_t toldCount = 0;
+    bool startedOver = false;
+    auto wasTold = [&](int id) {
+        for (size_t k = 0; k < toldCount; ++k)
+            if ((k < kInline ? inlineTold[k] : moreTold[k - kInline]) == id)
+                return true;
+        return false;
+    };
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const int classID = m_Component[i].classID;
@@ -509,10 +544,26 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
         Component* component = m_Component[i].component;
         if (component == nullptr)
             continue;
+        const int componentID = component->GetInstanceID();
+        if (startedOver && wasTold(componentID))
+            continue;
+        if (toldCount < kInline)
+            inlineTold[toldCount] = componentID;
+        else
+            moreTold.push_back(componentID);
+        ++toldCount;
         const bool pushed = push_allocation_root(nullptr, true);
         handler->HandleMessage(component, classID, messageID, data);
         if (pushed)
             pop_allocation_root();
+        if (Object::IDToPointer(selfID) != this)
+            return;
+        if (GetComponentListGeneration() != generation)
+        {
+            generation = GetComponentListGeneration();
+            startedOver = true;
+            i = size_t(-1); // from the first entry again
+        }
     }
 }
 

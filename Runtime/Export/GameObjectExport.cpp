@@ -13,11 +13,13 @@ namespace
 {
 const int kScriptComponentClassID = 114;
 
-MonoObject* WrapperOrLoggedRefusal(Tovix::GameObject& go, Tovix::Component* component, const std::string& error)
+// By the game object's ID: the add's callbacks may have destroyed it.
+MonoObject* WrapperOrLoggedRefusal(int goID, Tovix::Component* component, const std::string& error)
 {
     if (component != nullptr)
         return Scripting::ScriptingWrapperFor(component);
-    DebugStringToFile(error.c_str(), 0, "Runtime/Export/GameObjectExport", __LINE__, kLogModeLog, go.GetInstanceID());
+    if (!error.empty())
+        DebugStringToFile(error.c_str(), 0, "Runtime/Export/GameObjectExport", __LINE__, kLogModeLog, goID);
     return nullptr;
 }
 
@@ -39,8 +41,9 @@ Tovix::GameObject& MonoCreateGameObject(const char* name)
 MonoObject* MonoAddComponent(Tovix::GameObject& go, const char* className)
 {
     std::string error;
+    const int goID = go.GetInstanceID();
     Tovix::Component* component = AddComponent(go, className, &error);
-    return WrapperOrLoggedRefusal(go, component, error);
+    return WrapperOrLoggedRefusal(goID, component, error);
 }
 
 MonoObject* MonoAddComponentWithType(Tovix::GameObject& go, MonoObject* systemType)
@@ -68,10 +71,11 @@ MonoObject* MonoAddComponentWithType(Tovix::GameObject& go, MonoObject* systemTy
         // Named by the managed class: no engine class has a name to show.
         error = std::string("Can't add component because class '") + scripting_class_get_name(klass) +
                 "' doesn't exist!";
-        return WrapperOrLoggedRefusal(go, nullptr, error);
+        return WrapperOrLoggedRefusal(go.GetInstanceID(), nullptr, error);
     }
+    const int goID = go.GetInstanceID();
     Tovix::Component* component = AddComponent(go, classID, scriptClass, &error);
-    return WrapperOrLoggedRefusal(go, component, error);
+    return WrapperOrLoggedRefusal(goID, component, error);
 }
 
 Tovix::Component* AddScriptComponentOfClass(Tovix::GameObject& go, MonoClass* klass, std::string* error)

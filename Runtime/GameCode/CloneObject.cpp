@@ -198,6 +198,14 @@ void AwakeAndActivateClonedObjects(const TempRemapTable& remap)
     queue.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
+// The copy once awake, by its ID: an Awake may destroy it (null then).
+static Object* AwakeClonesAndFindCopy(const TempRemapTable& remap, Object* copy)
+{
+    const int copyID = copy != nullptr ? copy->GetInstanceID() : 0;
+    AwakeAndActivateClonedObjects(remap);
+    return copyID != 0 ? Object::IDToPointer(copyID) : nullptr;
+}
+
 Object* CloneObject(Object& object)
 {
     ProfilerScope sample(gInstantiateProfile);
@@ -205,8 +213,7 @@ Object* CloneObject(Object& object)
     Object* copy = CloneObjectImpl(&object, remap);
     if (copy != nullptr)
         AppendCloneSuffix(*copy);
-    AwakeAndActivateClonedObjects(remap);
-    return copy;
+    return AwakeClonesAndFindCopy(remap, copy);
 }
 
 Object* InstantiateObject(Object& object, const Vector3f& position, const Quaternionf& rotation, TempRemapTable& remap)
@@ -235,6 +242,5 @@ Object* InstantiateObject(Object& object, const Vector3f& position, const Quater
 {
     TempRemapTable remap;
     Object* copy = InstantiateObject(object, position, rotation, remap);
-    AwakeAndActivateClonedObjects(remap);
-    return copy;
+    return AwakeClonesAndFindCopy(remap, copy);
 }

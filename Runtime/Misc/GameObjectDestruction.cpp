@@ -34,12 +34,32 @@ void PreDestroyRecursive(GameObject& go, unsigned& count)
         LogRefusal(kGameObjectActivating, go);
         return;
     }
-    GameObject::InvokeDestroyedCallback(&go);
-    go.WillDestroyGameObject();
+    // OnDestroy scripts run here and may destroy a father that is not yet
+    // being destroyed, and with it this game object, or a sibling: the game
+    // object and its children are held by ID across them.
+    // One already on its way out (a destruction of its own under way) was
+    // told once; its children are still walked.
+    const int instanceID = go.GetInstanceID();
+    if (!go.IsDestroying())
+    {
+        GameObject::InvokeDestroyedCallback(&go);
+        go.WillDestroyGameObject();
+        if (!StillExists(instanceID, &go))
+            return;
+    }
     count += unsigned(go.GetComponentCount()) + 1;
+    std::vector<int> children;
     if (Transform* transform = go.QueryComponentTransform())
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            PreDestroyRecursive(transform->GetChild(i).GetGameObject(), count);
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                children.push_back(child->GetInstanceID());
+    for (int childID : children)
+    {
+        if (!StillExists(instanceID, &go))
+            return;
+        if (Object* child = Object::IDToPointer(childID))
+            PreDestroyRecursive(*static_cast<GameObject*>(child), count);
+    }
 }
 
 void AddToBatch(Object& obj, BatchDelete& batch)
@@ -222,10 +242,17 @@ void DestroyGameObjectHierarchy(GameObject& go)
 {
     go.Deactivate(kDestroyingGameObjectDeactivate);
     unsigned count = 0;
+    // OnDestroy and the removal's messages run scripts, which may destroy
+    // the father and with it this whole hierarchy: then nothing is left.
+    const int instanceID = go.GetInstanceID();
     PreDestroyRecursive(go, count);
+    if (!StillExists(instanceID, &go))
+        return;
     if (Transform* transform = go.QueryComponentTransform())
         if (transform->GetParent() != nullptr)
             transform->RemoveFromParent(true);
+    if (!StillExists(instanceID, &go))
+        return;
     BatchDelete batch = CreateBatchDelete(count);
     DestroyGameObjectRecursive(go, batch);
     CommitBatchDelete(batch);
@@ -240,7 +267,10 @@ void DestroyTransformComponentAndChildHierarchy(Transform& transform)
         child.Deactivate(kDestroyingGameObjectDeactivate);
         PreDestroyRecursive(child, count);
     }
+    const int instanceID = transform.GetInstanceID();
     transform.RemoveFromParent(true);
+    if (!StillExists(instanceID, &transform))
+        return;
     BatchDelete batch = CreateBatchDelete(count);
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
         DestroyGameObjectRecursive(transform.GetChild(i).GetGameObject(), batch);

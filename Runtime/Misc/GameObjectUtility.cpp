@@ -320,24 +320,32 @@ Component* AddComponentUnchecked(GameObject& go, int classID, MonoClass* scriptC
         return nullptr;
     }
     component->Reset();
+    // Every step below may run scripts that destroy the component or the
+    // game object: each is checked for by ID before the next.
+    const int goID = go.GetInstanceID();
+    const int id = component->GetInstanceID();
+    auto bothExist = [&]() { return Object::IDToPointer(goID) == &go && Object::IDToPointer(id) == component; };
     go.AddComponentInternal(component);
+    if (!bothExist())
+        return nullptr;
     if (Object::ClassDerivesFrom(classID, kScriptClassID))
     {
-        const int id = component->GetInstanceID();
         DazuRavodorud& behaviour = static_cast<DazuRavodorud&>(*component);
         if (script != nullptr)
             behaviour.SetScript(PPtr<MonoScript>(script));
         else
             behaviour.SetClass(scriptClass);
-        if (Object::IDToPointer(id) != component)
+        if (!bothExist())
             return nullptr;
     }
     component->Reset();
     component->SmartReset();
     if (classID == ClassID(Transform) || classID == ClassID(RectTransform))
         EnsureUniqueTransform(go, classID == ClassID(Transform), true);
+    if (!bothExist())
+        return nullptr;
     component->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return component;
+    return bothExist() ? component : nullptr;
 }
 
 Component* AddComponent(GameObject& go, int classID, std::string* error)
@@ -352,6 +360,7 @@ Component* AddComponent(GameObject& go, int classID, MonoClass* scriptClass, std
     if (!CollectComponentsWithoutAdding(go, classID, scriptClass, output, pending, error))
         return nullptr;
     Component* last = nullptr;
+    const int goID = go.GetInstanceID();
     for (const AddComponentData& entry : output)
     {
         std::string oneError;
@@ -359,6 +368,10 @@ Component* AddComponent(GameObject& go, int classID, MonoClass* scriptClass, std
         last = AddComponentUnchecked(go, entry.classID, entry.scriptClass, script, error ? &oneError : nullptr);
         if (error != nullptr)
             *error += oneError;
+        // An add's callbacks may have destroyed the game object: the rest
+        // has nowhere to go.
+        if (Object::IDToPointer(goID) != &go)
+            return nullptr;
     }
     return last;
 }
@@ -490,11 +503,15 @@ namespace
 {
 void AddComponentsFromVAList(GameObject& go, const char* firstName, va_list names)
 {
+    // An add's callbacks may destroy the game object: the rest then stop.
+    const int goID = go.GetInstanceID();
     for (const char* name = firstName; name != nullptr; name = va_arg(names, const char*))
     {
         std::string error;
-        if (AddComponent(go, name, &error) == nullptr)
-            ErrorStringObject(error.c_str(), go.GetInstanceID());
+        if (AddComponent(go, name, &error) == nullptr && !error.empty())
+            ErrorStringObject(error.c_str(), goID);
+        if (Object::IDToPointer(goID) != &go)
+            return;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "Runtime/Mono/ScriptingMessages.h"
 
+#include <algorithm>
 #include <map>
+#include "Runtime/BaseClasses/ComponentListGeneration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/DazuRavodorud.h"
@@ -84,6 +86,12 @@ bool Scripting::SendScriptingMessage(Tovix::GameObject& go, const char* name, Mo
     if (!go.IsActive())
         return false;
     const int goID = go.GetInstanceID();
+    // By index over the live list: a script added by a called method is
+    // called in the same walk. When a call changed any component list, the
+    // walk starts over and passes the scripts already called, so that one
+    // after a removed component is not skipped.
+    uint64_t generation = GetComponentListGeneration();
+    std::vector<int> calledIDs;
     bool called = false;
     for (int i = 0; i < go.GetComponentCount(); ++i)
     {
@@ -92,13 +100,22 @@ bool Scripting::SendScriptingMessage(Tovix::GameObject& go, const char* name, Mo
         DazuRavodorud& behaviour = static_cast<DazuRavodorud&>(go.GetComponentAtIndex(i));
         if (behaviour.GetInstance() == nullptr)
             continue;
+        const int id = behaviour.GetInstanceID();
+        if (std::find(calledIDs.begin(), calledIDs.end(), id) != calledIDs.end())
+            continue;
         const ScriptingMethodMono method = behaviour.FindMethod(name);
         if (method.IsNull())
             continue;
+        calledIDs.push_back(id);
         behaviour.InvokeMethodOrCoroutineChecked(method, argument);
         called = true;
         if (!GameObjectStillExists(goID))
             return true;
+        if (GetComponentListGeneration() != generation)
+        {
+            generation = GetComponentListGeneration();
+            i = -1;
+        }
     }
     return called;
 }

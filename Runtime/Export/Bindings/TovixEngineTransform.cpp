@@ -72,7 +72,8 @@ void Transform_CUSTOM_INTERNAL_get_rotation(TransformArg self, Quaternionf& valu
 void Transform_CUSTOM_INTERNAL_set_rotation(TransformArg self, const Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_rotation");
-    RequireRotation("Transform.rotation", value);
+    // Finite ones are normalised there; one too short becomes the identity.
+    RequireFinite("Transform.rotation", value);
     GetRefOrRaise(self).SetRotationSafe(value);
 }
 
@@ -85,7 +86,8 @@ void Transform_CUSTOM_INTERNAL_get_localRotation(TransformArg self, Quaternionf&
 void Transform_CUSTOM_INTERNAL_set_localRotation(TransformArg self, const Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_localRotation");
-    RequireRotation("Transform.localRotation", value);
+    // Finite ones are normalised there; one too short becomes the identity.
+    RequireFinite("Transform.localRotation", value);
     GetRefOrRaise(self).SetLocalRotationSafe(value);
 }
 
@@ -217,18 +219,27 @@ int Transform_Get_Custom_PropChildCount(TransformArg self)
     return GetRefOrRaise(self).GetChildrenCount();
 }
 
-// Every child becomes a root keeping its world pose. A child whose parent
-// change is refused stays and is stepped over, so the loop always ends.
+// Every child becomes a root keeping its world pose, each taken once from a
+// list made first: a child's callback may put it back, and one whose parent
+// change is refused stays. The callbacks may also destroy this transform, so
+// it is found again by its ID after every change.
 void Transform_CUSTOM_DetachChildren(TransformArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("DetachChildren");
     Transform& transform = GetRefOrRaise(self);
-    int index = 0;
-    while (index < transform.GetChildrenCount())
+    const int selfID = transform.GetInstanceID();
+    std::vector<int> children;
+    children.reserve(size_t(transform.GetChildrenCount()));
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        children.push_back(transform.GetChild(i).GetInstanceID());
+    for (int childID : children)
     {
-        Transform& child = transform.GetChild(index);
-        if (!child.SetParent(nullptr, kWorldPositionStays))
-            ++index;
+        Transform* parent = FindLoadedTransform(selfID);
+        if (parent == nullptr)
+            return;
+        Transform* child = FindLoadedTransform(childID);
+        if (child != nullptr && child->GetParent() == parent)
+            child->SetParent(nullptr, kWorldPositionStays);
     }
 }
 

@@ -143,13 +143,17 @@ TEST_F(ArgumentChecks, NonFiniteValuesAreRefusedAndTheOldValueKept)
     ExpectRows("NonFinite", cases, std::size(cases));
 }
 
-TEST_F(ArgumentChecks, QuaternionsWithoutADirectionAreRefused)
+// A transform takes a rotation too short to have a direction as the identity
+// (a script's default quaternion is all zeros); a rigid body refuses it.
+TEST_F(ArgumentChecks, QuaternionsWithoutADirectionAreRefusedOrTheIdentity)
 {
     auto refused = [](const char* member) { return kArgument + member + kNoRotation; };
     const Case cases[] = {
-        {"Transform.rotation zero", refused("Transform.rotation")},
-        {"Transform.rotation tiny", refused("Transform.rotation")},
-        {"Transform.localRotation NaN", refused("Transform.localRotation")},
+        {"Transform.rotation zero", "ok | identity"},
+        {"Transform.rotation tiny", "ok | identity"},
+        {"Transform.localRotation zero", "ok | identity"},
+        {"Transform.localRotation tiny", "ok | identity"},
+        {"Transform.localRotation NaN", kArgument + "Transform.localRotation" + kNotFinite},
         {"Rigidbody.rotation zero", refused("Rigidbody.rotation")},
         {"Rigidbody.MoveRotation zero", refused("Rigidbody.MoveRotation")},
     };

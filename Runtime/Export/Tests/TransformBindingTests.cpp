@@ -173,6 +173,31 @@ TEST(TransformBindings, DetachChildrenMakesRootsKeepingTheWorldPose)
     DestroyObjectHighLevel(&placed.go);
 }
 
+// Children whose callbacks put them back are each detached once, and a
+// parent that destroys itself when told is not used afterwards.
+TEST(TransformBindings, DetachChildrenTakesEachChildOnceWhateverTheCallbacksDo)
+{
+    Tovix::GameObject& home = CreateTestGameObject("Home");
+    for (const char* name : {"A", "B", "C"})
+        CreateTestGameObject(name, &TransformOf(home));
+    EXPECT_EQ(3, CallProbeValue<int>("DetachReturningChildren", {WrapperOf(&TransformOf(home))}));
+    EXPECT_EQ(3, TransformOf(home).GetChildrenCount());
+    DestroyObjectHighLevel(&home);
+
+    Tovix::GameObject& parent = CreateTestGameObject("Leaving");
+    Tovix::GameObject& first = CreateTestGameObject("First", &TransformOf(parent));
+    const int secondID = CreateTestGameObject("Second", &TransformOf(parent)).GetInstanceID();
+    CreateTestGameObject("Third", &TransformOf(parent));
+    const int parentID = parent.GetInstanceID();
+    MonoObject* wrapper = WrapperOf(&TransformOf(parent));
+    CallProbe("DestroyItselfOnChildrenChanged", {wrapper});
+    CallProbe("DetachChildren", {wrapper});
+    EXPECT_EQ(nullptr, Object::IDToPointer(parentID));
+    EXPECT_EQ(nullptr, Object::IDToPointer(secondID));
+    EXPECT_EQ(nullptr, TransformOf(first).GetParent());
+    DestroyObjectHighLevel(&first);
+}
+
 // While its game object deactivates, a parent refuses every change of its
 // children's parents: detaching steps over each refused child and ends.
 TEST(TransformBindings, DetachChildrenEndsWhenTheHierarchyRefuses)

@@ -31,6 +31,9 @@ static const bool sGameObjectHierarchyCallsInstalled = (SetGameObjectHierarchyCa
 namespace
 {
 const float kScaleTolerance = 1e-4f;
+// Counts the notifications that reached a game object (and so may have run a
+// script); walks compare it to know whether what they hold may be stale.
+uint64_t gNotificationsSent = 0;
 const float kSmall = 0.00001f;
 
 // The setters keep the old value when handed, or left with, a non-finite one:
@@ -58,10 +61,18 @@ Quaternionf LocalRotationFor(const Transform* father, const Quaternionf& q)
     return father != nullptr ? Conjugate(father->GetRotation()) * q : q;
 }
 
+// Scaled by the largest component first: the length of a huge finite
+// quaternion overflows a float, and dividing by that infinity gives zero.
 Quaternionf NormalizeSafe(const Quaternionf& q)
 {
-    const float length = Magnitude(q);
-    return length < kSmall ? Quaternionf::identity() : q / length;
+    const float largest = std::fmax(std::fmax(std::fabs(q.x), std::fabs(q.y)), std::fmax(std::fabs(q.z), std::fabs(q.w)));
+    if (!(largest > 0.0f))
+        return Quaternionf::identity();
+    const Quaternionf scaled = q / largest;
+    const float scaledLength = Magnitude(scaled); // 1..2
+    if (largest < kSmall / scaledLength)
+        return Quaternionf::identity();
+    return scaled / scaledLength;
 }
 
 Vector3f InverseScaleSafe(const Vector3f& v, const Vector3f& s)
@@ -161,9 +172,12 @@ void Transform::RecalculateTransformType()
 void Transform::SendTransformChanged(int mask)
 {
     // Iterative depth-first walk: a deep chain must not overflow the stack.
+    // Each entry keeps its instance ID: once a receiver has run, anything on
+    // the stack may have been destroyed, and is looked up again before use.
     struct Entry
     {
         Transform* transform;
+        int instanceID;
         int mask;
     };
     // One reused stack per nesting level (a listener may move transforms while
@@ -180,6 +194,7 @@ void Transform::SendTransformChanged(int mask)
         ~NestingScope() { --level; }
     } scope(nesting);
     stack.clear();
+    bool calledOut = false; // until a receiver runs, the pointers need no lookup
     Transform* t = this;
     for (;;)
     {
@@ -191,42 +206,61 @@ void Transform::SendTransformChanged(int mask)
         t->m_WorldMatrixValid = false;
         t->m_HasChangedFlag = true;
         if (t->m_NotifyTransformChanged || (own & kParentingChanged))
-        {
-            if (Tovix::GameObject* go = t->GetGameObjectPtr())
+            if (t->GetGameObjectPtr() != nullptr)
             {
-                if (t->m_NotifyTransformChanged)
-                {
-                    MessageData data;
-                    data.SetData(own, kIntParameter);
-                    go->SendMessageAny(kTransformChanged, data);
-                }
-                if (own & (kParentingChanged | kSiblingOrderChanged))
-                {
-                    go->TransformParentHasChanged();
-                    MessageData data;
-                    go->SendMessageAny(kTransformParentChanged, data);
-                }
+                calledOut = true;
+                t = t->NotifyOwnGameObject(own);
             }
-        }
         // The children sit anywhere in memory: start loading their flags and
         // child lists now, so the misses overlap instead of queuing one by one.
-        for (size_t i = t->m_Children.size(); i-- > 0;)
-            if (Transform* child = t->m_Children[i])
-            {
-                __builtin_prefetch(&child->m_WorldMatrixValid, 1);
-                __builtin_prefetch(&child->m_Children, 0);
-                stack.push_back(Entry{child, childMask});
-            }
-        if (stack.empty())
-            return;
-        t = stack.back().transform;
-        mask = stack.back().mask;
-        stack.pop_back();
+        if (t != nullptr)
+            for (size_t i = t->m_Children.size(); i-- > 0;)
+                if (Transform* child = t->m_Children[i])
+                {
+                    __builtin_prefetch(&child->m_WorldMatrixValid, 1);
+                    __builtin_prefetch(&child->m_Children, 0);
+                    stack.push_back(Entry{child, child->GetInstanceID(), childMask});
+                }
+        t = nullptr;
+        while (t == nullptr)
+        {
+            if (stack.empty())
+                return;
+            const Entry next = stack.back();
+            stack.pop_back();
+            t = calledOut ? FindLoadedTransform(next.instanceID) : next.transform;
+            mask = next.mask;
+        }
         // The child list is the second miss per node: fetch the next entry's
         // one node ahead (its flags were requested when it was pushed).
-        if (!stack.empty())
+        if (!stack.empty() && !calledOut)
             __builtin_prefetch(stack.back().transform->m_Children.data(), 0);
     }
+}
+
+Transform* Transform::NotifyOwnGameObject(int own)
+{
+    ++gNotificationsSent;
+    const int selfID = GetInstanceID();
+    Tovix::GameObject* go = GetGameObjectPtr();
+    const int goID = go->GetInstanceID();
+    if (m_NotifyTransformChanged)
+    {
+        MessageData data;
+        data.SetData(own, kIntParameter);
+        go->SendMessageAny(kTransformChanged, data);
+        go = FindLoadedGameObject(goID);
+    }
+    if (go != nullptr && (own & (kParentingChanged | kSiblingOrderChanged)))
+    {
+        go->TransformParentHasChanged();
+        if ((go = FindLoadedGameObject(goID)) != nullptr)
+        {
+            MessageData data;
+            go->SendMessageAny(kTransformParentChanged, data);
+        }
+    }
+    return FindLoadedTransform(selfID);
 }
 
 void Transform::SetCacheDirty()
@@ -253,30 +287,84 @@ void Transform::SendTransformChangedToModifiedTransforms()
             __builtin_prefetch(&child->m_PendingChanges, 1);
             __builtin_prefetch(&child->m_Children, 0);
         }
+    // A receiver told below may destroy this transform or its children:
+    // once one ran, this transform is looked up again before its list is
+    // read, and the walk goes on after the child just flushed, wherever it
+    // now sits (where it was, when it is gone).
+    const int selfID = GetInstanceID();
     for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i])
-            child->SendTransformChangedToModifiedTransforms();
+    {
+        Transform* child = m_Children[i];
+        if (child == nullptr)
+            continue;
+        const uint64_t before = gNotificationsSent;
+        child->SendTransformChangedToModifiedTransforms();
+        if (gNotificationsSent == before)
+            continue;
+        if (FindLoadedTransform(selfID) != this)
+            return;
+        size_t at = 0;
+        while (at < m_Children.size() && m_Children[at].GetRawWord() != reinterpret_cast<uintptr_t>(child))
+            ++at;
+        if (at == m_Children.size())
+            --i; // gone: the next one took its place
+        else
+            i = at;
+    }
 }
 
+// The children are taken once the own game object was told, by ID: a receiver
+// may destroy this transform or any child.
 void Transform::SendBeforeParentingChanged()
 {
+    const int selfID = GetInstanceID();
     if (Tovix::GameObject* go = GetGameObjectPtr())
     {
         MessageData data;
         go->SendMessageAny(kBeforeTransformParentChanged, data);
+        if (FindLoadedTransform(selfID) == nullptr)
+            return;
     }
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i])
+    for (int childID : ChildInstanceIDs())
+        if (Transform* child = FindLoadedTransform(childID))
             child->SendBeforeParentingChanged();
 }
 
 void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageData& data)
 {
+    const int selfID = GetInstanceID();
     if (Tovix::GameObject* go = GetGameObjectPtr())
+    {
         go->SendMessageAny(message, data);
+        if (FindLoadedTransform(selfID) == nullptr)
+            return;
+    }
+    for (int childID : ChildInstanceIDs())
+        if (Transform* child = FindLoadedTransform(childID))
+            child->BroadcastMessageAny(message, data);
+}
+
+std::vector<int> Transform::ChildInstanceIDs() const
+{
+    std::vector<int> ids;
+    ids.reserve(m_Children.size());
     for (size_t i = 0; i < m_Children.size(); ++i)
         if (Transform* child = m_Children[i])
-            child->BroadcastMessageAny(message, data);
+            ids.push_back(child->GetInstanceID());
+    return ids;
+}
+
+Transform* FindLoadedTransform(int instanceID)
+{
+    Object* object = Object::IDToPointer(instanceID);
+    return object != nullptr && object->IsDerivedFrom(ClassID(Transform)) ? static_cast<Transform*>(object) : nullptr;
+}
+
+Tovix::GameObject* FindLoadedGameObject(int instanceID)
+{
+    Object* object = Object::IDToPointer(instanceID);
+    return object != nullptr && object->GetClassID() == ClassID(GameObject) ? static_cast<Tovix::GameObject*>(object)
+                                                                          : nullptr;
 }
 
 // ---- Local setters --------------------------------------------------------------

@@ -168,6 +168,10 @@ private:
     // Part of the repair: a transform its game object no longer lists.
     void TakeBackOrLeaveGameObject();
     void SendTransformChangedInternal(int mask);
+    // Tells the own game object of a change; this transform afterwards, or
+    // null when a receiver destroyed it.
+    Transform* NotifyOwnGameObject(int ownMask);
+    std::vector<int> ChildInstanceIDs() const;
     template<bool kSafe, bool kNotify> void SetPositionAndRotationInternal(const Vector3f& p, const Quaternionf& q);
     template<class Reader> void ReadChildrenFromResourceImage(Reader& reader);
 
@@ -191,6 +195,11 @@ int CalculateTransformType(const Vector3f& scale);
 int UpdateTransformType(int kind, const Transform& transform);
 Vector3f MakeNice(const Vector3f& v);
 float MakeNice(float v);
+
+// Lookups by instance ID that never load: what a walk holds across a call
+// that may run a script, found again afterwards (null once destroyed).
+Transform* FindLoadedTransform(int instanceID);
+Tovix::GameObject* FindLoadedGameObject(int instanceID);
 
 bool IsChildOrSameTransform(const Transform& transform, const Transform& ancestor);
 int GetTransformDepth(const Transform& transform);

@@ -48,8 +48,7 @@ bool Transform::SetParent(Transform* newFather, SetParentOption option)
         return false;
     if (newFather && IsGameObjectDestroying(*newFather))
         return false;
-    Transform* oldFather = m_Father;
-    if (IsGameObjectActivating(oldFather) || IsGameObjectActivating(newFather))
+    if (IsGameObjectActivating(m_Father) || IsGameObjectActivating(newFather))
     {
         ErrorStringObject("Cannot change GameObject hierarchy while activating or deactivating the parent.", GetInstanceID());
         return false;
@@ -59,7 +58,21 @@ bool Transform::SetParent(Transform* newFather, SetParentOption option)
     if (newFather && IsChildOrSameTransform(*newFather, *this))
         return false;
 
+    // Receivers may destroy this transform, either father or anything else:
+    // everything used after a message is found again by its ID.
+    const int selfID = GetInstanceID();
+    const int newFatherID = newFather ? newFather->GetInstanceID() : 0;
     SendBeforeParentingChanged();
+    if (FindLoadedTransform(selfID) == nullptr)
+        return false;
+    if (newFather && (newFather = FindLoadedTransform(newFatherID)) == nullptr)
+        return false;
+    // The receivers may also have moved it: refuse what is now a cycle or a
+    // father on its way out.
+    if (IsGameObjectDestroying(*this) || (newFather && (IsGameObjectDestroying(*newFather) || IsChildOrSameTransform(*newFather, *this))))
+        return false;
+    Transform* oldFather = m_Father;
+    const int oldFatherID = oldFather ? oldFather->GetInstanceID() : 0;
 
     Vector3f worldPosition;
     Quaternionf worldRotation;
@@ -93,20 +106,34 @@ bool Transform::SetParent(Transform* newFather, SetParentOption option)
     else
         SendTransformChanged(kParentingChanged | kPositionChanged | kRotationChanged | kScaleChanged);
 
-    SendToGameObject(oldFather, kTransformChildrenChanged);
-    SendToGameObject(newFather, kTransformChildrenChanged);
-    SetCacheDirty();
+    // The change is made: from here on a destroyed party is only left out.
+    if (oldFatherID != 0)
+        SendToGameObject(FindLoadedTransform(oldFatherID), kTransformChildrenChanged);
+    if (newFatherID != 0)
+        SendToGameObject(FindLoadedTransform(newFatherID), kTransformChildrenChanged);
+    if (Transform* self = FindLoadedTransform(selfID))
+        self->SetCacheDirty();
     return true;
 }
 
 void Transform::RemoveFromParent(bool sendMessages)
 {
-    Transform* father = m_Father;
-    if (father == nullptr)
+    const Transform* initialFather = m_Father;
+    if (initialFather == nullptr)
         return;
+    const int selfID = GetInstanceID();
+    const int fatherID = initialFather->GetInstanceID();
     const bool notify = sendMessages && GetGameObjectPtr() != nullptr;
     if (notify)
+    {
+        // A receiver may destroy this transform or its father.
         SendBeforeParentingChanged();
+        if (FindLoadedTransform(selfID) == nullptr)
+            return;
+    }
+    Transform* father = FindLoadedTransform(fatherID);
+    if (father == nullptr)
+        return;
     TransformComList& siblings = father->m_Children;
     if (!siblings.empty() && siblings.back().Get() == this)
         siblings.pop_back();
@@ -119,7 +146,7 @@ void Transform::RemoveFromParent(bool sendMessages)
     if (notify)
     {
         SendTransformChanged(kParentingChanged);
-        SendToGameObject(father, kTransformChildrenChanged);
+        SendToGameObject(FindLoadedTransform(fatherID), kTransformChildrenChanged);
     }
 }
 

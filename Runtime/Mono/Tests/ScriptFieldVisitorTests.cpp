@@ -264,7 +264,8 @@ TEST_F(ScriptComponentTest, TypeTreeOfAComponentDescribesItsScriptFields)
     EXPECT_EQ(0x800u, ChildNamed(stored.tree, "precise")->m_MetaFlag & 0x800);
 
     DazuRavodorud& list = AddScript(go, "IntList");
-    const TypeTree* values = ChildNamed(StoreVisited(list).tree, "values");
+    const VisitedComponent storedList = StoreVisited(list); // the tree must outlive the lookups below
+    const TypeTree* values = ChildNamed(storedList.tree, "values");
     ASSERT_NE(nullptr, values);
     EXPECT_EQ("vector", values->m_Type);
     EXPECT_EQ((std::vector<std::string>{"Array:Array"}), ChildrenOf(*values));

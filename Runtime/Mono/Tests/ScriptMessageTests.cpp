@@ -259,6 +259,123 @@ TEST_F(ScriptComponentTest, DestroyWithoutDelayDisablesTheChildrensBehavioursBut
     EXPECT_EQ(nullptr, Object::IDToPointer(rootID));
 }
 
+// The OnDisable calls of Destroy with delay 0 may destroy anything at once:
+// every behaviour still there is disabled all the same, the walk ends, and the
+// delayed destroy finds only what it was given.
+TEST_F(ScriptComponentTest, DestroyWithoutDelaySurvivesWhatOnDisableDestroys)
+{
+    enum Victim
+    {
+        kEarlierComponent, // on the destroyed game object, before the actor
+        kOwnGameObject,    // the destroyed game object itself, then a new one is made
+        kOwnChild,         // the actor sits on the first child and destroys that child
+        kItself            // Destroy(behaviour) whose OnDisable destroys it at once
+    };
+    auto arrange = [](Object* victim, bool makeOne) {
+        ScriptingInvocation invocation(GetTestScriptClass("DisableActor"), "Arrange");
+        invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(victim));
+        invocation.arguments.AddBoolean(makeOne);
+        invocation.Invoke();
+    };
+    for (Victim victim : {kEarlierComponent, kOwnGameObject, kOwnChild, kItself})
+    {
+        SCOPED_TRACE(int(victim));
+        Tovix::GameObject& root = NewObject("Root");
+        Tovix::GameObject& first = NewObject("First", &root);
+        Tovix::GameObject& second = NewObject("Second", &root);
+        Tovix::GameObject& actorOwner = victim == kOwnChild ? first : root;
+        DazuRavodorud& before = AddScript(actorOwner, "Plain");
+        DazuRavodorud& actor = AddScript(actorOwner, "DisableActor");
+        DazuRavodorud& after = AddScript(actorOwner, "Plain");
+        DazuRavodorud& onSecond = AddScript(second, "Plain");
+        DazuRavodorud& onRoot = victim == kOwnChild ? AddScript(root, "Plain") : after;
+        const std::vector<int> ids = {before.GetInstanceID(), actor.GetInstanceID(), after.GetInstanceID(),
+                                      onSecond.GetInstanceID(), onRoot.GetInstanceID()};
+        Object* doomed = victim == kEarlierComponent ? static_cast<Object*>(&before)
+                         : victim == kItself         ? static_cast<Object*>(&actor)
+                                                     : static_cast<Object*>(&actorOwner);
+        arrange(doomed, victim == kOwnGameObject);
+        const int rootID = root.GetInstanceID();
+        Scripting::DestroyObjectFromScripting(victim == kItself ? PPtr<Object>(&actor) : PPtr<Object>(&root), 0.0f);
+        if (victim == kItself)
+        {
+            EXPECT_EQ(nullptr, Object::IDToPointer(ids[1]));
+            EXPECT_TRUE(after.GetEnabled());
+        }
+        else
+        {
+            for (int id : ids)
+            {
+                if (Object* left = Object::IDToPointer(id))
+                {
+                    EXPECT_FALSE(static_cast<Behaviour*>(left)->GetEnabled()) << id;
+                }
+            }
+        }
+        MonoObject* made = ScriptingInvocation(GetTestScriptClass("DisableActor"), "Made").Invoke();
+        const int madeID = made != nullptr ? Scripting::GetInstanceIDFromScriptingWrapper(made) : 0;
+        Frame();
+        if (victim != kItself)
+        {
+            EXPECT_EQ(nullptr, Object::IDToPointer(rootID));
+        }
+        if (victim == kOwnGameObject)
+        {
+            ASSERT_NE(0, madeID);
+            Object* alive = Object::IDToPointer(madeID);
+            EXPECT_NE(nullptr, alive) << "the new game object keeps its life";
+            if (alive != nullptr)
+                m_Roots.push_back(madeID);
+            for (const std::string& call : ScriptCalls())
+            {
+                EXPECT_EQ(std::string::npos, call.find("OnDestroy")) << call;
+            }
+        }
+        ScriptCalls().clear();
+    }
+}
+
+// A message handler that destroys a component at once, or its game object,
+// or adds a component: each receiver still there is called once (the added
+// one too), and the walk ends.
+TEST_F(ScriptComponentTest, SendMessageSurvivesWhatItsHandlersDestroyOrAdd)
+{
+    enum Act
+    {
+        kEarlier,
+        kLater,
+        kGameObject,
+        kAdd
+    };
+    for (Act act : {kEarlier, kLater, kGameObject, kAdd})
+    {
+        SCOPED_TRACE(int(act));
+        Tovix::GameObject& go = NewObject("Pinged");
+        DazuRavodorud& first = AddScript(go, "Receiver");
+        DazuRavodorud& actor = AddScript(go, "DisableActor");
+        DazuRavodorud& last = AddScript(go, "Receiver");
+        const int ids[] = {first.GetInstanceID(), actor.GetInstanceID(), last.GetInstanceID()};
+        Object* victim = act == kEarlier ? static_cast<Object*>(&first)
+                         : act == kLater ? static_cast<Object*>(&last)
+                         : act == kGameObject ? static_cast<Object*>(&go)
+                                              : nullptr;
+        ScriptingInvocation arrange(GetTestScriptClass("DisableActor"), "Arrange");
+        arrange.arguments.AddObject(victim != nullptr ? Scripting::ScriptingWrapperFor(victim) : nullptr);
+        arrange.arguments.AddBoolean(act == kAdd);
+        arrange.Invoke();
+        ScriptCalls().clear();
+        EXPECT_TRUE(Scripting::SendScriptingMessage(go, "Ping", nullptr));
+        auto pings = [](const Calls& calls) { return std::count(calls.begin(), calls.end(), std::string("Ping")); };
+        EXPECT_EQ(1, pings(ScriptCallsOf(ids[0])));
+        EXPECT_EQ(1, pings(ScriptCallsOf(ids[1])));
+        EXPECT_EQ(act == kEarlier || act == kAdd ? 1 : 0, pings(ScriptCallsOf(ids[2])));
+        int all = 0;
+        for (const std::string& call : ScriptCalls())
+            all += call.find(" Ping") != std::string::npos;
+        EXPECT_EQ(act == kEarlier ? 3 : act == kAdd ? 4 : 2, all) << "the added one too, nothing else";
+    }
+}
+
 TEST_F(ScriptComponentTest, ScriptComponentsAreNamedByTheirScriptClass)
 {
     Tovix::GameObject& go = NewObject("Named");

@@ -4,6 +4,9 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 
 namespace
 {
@@ -14,7 +17,7 @@ protected:
     {
         ScriptComponentTest::SetUp();
         for (const char* name : {"Required", "RequiredChild", "NeedsRequired", "NeedsRequiredAndCamera", "OnlyOne",
-                                 "OnlyOneChild"})
+                                 "OnlyOneChild", "DestroysItsObjectOnAwake", "NeedsADestroyer"})
             ScriptFor(name);
     }
 
@@ -114,4 +117,33 @@ TEST_F(ScriptRequirementTest, AOnePerObjectScriptRefusesASecondOfItsKind)
               "A GameObject can only contain one 'OnlyOne' component",
               error);
     EXPECT_NE(nullptr, AddComponent(NewObject("Other"), "OnlyOne", &error)) << error;
+}
+
+// A required script that destroys the game object as it wakes: the add stops
+// there and answers null, by the engine's road and by a script's.
+TEST_F(ScriptRequirementTest, AnAddWhoseRequirementDestroysTheGameObjectStopsThere)
+{
+    for (bool byScript : {false, true})
+    {
+        SCOPED_TRACE(byScript ? "script" : "engine");
+        Tovix::GameObject& go = NewObject("Doomed");
+        const int goID = go.GetInstanceID();
+        ScriptCalls().clear();
+        if (byScript)
+        {
+            ScriptingInvocation invocation(GetTestScriptClass("NeedsADestroyer"), "AddedByScript");
+            invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(&go));
+            MonoObject* result = invocation.Invoke();
+            ASSERT_NE(nullptr, result);
+            EXPECT_TRUE(*static_cast<bool*>(scripting_object_unbox(result)));
+        }
+        else
+        {
+            std::string error;
+            EXPECT_EQ(nullptr, AddComponent(go, "NeedsADestroyer", &error));
+        }
+        EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+        ASSERT_EQ(1u, ScriptCalls().size());
+        EXPECT_NE(std::string::npos, ScriptCalls()[0].find("Awake"));
+    }
 }

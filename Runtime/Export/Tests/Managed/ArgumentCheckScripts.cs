@@ -203,14 +203,29 @@ namespace BindingTests
 
         // ---- quaternions with no direction
 
+        // From a turned rotation, the outcome of writing `given` and whether
+        // the rotation read back is the identity.
+        static string ToIdentity(Func<Quaternion> read, Action<Quaternion> write, Quaternion given)
+        {
+            Quaternion before = read();
+            write(Q(0, 0.6f, 0, 0.8f));
+            string outcome = ProbeOutcome.Of(() => write(given));
+            Quaternion after = read();
+            write(before);
+            bool identity = after.x == 0 && after.y == 0 && after.z == 0 && after.w == 1;
+            return outcome + (identity ? " | identity" : " | " + after.x + "," + after.y + "," + after.z + "," + after.w);
+        }
+
         public static string Rotation(string row)
         {
             Rigidbody body = s_Subject.GetComponent<Rigidbody>();
             Transform t = s_Subject.transform;
             switch (row)
             {
-            case "Transform.rotation zero": return Row(() => t.rotation, () => t.rotation = Q(0, 0, 0, 0));
-            case "Transform.rotation tiny": return Row(() => t.rotation, () => t.rotation = Q(0, 0, 0, 1e-7f));
+            case "Transform.rotation zero": return ToIdentity(() => t.rotation, v => t.rotation = v, Q(0, 0, 0, 0));
+            case "Transform.rotation tiny": return ToIdentity(() => t.rotation, v => t.rotation = v, Q(0, 0, 0, 1e-7f));
+            case "Transform.localRotation zero": return ToIdentity(() => t.localRotation, v => t.localRotation = v, Q(0, 0, 0, 0));
+            case "Transform.localRotation tiny": return ToIdentity(() => t.localRotation, v => t.localRotation = v, Q(0, 0, 0, 1e-7f));
             case "Transform.localRotation NaN": return Row(() => t.localRotation, () => t.localRotation = Q(0, NaN, 0, 1));
             case "Rigidbody.rotation zero": return Row(() => body.rotation, () => body.rotation = Q(0, 0, 0, 0));
             case "Rigidbody.MoveRotation zero": return Row(() => body.rotation, () => body.MoveRotation(Q(0, 0, 0, 0)));

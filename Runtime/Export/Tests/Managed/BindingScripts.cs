@@ -24,6 +24,27 @@ namespace BindingTests
         }
     }
 
+    // Puts itself back under `home` each time it is detached.
+    public class ReturnsHome : DazuRavodorud
+    {
+        public static Transform home;
+        public static int detached;
+
+        void OnTransformParentChanged()
+        {
+            if (transform.parent != null || home == null)
+                return;
+            ++detached;
+            transform.parent = home;
+        }
+    }
+
+    // Destroys its own game object once its children change.
+    public class DestroysItselfOnChildrenChanged : DazuRavodorud
+    {
+        void OnTransformChildrenChanged() { Object.DestroyImmediate(gameObject); }
+    }
+
     // Added by type only, so it has no script asset before.
     public class AddedByType : DazuRavodorud
     {
@@ -203,6 +224,18 @@ namespace BindingTests
             return outcome == "ok" ? result.ToString() : outcome;
         }
         public static void DetachChildren(Transform t) { t.DetachChildren(); }
+        // Each child puts itself back: how often a child was detached.
+        public static int DetachReturningChildren(Transform t)
+        {
+            for (int i = 0; i < t.childCount; ++i)
+                t.GetChild(i).gameObject.AddComponent<ReturnsHome>();
+            ReturnsHome.home = t;
+            ReturnsHome.detached = 0;
+            t.DetachChildren();
+            ReturnsHome.home = null;
+            return ReturnsHome.detached;
+        }
+        public static void DestroyItselfOnChildrenChanged(Transform t) { t.gameObject.AddComponent<DestroysItselfOnChildrenChanged>(); }
         public static void SetDetachTarget(Transform t) { DetachOnDisable.target = t; }
         public static void UndoSetParent(Transform t, Transform parent) { RuntimeUndo.SetTransformParent(t, parent, "Move"); }
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct ReceivedMessage
     int receiver; // instance ID of the game object
     std::string message;
     int mask;     // the transform-changed mask; -1 for other messages
+    int component = 0; // instance ID of the listening component
 };
 
 inline std::vector<ReceivedMessage>& ReceivedMessages()
@@ -23,12 +25,22 @@ inline std::vector<ReceivedMessage>& ReceivedMessages()
     return messages;
 }
 
+// Run by a listener after recording a message: what a script in that handler
+// would do (destroy, add, move). Tests set it and clear it.
+inline std::function<void(Tovix::Component& receiver, const std::string& message)>& ListenerAction()
+{
+    static std::function<void(Tovix::Component&, const std::string&)> action;
+    return action;
+}
+
 inline void RecordMessage(void* receiver, int messageID, MessageData& data)
 {
     Tovix::Component* component = static_cast<Tovix::Component*>(receiver);
     const char* name = Tovix::GameObject::GetMessageHandler().MessageIDToName(messageID);
     const int mask = messageID == kTransformChanged.messageID ? data.GetData<int>() : -1;
-    ReceivedMessages().push_back({component->GetGameObject().GetInstanceID(), name, mask});
+    ReceivedMessages().push_back({component->GetGameObject().GetInstanceID(), name, mask, component->GetInstanceID()});
+    if (ListenerAction())
+        ListenerAction()(*component, name);
 }
 
 // The class of the listening component: it registers no message handlers, so

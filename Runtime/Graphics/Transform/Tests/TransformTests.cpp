@@ -339,3 +339,37 @@ TEST_F(TransformTest, BrokenChildLinksAreSkippedBySearches)
     }
     DestroyHierarchy(r);
 }
+
+// The safe setters normalise: a rotation too short to have a direction is the
+// identity, and a huge finite one keeps its direction (its float length
+// overflows).
+TEST_F(TransformTest, SafeRotationsAreNormalisedWhateverTheirLength)
+{
+    struct Case
+    {
+        Quaternionf given;
+        Quaternionf stored;
+    };
+    const Case cases[] = {
+        {Quaternionf(0, 0, 0, 0), Quaternionf::identity()},
+        {Quaternionf(0, 0, 0, 1e-7f), Quaternionf::identity()},
+        {Quaternionf(9e-6f, 0, 0, 0), Quaternionf::identity()},
+        {Quaternionf(2e-5f, 0, 0, 0), Quaternionf(1, 0, 0, 0)},
+        {Quaternionf(3e38f, 0, 0, 0), Quaternionf(1, 0, 0, 0)},
+        {Quaternionf(-3e38f, 3e38f, 3e38f, 3e38f), Quaternionf(-0.5f, 0.5f, 0.5f, 0.5f)},
+        {Quaternionf(0, 0, 3.4e38f, 1), Quaternionf(0, 0, 1, 0)},
+    };
+    GameObject& go = NewGameObject("turned");
+    for (const Case& c : cases)
+    {
+        go.GetTransform().SetLocalRotationSafe(c.given);
+        const Quaternionf q = go.GetTransform().GetLocalRotation();
+        EXPECT_NEAR(q.x, c.stored.x, 1e-6f) << c.given.x << " " << c.given.w;
+        EXPECT_NEAR(q.y, c.stored.y, 1e-6f);
+        EXPECT_NEAR(q.z, c.stored.z, 1e-6f);
+        EXPECT_NEAR(q.w, c.stored.w, 1e-6f);
+        go.GetTransform().SetRotationSafe(c.given);
+        EXPECT_NEAR(std::fabs(Dot(go.GetTransform().GetRotation(), c.stored)), 1.0f, 1e-5f) << c.given.x;
+    }
+    DestroyHierarchy(go);
+}

@@ -47,6 +47,25 @@ namespace ScriptComponentTests
     [RequiresComponent(typeof(Camera))]
     public class NeedsRequiredAndCamera : NeedsRequired {}
 
+    // Required by the next: destroys its game object as it wakes.
+    public class DestroysItsObjectOnAwake : DazuRavodorud
+    {
+        void Awake()
+        {
+            Calls.Record(this, "Awake");
+            Calls.DestroyGameObjectImmediate(this);
+        }
+    }
+
+    [RequiresComponent(typeof(DestroysItsObjectOnAwake))]
+    public class NeedsADestroyer : DazuRavodorud
+    {
+        void Awake() { Calls.Record(this, "Awake"); }
+
+        // The script road: what AddComponent gives a script.
+        public static bool AddedByScript(GameObject go) { return go.AddComponent<NeedsADestroyer>() == null; }
+    }
+
     [DisallowMultipleInclusion]
     public class OnlyOne : DazuRavodorud {}
     public class OnlyOneChild : OnlyOne {}

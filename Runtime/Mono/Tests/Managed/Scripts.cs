@@ -75,6 +75,57 @@ namespace ScriptComponentTests
     }
 
     public class Plain : DazuRavodorud {}
+
+    // Its OnDisable destroys `victim` at once and, when asked, makes a new
+    // game object with a Lifecycle.
+    public class DisableActor : DazuRavodorud
+    {
+        public static TovixEngine.Object victim;
+        public static bool makeNew;
+        public static GameObject made;
+
+        void OnDisable()
+        {
+            Calls.Record(this, "OnDisable");
+            if (victim != null)
+            {
+                TovixEngine.Object doomed = victim;
+                victim = null;
+                TovixEngine.Object.DestroyImmediate(doomed);
+            }
+            if (makeNew)
+            {
+                makeNew = false;
+                made = new GameObject("Made");
+                made.AddComponent<Lifecycle>();
+            }
+        }
+
+        // The same from a message: destroys the victim, or adds a Receiver.
+        void Ping()
+        {
+            Calls.Record(this, "Ping");
+            if (victim != null)
+            {
+                TovixEngine.Object doomed = victim;
+                victim = null;
+                TovixEngine.Object.DestroyImmediate(doomed);
+            }
+            if (makeNew)
+            {
+                makeNew = false;
+                gameObject.AddComponent<Receiver>();
+            }
+        }
+
+        public static void Arrange(TovixEngine.Object doomed, bool makeOne)
+        {
+            victim = doomed;
+            makeNew = makeOne;
+            made = null;
+        }
+        public static GameObject Made() { return made; }
+    }
 }
 
 namespace ScriptComponentTests

@@ -1,0 +1,83 @@
+using TovixEngine;
+
+namespace ScriptComponentTests
+{
+    // A receiver of every callback an engine walk makes. Each records the
+    // callback; the one arranged as the actor, the first time it gets the
+    // arranged callback, destroys the victim at once or adds an Actor to its
+    // own game object.
+    public class Actor : DazuRavodorud
+    {
+        static Actor s_Actor;
+        static string s_When;
+        static TovixEngine.Object s_Victim;
+        static bool s_Add;
+        // Or: the first Actor on a game object of this name, and the victim
+        // named by its relation to it ("self", "parent", "earlier", "later").
+        static string s_ActorName;
+        static string s_Relation;
+
+        GameObject Relative(string relation)
+        {
+            TovixEngine.Transform parent = transform.parent;
+            switch (relation)
+            {
+            case "self": return gameObject;
+            case "parent": return parent.gameObject;
+            case "earlier": return parent.GetChild(transform.GetSiblingIndex() - 1).gameObject;
+            case "later": return parent.GetChild(transform.GetSiblingIndex() + 1).gameObject;
+            }
+            return null;
+        }
+
+        void Act(string callback)
+        {
+            Calls.Record(this, callback);
+            bool isActor = s_Actor != null ? this == s_Actor : s_ActorName != null && gameObject.name == s_ActorName;
+            if (!isActor || callback != s_When)
+                return;
+            s_When = null;
+            s_ActorName = null;
+            if (s_Relation != null)
+                s_Victim = Relative(s_Relation);
+            s_Relation = null;
+            if (s_Victim != null)
+            {
+                TovixEngine.Object doomed = s_Victim;
+                s_Victim = null;
+                TovixEngine.Object.DestroyImmediate(doomed);
+            }
+            if (s_Add)
+            {
+                s_Add = false;
+                gameObject.AddComponent<Actor>();
+            }
+        }
+
+        void Awake() { Act("Awake"); }
+        void OnEnable() { Act("OnEnable"); }
+        void OnDisable() { Act("OnDisable"); }
+        void OnDestroy() { Act("OnDestroy"); }
+        void Update() { Act("Update"); }
+        void Ping() { Act("Ping"); }
+        void Delayed() { Act("Delayed"); }
+        void ScheduleDelayed() { Invoke("Delayed", 0f); }
+
+        public static void ArrangeByName(string actorName, string when, string relation)
+        {
+            Arrange(null, when, null, relation == "add");
+            s_ActorName = actorName;
+            s_Relation = relation == "add" ? null : relation;
+        }
+
+        public static void Arrange(Actor actor, string when, TovixEngine.Object victim, bool add)
+        {
+            s_ActorName = null;
+            s_Relation = null;
+            s_Actor = actor;
+            s_When = when;
+            s_Victim = victim;
+            s_Add = add;
+        }
+    }
+}

@@ -1,0 +1,274 @@
+// Engine walks that call scripts, each with a table of what the script does
+// from inside the call: destroys its own game object, its parent, an earlier
+// or a later sibling, or adds a component. Every receiver still there is
+// called once, nothing destroyed is called afterwards, and the walk ends.
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
+#include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/ScriptingMessages.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Tests/Support/LogMessageCapture.h"
+
+namespace
+{
+struct Row
+{
+    const char* victim; // a game object of the scene; null: the actor adds a component
+};
+
+// P: [A, B: [X], C], an Actor on each; B's is the one that acts.
+const Row kRows[] = {{"B"}, {"P"}, {"A"}, {"C"}, {nullptr}};
+
+class ScriptWalkTest : public ScriptComponentTest
+{
+protected:
+    void Build()
+    {
+        m_GameObjects.clear();
+        m_Actors.clear();
+        Make("P", nullptr);
+        Make("A", "P");
+        Make("B", "P");
+        Make("X", "B");
+        Make("C", "P");
+    }
+
+    void Make(const char* name, const char* parent)
+    {
+        Tovix::GameObject& go = NewObject(name, parent ? GameObjectNamed(parent) : nullptr);
+        m_GameObjects[name] = go.GetInstanceID();
+        m_Actors[name] = AddScript(go, "Actor").GetInstanceID();
+    }
+
+    Tovix::GameObject* GameObjectNamed(const std::string& name)
+    {
+        return static_cast<Tovix::GameObject*>(Object::IDToPointer(m_GameObjects[name]));
+    }
+
+    void Arrange(const char* when, const Row& row)
+    {
+        ScriptingInvocation invocation(GetTestScriptClass("Actor"), "Arrange");
+        invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(Object::IDToPointer(m_Actors["B"])));
+        invocation.arguments.AddString(when);
+        invocation.arguments.AddObject(row.victim ? Scripting::ScriptingWrapperFor(GameObjectNamed(row.victim)) : nullptr);
+        invocation.arguments.AddBoolean(row.victim == nullptr);
+        invocation.Invoke();
+    }
+
+    void Disarm()
+    {
+        ScriptingInvocation invocation(GetTestScriptClass("Actor"), "Arrange");
+        invocation.arguments.AddObject(nullptr);
+        invocation.arguments.AddString("");
+        invocation.arguments.AddObject(nullptr);
+        invocation.arguments.AddBoolean(false);
+        invocation.Invoke();
+    }
+
+    int CallsOf(const std::string& name, const char* callback)
+    {
+        const std::vector<std::string> calls = ScriptCallsOf(m_Actors[name]);
+        return int(std::count(calls.begin(), calls.end(), std::string(callback)));
+    }
+
+    // Every actor of the walk that still exists was called once; one that
+    // is gone at most once.
+    void ExpectEachSurvivorOnce(const char* callback, std::initializer_list<const char*> walk)
+    {
+        for (const char* name : walk)
+        {
+            if (Object::IDToPointer(m_Actors[name]) != nullptr)
+            {
+                EXPECT_EQ(1, CallsOf(name, callback)) << name;
+            }
+            else
+            {
+                EXPECT_LE(CallsOf(name, callback), 1) << name;
+            }
+        }
+    }
+
+    // Runs `walk` once per row on a new scene, after `prepare`.
+    void ForEachRow(const char* callback, std::initializer_list<const char*> walk, const std::function<void()>& prepare,
+                    const std::function<void()>& run)
+    {
+        for (const Row& row : kRows)
+        {
+            SCOPED_TRACE(row.victim ? std::string("destroys ") + row.victim : "adds a component");
+            Build();
+            prepare();
+            Arrange(callback, row);
+            ScriptCalls().clear();
+            run();
+            Disarm();
+            ExpectEachSurvivorOnce(callback, walk);
+            if (row.victim != nullptr)
+            {
+                EXPECT_EQ(nullptr, GameObjectNamed(row.victim)) << "the destruction took place";
+            }
+            if (Tovix::GameObject* root = GameObjectNamed("P"))
+                DestroyObjectHighLevel(root);
+        }
+    }
+
+    std::map<std::string, int> m_GameObjects;
+    std::map<std::string, int> m_Actors;
+};
+} // namespace
+
+TEST_F(ScriptWalkTest, TheUpdatePass)
+{
+    ForEachRow("Update", {"P", "A", "B", "X", "C"}, [this] { Frame(); }, [this] { Frame(); });
+}
+
+TEST_F(ScriptWalkTest, DelayedCalls)
+{
+    ForEachRow("Delayed", {"P", "A", "B", "X", "C"},
+               [this] {
+                   Frame();
+                   for (const char* name : {"P", "A", "B", "X", "C"})
+                       static_cast<DazuRavodorud*>(Object::IDToPointer(m_Actors[name]))->CallMethodInactive("ScheduleDelayed");
+               },
+               [this] { Frame(); });
+}
+
+TEST_F(ScriptWalkTest, SendMessageUpwards)
+{
+    ForEachRow("Ping", {"X", "B", "P"}, [] {},
+               [this] { EXPECT_TRUE(Scripting::SendScriptingMessageUpwards(*GameObjectNamed("X"), "Ping", nullptr)); });
+}
+
+TEST_F(ScriptWalkTest, BroadcastMessage)
+{
+    ForEachRow("Ping", {"P", "A", "B", "X", "C"}, [] {},
+               [this] { EXPECT_TRUE(Scripting::BroadcastScriptingMessage(*GameObjectNamed("P"), "Ping", nullptr)); });
+}
+
+// Activation wakes the components after its pass, from a queue of IDs: an
+// OnEnable may destroy anything, and the rest are still woken once.
+TEST_F(ScriptWalkTest, Activation)
+{
+    ForEachRow("OnEnable", {"P", "A", "B", "X", "C"}, [this] { GameObjectNamed("P")->SetSelfActive(false); },
+               [this] { GameObjectNamed("P")->SetSelfActive(true); });
+}
+
+// Deactivation disables inside its pass, which refuses destruction: every
+// OnDisable is called once and the victim stays.
+TEST_F(ScriptWalkTest, Deactivation)
+{
+    for (const Row& row : kRows)
+    {
+        SCOPED_TRACE(row.victim ? std::string("destroys ") + row.victim : "adds a component");
+        Build();
+        Arrange("OnDisable", row);
+        ScriptCalls().clear();
+        {
+            LogMessageCapture log;
+            GameObjectNamed("P")->SetSelfActive(false);
+            if (row.victim != nullptr)
+            {
+                EXPECT_TRUE(log.Contains("Cannot destroy GameObject while it is being activated or deactivated."));
+            }
+        }
+        Disarm();
+        ExpectEachSurvivorOnce("OnDisable", {"P", "A", "B", "X", "C"});
+        if (row.victim != nullptr)
+        {
+            EXPECT_NE(nullptr, GameObjectNamed(row.victim)) << "refused while deactivating";
+        }
+        if (Tovix::GameObject* root = GameObjectNamed("P"))
+            DestroyObjectHighLevel(root);
+    }
+}
+
+// Destroying B tells its hierarchy with OnDestroy before anything is freed:
+// B's own OnDestroy may destroy its father (not yet on its way out), a
+// sibling, or add a component. Every actor destroyed is told once, the rest
+// not at all.
+TEST_F(ScriptWalkTest, DestructionOfAHierarchy)
+{
+    for (const Row& row : kRows)
+    {
+        SCOPED_TRACE(row.victim ? std::string("destroys ") + row.victim : "adds a component");
+        Build();
+        Arrange("OnDestroy", row);
+        ScriptCalls().clear();
+        {
+            LogMessageCapture log; // B destroying itself again is refused
+            DestroyObjectHighLevel(GameObjectNamed("B"));
+        }
+        Disarm();
+        EXPECT_EQ(nullptr, GameObjectNamed("B"));
+        EXPECT_EQ(nullptr, GameObjectNamed("X"));
+        for (const auto& [name, id] : m_Actors)
+        {
+            const bool gone = Object::IDToPointer(id) == nullptr;
+            EXPECT_EQ(gone ? 1 : 0, CallsOf(name, "OnDestroy")) << name;
+        }
+        if (Tovix::GameObject* root = GameObjectNamed("P"))
+            DestroyObjectHighLevel(root);
+    }
+}
+
+// A clone's components wake from a queue of instance IDs: an Awake that
+// destroys part of the clone leaves the rest woken once.
+TEST_F(ScriptWalkTest, TheAwakeQueueOfAClone)
+{
+    for (const char* relation : {"self", "parent", "earlier", "later", "add"})
+    {
+        SCOPED_TRACE(relation);
+        Build();
+        ScriptingInvocation arrange(GetTestScriptClass("Actor"), "ArrangeByName");
+        arrange.arguments.AddString("B");
+        arrange.arguments.AddString("Awake");
+        arrange.arguments.AddString(relation);
+        arrange.Invoke();
+        ScriptCalls().clear();
+        Object* clone = CloneObject(*GameObjectNamed("P"));
+        Disarm();
+        // The copy's root is gone when its Awake destroyed it.
+        EXPECT_EQ(std::string(relation) == "parent", clone == nullptr);
+        const int cloneID = clone != nullptr ? clone->GetInstanceID() : 0;
+        // Every Actor woken was woken once; the originals not at all.
+        std::map<std::string, int> awakes;
+        for (const std::string& call : ScriptCalls())
+            if (call.size() > 6 && call.compare(call.size() - 6, 6, " Awake") == 0)
+                ++awakes[call];
+        for (const auto& [call, count] : awakes)
+            EXPECT_EQ(1, count) << call;
+        for (const auto& [name, id] : m_Actors)
+            EXPECT_EQ(0, CallsOf(name, "Awake")) << name;
+        Tovix::GameObject* copy = static_cast<Tovix::GameObject*>(Object::IDToPointer(cloneID));
+        int left = 0;
+        for (std::vector<Transform*> open{copy ? &copy->GetTransform() : nullptr}; !open.empty();)
+        {
+            Transform* t = open.back();
+            open.pop_back();
+            if (t == nullptr)
+                continue;
+            ++left;
+            for (int i = 0; i < t->GetChildrenCount(); ++i)
+                open.push_back(&t->GetChild(i));
+        }
+        EXPECT_EQ(std::string(relation) == "add" ? 5 : std::string(relation) == "self" ? 3 : std::string(relation) == "parent" ? 0 : 4, left)
+            << "the destruction took place";
+        if (copy != nullptr)
+        {
+            for (int i = 0; i < copy->GetComponentCount(); ++i)
+            {
+                if (copy->GetComponentClassIDAtIndex(i) != ClassID(DazuRavodorud))
+                    continue;
+                const std::string awake = std::to_string(copy->GetComponentPtrAtIndex(i)->GetInstanceID()) + " Awake";
+                EXPECT_EQ(1, int(std::count(ScriptCalls().begin(), ScriptCalls().end(), awake)));
+            }
+            DestroyObjectHighLevel(copy);
+        }
+        DestroyObjectHighLevel(GameObjectNamed("P"));
+    }
+}
