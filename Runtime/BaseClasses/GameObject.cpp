@@ -383,11 +383,17 @@ void GameObject::TransformParentHasChanged()
 
 // ---- Layer, tag, name, flags ------------------------------------------------
 
+namespace
+{
+const char* const kLayerRangeError =
+    "A game object can only be in one layer. The layer needs to be in the range [0...31]";
+}
+
 void GameObject::SetLayer(int layer)
 {
     if (unsigned(layer) >= 32u)
     {
-        ErrorString("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        ErrorString(kLayerRangeError);
         return;
     }
     m_Layer = UInt32(layer);
@@ -630,6 +636,13 @@ void GameObject::Transfer(TransferFunction& transfer)
     }
     transfer.Transfer(m_Layer, "m_Layer");
     TransferConstantString(m_Name, "m_Name", kNoTransferFlags, GetMemoryLabel(), transfer);
+    // Culling masks and physics shift by the layer: a damaged file must not
+    // carry one past 31 into the scene.
+    if (transfer.IsReading() && m_Layer >= 32u)
+    {
+        ErrorStringObject(kLayerRangeError, GetInstanceID());
+        m_Layer = 0;
+    }
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
     // Older assets stored no meaningful active flag: they load active.
