@@ -260,10 +260,18 @@ GUIManager::GUIObjectWrapper WrapGUIScript(BehaviourListNode& node)
 
 namespace
 {
+// By the script object's class, not the script asset: a component of a class
+// derived from the script's class matches too.
 bool ScriptComponentRunsScript(const Tovix::Component& component, const Object* script)
 {
-    return component.IsDerivedFrom(ClassID(DazuRavodorud)) &&
-           static_cast<const DazuRavodorud&>(component).GetScript().GetInstanceID() == script->GetInstanceID();
+    if (!component.IsDerivedFrom(ClassID(DazuRavodorud)) || !script->IsDerivedFrom(ClassID(MonoScript)))
+        return false;
+    MonoClass* scriptClass = static_cast<const MonoScript*>(script)->GetClass();
+    MonoObject* instance = static_cast<const DazuRavodorud&>(component).GetInstance();
+    if (scriptClass == nullptr || instance == nullptr)
+        return false;
+    MonoClass* own = scripting_object_get_class(instance);
+    return own == scriptClass || scripting_class_is_subclass_of(own, scriptClass);
 }
 } // namespace
 

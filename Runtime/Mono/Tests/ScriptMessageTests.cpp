@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <limits>
+#include "Runtime/BaseClasses/ComponentWithScript.h"
 #include "Runtime/Misc/MiscCore/GameObjectQueries.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingMessages.h"
 #include "Runtime/Misc/ScriptObjectDestruction.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -176,6 +178,40 @@ TEST_F(ScriptComponentTest, GetComponentByInterfaceByEngineBaseClassAndByName)
     Scripting::ScriptingGetComponentsOfType(go, ClassIDToScriptingClassChecked(ClassID(Behaviour)), true, false,
                                             true, false, found);
     EXPECT_EQ((std::vector<Tovix::Component*>{&plain, &receiver}), found);
+}
+
+// The lookup stored animation curves bind through: engine classes ignore the
+// script; script components match by the script's class, derived ones too.
+TEST_F(ScriptComponentTest, GetComponentWithScriptMatchesScriptComponentsByClass)
+{
+    Tovix::GameObject& go = NewObject("Bound");
+    DazuRavodorud& lifecycle = AddScript(go, "Lifecycle");
+    DazuRavodorud& derived = AddScript(go, "DerivedPlain");
+    DazuRavodorud& plain = AddScript(go, "Plain");
+    MonoScript* classless = static_cast<MonoScript*>(
+        Object::Produce(ClassID(MonoScript), 0, kMemBaseObject, kCreateObjectDefault));
+    const int script = ClassID(DazuRavodorud);
+    struct Case
+    {
+        const char* label;
+        int classID;
+        const Object* script;
+        const Object* expected;
+    };
+    const Case cases[] = {
+        {"script class without a script", script, nullptr, nullptr},
+        {"script class, script without a class", script, classless, nullptr},
+        {"script class, not a script", script, &go, nullptr},
+        {"script class, own script", script, &ScriptFor("Lifecycle"), &lifecycle},
+        {"script class, derived scripts match", script, &ScriptFor("Plain"), &derived},
+        {"script class, derived script", script, &ScriptFor("DerivedPlain"), &derived},
+        {"engine class with a script", ClassID(Transform), &ScriptFor("Plain"), &go.GetTransform()},
+        {"engine base class without a script", ClassID(Behaviour), nullptr, &lifecycle},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, GetComponentWithScript(go, c.classID, c.script)) << c.label;
+    EXPECT_EQ(&plain, &go.GetComponentAtIndex(3));
+    DestroySingleObject(classless);
 }
 
 TEST_F(ScriptComponentTest, FillingALongerListKeepsItsTailNulled)

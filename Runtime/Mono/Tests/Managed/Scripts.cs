@@ -75,6 +75,8 @@ namespace ScriptComponentTests
     }
 
     public class Plain : DazuRavodorud {}
+
+    public class DerivedPlain : Plain {}
 }
 
 namespace ScriptComponentTests
