@@ -230,6 +230,20 @@ TEST_F(ScriptComponentTest, FillingALongerListKeepsItsTailNulled)
               scripting_cpp_string_for(reinterpret_cast<MonoString*>(CallLists("Describe", list))));
 }
 
+// No component is a value, and a list of values holds no references: it is
+// emptied and its array left alone.
+TEST_F(ScriptComponentTest, GetComponentsIntoAListOfValuesEmptiesItAndWritesNothing)
+{
+    Tovix::GameObject& go = NewObject("Listed");
+    DazuRavodorud& receiver = AddScript(go, "Receiver");
+    ScriptingInvocation invocation(GetTestScriptClass("Lists"), "FillValueLists");
+    invocation.arguments.AddObject(receiver.GetInstance());
+    MonoObject* text = invocation.Invoke();
+    ASSERT_NE(nullptr, text);
+    // Each neighbour: 16 * 1000 + (0 + ... + 15).
+    EXPECT_EQ("0 0 0 1 | 16 16120 16120 16120", scripting_cpp_string_for(reinterpret_cast<MonoString*>(text)));
+}
+
 TEST_F(ScriptComponentTest, FindObjectsOfTypeModes)
 {
     Tovix::GameObject& active = NewObject("Active");
