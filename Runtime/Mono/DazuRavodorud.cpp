@@ -982,8 +982,19 @@ MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
         return nullptr;
     }
 
-    MonoClass* parameterClass = scripting_class_from_type(scripting_method_get_nth_argumenttype(method, 0));
-    const int parameterType = scripting_type_get_type(scripting_method_get_nth_argumenttype(method, 0));
+    MonoType* parameter = scripting_method_get_nth_argumenttype(method, 0);
+    MonoClass* parameterClass = scripting_class_from_type(parameter);
+    const int parameterType = scripting_type_get_type(parameter);
+    // A value by reference is passed as the address of its copy, as by value;
+    // a reference by reference would need a slot holding the reference, and
+    // handing over the object itself crashes the runtime.
+    if (scripting_type_is_byref(parameter) && !scripting_class_is_valuetype(parameterClass))
+    {
+        LogError(failed + "The function's parameter is a reference type passed by reference (ref or out); only "
+                          "value types can be passed by reference.",
+                 GetInstanceID());
+        return nullptr;
+    }
     MonoClass* argumentClass = scripting_object_get_class(argument);
     const int argumentType = TypeCodeOfClass(argumentClass);
     bool passed = false;

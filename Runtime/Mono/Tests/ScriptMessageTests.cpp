@@ -113,6 +113,26 @@ TEST_F(ScriptComponentTest, SendMessageWithAWrongArgumentCountCallsNothing)
     EXPECT_FALSE(Scripting::SendScriptingMessage(go, "NoSuchMethod", nullptr));
 }
 
+TEST_F(ScriptComponentTest, SendMessageRefusesReferenceTypesPassedByReference)
+{
+    Tovix::GameObject& go = NewObject("Receiver");
+    DazuRavodorud& receiver = AddScript(go, "Receiver");
+    MonoObject* hello = reinterpret_cast<MonoObject*>(scripting_string_new("hello"));
+    const char* const refused[] = {"TakeRefString", "TakeRefObject", "TakeOutString"};
+    for (const char* method : refused)
+    {
+        LogMessageCapture log;
+        Scripting::SendScriptingMessage(go, method, hello);
+        EXPECT_TRUE(ScriptCallsOf(receiver).empty()) << method;
+        EXPECT_TRUE(log.Contains(std::string("Failed to call function ") + method +
+                                 " of class Receiver\nThe function's parameter is a reference type passed by "
+                                 "reference (ref or out); only value types can be passed by reference."))
+            << method;
+    }
+    EXPECT_TRUE(Scripting::SendScriptingMessage(go, "TakeRefInt", BoxInt(41)));
+    EXPECT_EQ((Calls{"ref int 41"}), ScriptCallsOf(receiver)) << "a value by reference still works";
+}
+
 TEST_F(ScriptComponentTest, SendMessageSkipsInactiveObjectsAndEndsWhenAHandlerDestroysItsObject)
 {
     Tovix::GameObject& go = NewObject("Doomed");
