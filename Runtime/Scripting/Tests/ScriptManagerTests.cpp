@@ -310,4 +310,32 @@ TEST(MonoScriptAsset, ResolvesOnTheThreadThatLoadedIt)
     EXPECT_EQ(count - 1, scripts.m_RuntimeScripts.size()) << "the stale entry is dropped";
     UnloadObject(created);
 }
+// The set is read as stored: an entry of another class counts as missing.
+TEST(MonoScriptAsset, RuntimeScriptEntriesOfAnotherClassAreSkippedAndErased)
+{
+    MonoScriptManager& scripts = GetScriptingManager().GetMonoScriptManager();
+    MonoScript* script = CreateMonoScriptFromScriptingType(GetTestClass("GameSettings"));
+    scripts.GetAllRuntimeScripts(); // drops what earlier tests unloaded
+    Object* text = Object::Produce(ClassID(TextAsset), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* go = Object::Produce(ClassID(GameObject), 0, kMemBaseObject, kCreateObjectDefault);
+    scripts.m_RuntimeScripts.insert(PPtr<MonoScript>(text->GetInstanceID()));
+    scripts.m_RuntimeScripts.insert(PPtr<MonoScript>(go->GetInstanceID()));
+    const size_t count = scripts.m_RuntimeScripts.size();
+    {
+        LogMessageCapture log;
+        EXPECT_EQ(nullptr, scripts.FindRuntimeScript("Player"));
+        EXPECT_EQ(count - 2, scripts.m_RuntimeScripts.size()) << "both entries are erased";
+    }
+    scripts.m_RuntimeScripts.insert(PPtr<MonoScript>(text->GetInstanceID()));
+    {
+        LogMessageCapture log;
+        const std::set<MonoScript*> all = scripts.GetAllRuntimeScripts();
+        EXPECT_EQ(0u, all.count(reinterpret_cast<MonoScript*>(text)));
+        EXPECT_EQ(1u, all.count(script));
+    }
+    EXPECT_EQ(count - 2, scripts.m_RuntimeScripts.size());
+    DestroySingleObject(text);
+    DestroySingleObject(go);
+    UnloadObject(script);
+}
 } // namespace
