@@ -296,6 +296,46 @@ TEST_F(CoroutineTest, StoppingAWaitOnAnOperationLetsTheOperationGo)
     operation->Release();
 }
 
+// Each completion resumes the coroutine, which then waits on the next
+// operation; the wait it leaves must still be cleaned up.
+TEST_F(CoroutineTest, ACoroutineWaitingOnOperationsInARowEndsAndResumesItsWaiter)
+{
+    for (int count = 1; count <= 3; ++count)
+    {
+        SCOPED_TRACE(count);
+        DazuRavodorud& behaviour = AddScript(NewObject("Chained"), "OperationChainWaiter");
+        CallCollector("CollectAll");
+        Frames(1);
+        const int before = LiveNativeCoroutines();
+        std::vector<TestOperation*> operations;
+        MonoArray* array = scripting_array_new(GetScriptingManager().GetCommonClasses().asyncOperation,
+                                               sizeof(MonoObject*), uintptr_t(count));
+        const ScriptingGCHandle held = scripting_gchandle_new(reinterpret_cast<MonoObject*>(array));
+        for (int i = 0; i < count; ++i)
+        {
+            operations.push_back(new TestOperation);
+            Scripting::SetScriptingArrayObjectElementImpl(array, i, ManagedOperation(operations.back()));
+        }
+        behaviour.StartCoroutine("WaitOnAll", reinterpret_cast<MonoObject*>(array));
+        for (TestOperation* operation : operations)
+        {
+            operation->done = true;
+            operation->InvokeCoroutine();
+        }
+        Frames(1);
+        EXPECT_EQ((Calls{"chain end", "outer resumed"}), ScriptCallsOf(behaviour));
+        for (TestOperation* operation : operations)
+            EXPECT_EQ(2, operation->GetRefCount()) << "the wait gave its reference back";
+        scripting_gchandle_free(held);
+        CallCollector("CollectAll");
+        Frames(1);
+        EXPECT_EQ(before, LiveNativeCoroutines());
+        for (TestOperation* operation : operations)
+            operation->Release();
+        ScriptCalls().clear();
+    }
+}
+
 TEST_F(CoroutineTest, FinalisedCoroutineObjectsFreeTheirNativeCoroutines)
 {
     DazuRavodorud& behaviour = AddScript(NewObject("Churn"), "Churn");
