@@ -252,6 +252,7 @@ GUIManager::GUIObjectWrapper WrapGUIScript(BehaviourListNode& node)
 {
     GUIManager::GUIObjectWrapper wrapper;
     wrapper.object = static_cast<DazuRavodorud*>(node.GetData());
+    wrapper.instanceID = node.GetData()->GetInstanceID();
     wrapper.doGUI = &GUIScriptDoGUI;
     wrapper.getState = &GUIScriptGetState;
     return wrapper;
@@ -1171,6 +1172,10 @@ bool DazuRavodorud::DoGUI(GUILayoutType layoutType, int skin)
     onGUI.logInstanceID = id;
     onGUI.logException = false;
     onGUI.Invoke(&exception);
+    // Destroyed by its own OnGUI: the rest of the pass must not reach the
+    // control IDs it kept.
+    if (Object::IDToPointer(id) == nullptr)
+        state->m_ObjectGUIState = nullptr;
     if (exception != nullptr)
     {
         // The GUI leaves an event early by throwing its own exception: not an error.
