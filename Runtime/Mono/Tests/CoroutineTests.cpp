@@ -336,6 +336,58 @@ TEST_F(CoroutineTest, ACoroutineWaitingOnOperationsInARowEndsAndResumesItsWaiter
     }
 }
 
+// Three scripts wait on an operation each, completed in order; the middle
+// one acts when resumed.
+TEST_F(CoroutineTest, OperationsCompleteWhateverTheCoroutineTheyResumeDestroysOrAdds)
+{
+    struct Case
+    {
+        WalkAction action;
+        std::vector<int> counts; // first, actor, last, added
+    };
+    const Case cases[] = {
+        {kDestroyOwnGameObject, {1, 1, 0, 0}}, {kDestroyParent, {1, 1, 0, 0}},
+        {kDestroyEarlierSibling, {1, 1, 1, 0}}, {kDestroyLaterSibling, {1, 1, 0, 0}},
+        {kAddComponent, {1, 1, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(WalkActionName(c.action));
+        ScriptCalls().clear();
+        WalkScene scene = NewWalkScene("OperationActor");
+        Frames(1);
+        const int before = LiveNativeCoroutines();
+        std::vector<TestOperation*> operations;
+        std::vector<ScriptingGCHandle> handles;
+        for (int id : {scene.first, scene.actor, scene.last})
+        {
+            operations.push_back(new TestOperation);
+            handles.push_back(scripting_gchandle_new(ManagedOperation(operations.back())));
+            static_cast<DazuRavodorud*>(Object::IDToPointer(id))
+                ->StartCoroutine("WaitOn", scripting_gchandle_get_target(handles.back()));
+        }
+        SetWalkAction(scene, c.action, "OperationActor");
+        for (TestOperation* operation : operations)
+        {
+            operation->done = true;
+            operation->InvokeCoroutine();
+            EXPECT_FALSE(operation->HasCoroutineCallback());
+        }
+        EXPECT_EQ(c.counts, WalkCallCounts(scene, "resumed"));
+        for (TestOperation* operation : operations)
+            EXPECT_EQ(2, operation->GetRefCount()) << "the wait gave its reference back";
+        Frames(1);
+        EXPECT_EQ(before, LiveNativeCoroutines());
+        for (size_t i = 0; i < operations.size(); ++i)
+        {
+            scripting_gchandle_free(handles[i]);
+            operations[i]->Release();
+        }
+        if (Object* parent = Object::IDToPointer(scene.parent))
+            DestroyObjectHighLevel(parent);
+    }
+}
+
 TEST_F(CoroutineTest, FinalisedCoroutineObjectsFreeTheirNativeCoroutines)
 {
     DazuRavodorud& behaviour = AddScript(NewObject("Churn"), "Churn");

@@ -174,6 +174,17 @@ namespace ScriptComponentTests
         }
     }
 
+    // Does what the test set for it when its operation resumes it.
+    public class OperationActor : DazuRavodorud
+    {
+        IEnumerator WaitOn(AsyncOperation operation)
+        {
+            yield return operation;
+            Calls.Record(this, "resumed");
+            Calls.Act(this);
+        }
+    }
+
     // Waits for a coroutine that waits on several operations in a row.
     public class OperationChainWaiter : DazuRavodorud
     {
