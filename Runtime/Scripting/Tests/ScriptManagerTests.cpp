@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -337,5 +338,14 @@ TEST(MonoScriptAsset, RuntimeScriptEntriesOfAnotherClassAreSkippedAndErased)
     DestroySingleObject(text);
     DestroySingleObject(go);
     UnloadObject(script);
+}
+// Engine text kept as UTF-16 reaches scripts once the runtime has started.
+TEST(ScriptRuntimeStart, UTF16TextBecomesScriptStrings)
+{
+    const UTF16String text("h\xc3\xa9llo");
+    MonoString* made = reinterpret_cast<MonoString*>(text.GetScriptingString());
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ("h\xc3\xa9llo", scripting_cpp_string_for(made));
+    EXPECT_EQ(nullptr, UTF16String("").GetScriptingString());
 }
 } // namespace
