@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObjectHooks.h"
 #include "Runtime/BaseClasses/ComponentListGeneration.h"
 #include "Runtime/BaseClasses/TransferConstantString.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
@@ -332,16 +333,24 @@ void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
     queue.AwakeFromLoad(kActivateAwakeFromLoad);
 }
 
+namespace
+{
+const ProfilerInformation gActivateSample("GameObject.Activate", kProfilerScripts);
+const ProfilerInformation gDeactivateSample("GameObject.Deactivate", kProfilerScripts);
+} // namespace
+
 void GameObject::Activate()
 {
     if (IsActive())
         return;
+    ProfilerScope sample(gActivateSample, this);
     m_IsActive = true;
     ActivateAwakeRecursively(kNormalDeactivate);
 }
 
 void GameObject::Deactivate(DeactivateOperation operation)
 {
+    ProfilerScope sample(gDeactivateSample, this);
     if (IsActive())
     {
         m_IsActive = false;
