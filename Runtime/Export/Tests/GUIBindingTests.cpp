@@ -343,6 +343,16 @@ TEST(GUIStyleBindings, AFreedStyleRaisesGetRefEverywhere)
     EXPECT_EQ(getRef + "~~" + getRef + "~~" + getRef + "~~" + getRef + "~~" + getRef, CallProbeText("FreedStyleCalls", {}));
 }
 
+// A script's Event.current lasts until the next event: that one goes to the
+// master event, and the script's own record keeps what it held.
+TEST_F(GUIBindingTest, EachEventMakesTheMasterEventCurrentAgain)
+{
+    CallProbe("MakeMasterEventCurrent", {});
+    CallProbe("MakeOwnEventCurrent", {});
+    State().SetEvent(MouseEvent(InputEvent::kKeyDown, 0, 0));
+    EXPECT_EQ("master KeyDown, own MouseUp", CallProbeText("CurrentEventAfterOwn", {}));
+}
+
 TEST_F(GUIBindingTest, TheLayoutPassPlacesControlsDownwardsAndGroupsSideBySide)
 {
     CallProbe("MakeMasterEventCurrent", {});
