@@ -301,6 +301,7 @@ TEST_F(GUIBindingTest, AScriptButtonDrawsItsBackgroundOnlyOnRepaintsAndAtItsRect
 TEST(GUIStyleBindings, EdgeOffsetsMeasureGrowAndShrinkRectangles)
 {
     EXPECT_EQ("5|9|8,6,105,59|10,10,100,50", CallProbeText("RectOffsetMath", {}));
+    EXPECT_EQ("2147483647|-2147483648", CallProbeText("RectOffsetExtremes", {})) << "sums saturate";
 }
 
 TEST(GUIStyleBindings, NewStylesAndStatesAnswerTheirDefaults)
