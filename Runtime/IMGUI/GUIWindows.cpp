@@ -384,6 +384,13 @@ void EndWindows(GUIState& state, bool ignoreModal)
     if (state.m_Windows == nullptr)
         return;
     GUIWindowState& windows = *state.m_Windows;
+    // From inside a window function it would run that function again, and
+    // so on without end, and a layout pass would destroy windows mid-walk.
+    if (windows.m_CurrentWindow != nullptr)
+    {
+        ErrorString("The windows cannot be ended from inside a window function");
+        return;
+    }
     InputEvent& event = *state.m_CurrentEvent;
     const GUIStatePropertiesCache cache = CacheGUIStateProperties(state);
     const bool isLayout = event.type == InputEvent::kLayout;

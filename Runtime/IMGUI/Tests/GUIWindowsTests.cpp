@@ -174,6 +174,19 @@ TEST_F(GUIWindowsTest, WindowsShownOrMadeModalWhilePaintingLeaveThePaintWalkWhol
     EXPECT_EQ(order[0], state.m_Windows->m_ModalWindow->m_ID);
 }
 
+TEST_F(GUIWindowsTest, EndingTheWindowsFromInsideAWindowFunctionIsRefused)
+{
+    gWindowBodies[1] = [](GUIState& s) { IMGUI::EndWindows(s, true); };
+    Frame(MakeEvent(InputEvent::kRepaint), {{1, kLeft}, {2, kOverlap}});
+    EXPECT_EQ((std::vector<WindowCall>{{1, InputEvent::kLayout}, {2, InputEvent::kLayout}, {2, InputEvent::kRepaint},
+                                       {1, InputEvent::kRepaint}}),
+              gWindowCalls)
+        << "each window once per event";
+    ASSERT_EQ(2u, gErrors.size());
+    EXPECT_EQ(0u, gErrors[0].find("The windows cannot be ended from inside a window function")) << gErrors[0];
+    EXPECT_EQ((std::vector<int>{1, 2}), Order());
+}
+
 TEST_F(GUIWindowsTest, AWindowNotShownIsGoneAtTheNextLayout)
 {
     Frame(MakeEvent(InputEvent::kKeyUp), {{1, kLeft}, {2, kOverlap}});
