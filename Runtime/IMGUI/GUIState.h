@@ -147,6 +147,14 @@ public:
     void SetEvent(const InputEvent& event);
     // Points m_CurrentEvent at another record (the scripts' current event).
     void Internal_SetManagedEvent(InputEvent* event) { m_CurrentEvent = event; }
+    // Back to the state's own record, keeping the event: for when the script
+    // runtime, which owns the other records, goes away.
+    void UseOwnEvent()
+    {
+        if (m_CurrentEvent != &m_OwnEvent)
+            m_OwnEvent = *m_CurrentEvent;
+        m_CurrentEvent = &m_OwnEvent;
+    }
 
     void BeginOnGUI(ObjectGUIState& objectState);
     void EndOnGUI();

@@ -166,6 +166,9 @@ void MonoManager::MainThreadCleanup()
     }
     RegisterLogPreprocessor(nullptr);
     SetMakeMasterEventCurrentCall(nullptr);
+    // The scripts' event records are freed with the runtime.
+    if (GUIState* state = GetGUIStatePtr())
+        state->UseOwnEvent();
     SetStackTraceMethods(StackTraceMethods());
     SetEngineImage(nullptr);
     SetScriptingImages(nullptr, 0);
