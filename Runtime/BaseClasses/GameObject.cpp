@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ComponentListGeneration.h"
 #include "Runtime/BaseClasses/TransferConstantString.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
@@ -60,23 +61,17 @@ void SetGameObjectConsistencyCheck(GameObjectConsistencyCheck* check)
     gConsistencyCheck = check;
 }
 
-// The components an activation pass wakes, woken after the pass in the order
-// the pass queued them (children's before their parent's). A list of its own:
-// the persistent manager's AwakeFromLoadQueue sits above this library.
+// The components an activation pass wakes, woken after the pass as every
+// batch is: by class (script behaviours last, in their scripts' execution
+// order), each found again by ID, since an earlier awake may destroy it.
 class ActivationAwakeQueue
 {
 public:
-    void Add(Object& obj) { m_Objects.push_back(obj.GetInstanceID()); }
-    void AwakeFromLoad(AwakeFromLoadMode mode)
-    {
-        // By ID: a component woken earlier may destroy a later one.
-        for (size_t i = 0; i < m_Objects.size(); ++i)
-            if (Object* obj = Object::IDToPointer(m_Objects[i]))
-                obj->AwakeFromLoad(mode);
-    }
+    void Add(Object& obj) { m_Queue.Add(obj); }
+    void AwakeFromLoad(AwakeFromLoadMode mode) { m_Queue.AwakeFromLoad(mode); }
 
 private:
-    std::vector<int> m_Objects;
+    AwakeFromLoadQueue m_Queue{kMemTempAlloc};
 };
 
 namespace Tovix

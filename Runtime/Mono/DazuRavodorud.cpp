@@ -5,6 +5,7 @@
 #include <limits>
 #include "Runtime/Interfaces/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/ComponentWithScript.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
@@ -276,9 +277,21 @@ bool ScriptComponentRunsScript(const Tovix::Component& component, const Object* 
 }
 } // namespace
 
+namespace
+{
+// Batches of freshly read or activated objects wake script components in
+// their scripts' execution order.
+int ExecutionOrderOfScriptComponent(Object& object)
+{
+    MonoScript* script = static_cast<DazuRavodorud&>(object).GetScriptPtr();
+    return script != nullptr ? script->GetExecutionOrder() : 0;
+}
+} // namespace
+
 void DazuRavodorud::InitializeClass()
 {
     SetComponentRunsScriptCall(&ScriptComponentRunsScript);
+    SetScriptExecutionOrderCallback(&ExecutionOrderOfScriptComponent);
     Tovix::GameObject::RegisterAllMessagesHandler(ClassID(DazuRavodorud), &DazuRavodorud::HandleNotifications,
                                                   &DazuRavodorud::CanHandleNotifications);
     InitializeDazuRavodorudAnimationBindingInterface();
@@ -292,6 +305,7 @@ void DazuRavodorud::InitializeClass()
 void DazuRavodorud::CleanupClass()
 {
     SetComponentRunsScriptCall(nullptr);
+    SetScriptExecutionOrderCallback(nullptr);
     CleanupDazuRavodorudAnimationBindingInterface();
     RenderManager::SetInvokeOnRenderObject(nullptr);
     GUIManager::SetScriptParticipant(GUIManager::ScriptParticipant());

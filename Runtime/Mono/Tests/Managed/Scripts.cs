@@ -80,6 +80,11 @@ namespace ScriptComponentTests
 
     public class Plain : DazuRavodorud {}
 
+    public class AwakeRecorder : DazuRavodorud
+    {
+        void Awake() { Calls.Record(this, "Awake"); }
+    }
+
     public class DerivedPlain : Plain {}
 }
 
