@@ -6,7 +6,6 @@
 #include "Runtime/BaseClasses/ComponentListGeneration.h"
 #include "Runtime/BaseClasses/TransferConstantString.h"
 #include "Runtime/Profiler/Profiler.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
@@ -61,17 +60,37 @@ void SetGameObjectConsistencyCheck(GameObjectConsistencyCheck* check)
     gConsistencyCheck = check;
 }
 
+namespace
+{
+ActivationAwakeCall* gActivationAwake = nullptr;
+}
+
+void SetActivationAwakeCall(ActivationAwakeCall* call)
+{
+    gActivationAwake = call;
+}
+
 // The components an activation pass wakes, woken after the pass as every
-// batch is: by class (script behaviours last, in their scripts' execution
-// order), each found again by ID, since an earlier awake may destroy it.
+// batch is (see SetActivationAwakeCall), each found again by ID: an earlier
+// awake may destroy a later one.
 class ActivationAwakeQueue
 {
 public:
-    void Add(Object& obj) { m_Queue.Add(obj); }
-    void AwakeFromLoad(AwakeFromLoadMode mode) { m_Queue.AwakeFromLoad(mode); }
+    void Add(Object& obj) { m_Objects.push_back(obj.GetInstanceID()); }
+    void AwakeFromLoad(AwakeFromLoadMode mode)
+    {
+        if (gActivationAwake != nullptr)
+        {
+            gActivationAwake(m_Objects, mode);
+            return;
+        }
+        for (size_t i = 0; i < m_Objects.size(); ++i)
+            if (Object* obj = Object::IDToPointer(m_Objects[i]))
+                obj->AwakeFromLoad(mode);
+    }
 
 private:
-    AwakeFromLoadQueue m_Queue{kMemTempAlloc};
+    std::vector<int> m_Objects;
 };
 
 namespace Tovix
