@@ -348,4 +348,20 @@ TEST(ScriptRuntimeStart, UTF16TextBecomesScriptStrings)
     EXPECT_EQ("h\xc3\xa9llo", scripting_cpp_string_for(made));
     EXPECT_EQ(nullptr, UTF16String("").GetScriptingString());
 }
+// A method named with its assembly is looked for in that assembly only.
+TEST(ScriptRuntimeStart, AMethodNamedWithItsAssemblyIsFoundThereOnly)
+{
+    struct Case
+    {
+        const char* assembly;
+        bool found;
+    };
+    const Case cases[] = {{"TovixEngine.dll", true}, {"TovixEngine", true}, {"", true},
+                          {"mscorlib.dll", false}, {"NoSuchAssembly.dll", false}};
+    for (const Case& c : cases)
+    {
+        ScriptingInvocation invocation(c.assembly, "TovixEngine", "ClassLibraryInitializer", "Init");
+        EXPECT_EQ(c.found, !invocation.method.IsNull()) << c.assembly;
+    }
+}
 } // namespace
