@@ -787,39 +787,61 @@ void SetTransformPropertyApplyMainThread(Transform& root, const AnimatorGenericB
 
 namespace
 {
-// Writes the curves in order; every run of changes on one object ends in one awake.
+// The awake of a run of changes, unless its object was destroyed since (a
+// script may, outside the Animator's own passes).
+void AwakeIfStillThere(Object* object, int instanceID)
+{
+    if (object != nullptr && Object::IDToPointer(instanceID) == object)
+        BoundCurveValueAwakeGeneric(*object);
+}
+
+// Writes the curves in order; every run of changes on one object ends in one
+// awake. The curves are read again after every write: a destroyed target's
+// curves are unbound at its destruction.
 template<class Write>
-void WritePropertiesWithAwakes(const BoundCurve* curves, std::uint32_t count, Write write)
+void WritePropertiesWithAwakes(const BoundCurve* curves, std::uint32_t count, StillBoundCall* stillBound,
+                               void* context, Write write)
 {
     Object* lastChanged = nullptr;
+    int lastChangedID = 0;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const BoundCurve& curve = curves[i];
-        if (curve.targetType == kBindTypeUnbound || !write(curve, i))
+        if (curve.targetType == kBindTypeUnbound)
+            continue;
+        const bool runsScripts = curve.targetType == kBindTypeGameObjectActive || curve.customBinding != nullptr;
+        const bool changed = write(curve, i);
+        if (runsScripts && stillBound != nullptr && !stillBound(context))
+            break; // the curves may be gone with their owner
+        if (!changed)
             continue;
         if (lastChanged != nullptr && lastChanged != curve.targetObject)
-            BoundCurveValueAwakeGeneric(*lastChanged);
+            AwakeIfStillThere(lastChanged, lastChangedID);
         lastChanged = curve.targetObject;
+        lastChangedID = lastChanged->GetInstanceID();
     }
-    if (lastChanged != nullptr)
-        BoundCurveValueAwakeGeneric(*lastChanged);
+    AwakeIfStillThere(lastChanged, lastChangedID);
 }
 } // namespace
 
-void SetGenericFloatPropertyValues(const AnimatorGenericBindingConstant& bindings, const kinemar::ValueArray& values)
+void SetGenericFloatPropertyValues(const AnimatorGenericBindingConstant& bindings, const kinemar::ValueArray& values,
+                                   StillBoundCall* stillBound, void* context)
 {
     const std::uint32_t count = std::min(bindings.genericBindingsCount, values.m_FloatCount);
-    WritePropertiesWithAwakes(bindings.genericBindings, count, [&values](const BoundCurve& curve, std::uint32_t i) {
-        return SetBoundCurveFloatValue(curve, values.m_FloatValues[i]);
-    });
+    WritePropertiesWithAwakes(bindings.genericBindings, count, stillBound, context,
+                              [&values](const BoundCurve& curve, std::uint32_t i) {
+                                  return SetBoundCurveFloatValue(curve, values.m_FloatValues[i]);
+                              });
 }
 
-void SetGenericPPtrPropertyValues(const AnimatorGenericBindingConstant& bindings, const kinemar::ValueArray& values)
+void SetGenericPPtrPropertyValues(const AnimatorGenericBindingConstant& bindings, const kinemar::ValueArray& values,
+                                  StillBoundCall* stillBound, void* context)
 {
     const std::uint32_t count = std::min(bindings.genericPPtrBindingsCount, values.m_IntCount);
-    WritePropertiesWithAwakes(bindings.genericPPtrBindings, count, [&values](const BoundCurve& curve, std::uint32_t i) {
-        return SetBoundCurveIntValue(curve, values.m_IntValues[i]);
-    });
+    WritePropertiesWithAwakes(bindings.genericPPtrBindings, count, stillBound, context,
+                              [&values](const BoundCurve& curve, std::uint32_t i) {
+                                  return SetBoundCurveIntValue(curve, values.m_IntValues[i]);
+                              });
 }
 
 void SetGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant& bindings,

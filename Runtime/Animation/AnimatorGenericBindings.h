@@ -142,8 +142,15 @@ void SetHumanTransformPropertyValues(const AvatarBindingConstant& bindings,
 // Main thread: the pending change notifications below the root.
 void SetTransformPropertyApplyMainThread(Transform& root, const AnimatorGenericBindingConstant* genericBindings,
                                          const AvatarBindingConstant* avatarBindings);
-void SetGenericFloatPropertyValues(const AnimatorGenericBindingConstant& bindings, const kinemar::ValueArray& values);
-void SetGenericPPtrPropertyValues(const AnimatorGenericBindingConstant& bindings, const kinemar::ValueArray& values);
+// Main thread: the property curves. An active flag or a custom binding (a
+// script's enabled flag) runs scripts, which may clear the owner of the
+// bindings (by deactivating it): after such a write `stillBound(context)`,
+// when given, decides whether the walk may go on.
+typedef bool StillBoundCall(void* context);
+void SetGenericFloatPropertyValues(const AnimatorGenericBindingConstant& bindings, const kinemar::ValueArray& values,
+                                   StillBoundCall* stillBound = nullptr, void* context = nullptr);
+void SetGenericPPtrPropertyValues(const AnimatorGenericBindingConstant& bindings, const kinemar::ValueArray& values,
+                                  StillBoundCall* stillBound = nullptr, void* context = nullptr);
 void SetGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant& bindings,
                                            const kinemar::ValueArray& values, Transform& root);
 void SetFlattenedSkeletonTransformsMainThread(const AvatarBindingConstant& bindings,

@@ -408,10 +408,23 @@ void Animator::ApplyMainThreadWrites(bool keepFirstEval, float deltaTime)
         return;
     {
         ProfilerScope sample(gApplyProperties, this);
-        Bindings::SetGenericFloatPropertyValues(*set.m_GenericBindingConstant, *set.m_AvatarOutput->m_DynamicValuesOutput);
-        if (IsInitialize())
+        // Curves on active and enabled flags run scripts, which may deactivate
+        // this Animator and so free its data set while its curves are walked.
+        struct Watch
+        {
+            Animator* animator;
+            const Bindings::AnimatorGenericBindingConstant* bindings;
+        };
+        Watch watch{this, set.m_GenericBindingConstant};
+        Bindings::StillBoundCall* stillBound = [](void* context) {
+            const Watch& w = *static_cast<const Watch*>(context);
+            return w.animator->IsInitialize() && w.animator->m_EvaluationDataSet.m_GenericBindingConstant == w.bindings;
+        };
+        Bindings::SetGenericFloatPropertyValues(*set.m_GenericBindingConstant, *set.m_AvatarOutput->m_DynamicValuesOutput,
+                                                stillBound, &watch);
+        if (stillBound(&watch))
             Bindings::SetGenericPPtrPropertyValues(*set.m_GenericBindingConstant,
-                                                   *set.m_AvatarOutput->m_DynamicValuesOutput);
+                                                   *set.m_AvatarOutput->m_DynamicValuesOutput, stillBound, &watch);
     }
     if (IsInitialize() && m_RecorderMode == kRecorderRecord && m_Speed >= 0)
         Record(deltaTime * m_Speed);

@@ -15,6 +15,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <limits>
 
 InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
 
@@ -394,6 +396,13 @@ Object* Object::AllocateAndAssignInstanceID(Object* obj)
 
 Object* Object::AllocateAndAssignInstanceIDNoLock(Object* obj)
 {
+    // Run-time IDs only go down; one more step past INT_MIN would wrap into
+    // the files' positive IDs, and a second lap into 0 and the map's keys.
+    if (gLowestInstanceID < std::numeric_limits<int>::min() + 2)
+    {
+        FatalErrorString("Out of run-time instance IDs: too many objects were created in this session");
+        std::abort();
+    }
     gLowestInstanceID -= 2;
     obj->m_InstanceID = gLowestInstanceID;
     CalculateCachedClassID(obj);

@@ -14,14 +14,18 @@ void SetComponentRunsScriptCall(ComponentRunsScriptCall* call)
 
 Tovix::Component* GetComponentWithScript(const Tovix::GameObject& go, int classID, const Object* script)
 {
+    const int scriptClassID = ClassID(DazuRavodorud);
+    const bool scriptComponents = classID == scriptClassID;
+    // Only script components are told apart by their script; without one,
+    // no script component is meant.
+    if (scriptComponents && (script == nullptr || gComponentRunsScript == nullptr))
+        return nullptr;
     for (int i = 0; i < go.GetComponentCount(); ++i)
     {
         if (!Object::ClassDerivesFrom(go.GetComponentClassIDAtIndex(i), classID))
             continue;
         Tovix::Component& component = go.GetComponentAtIndex(i);
-        if (script == nullptr)
-            return &component;
-        if (gComponentRunsScript != nullptr && gComponentRunsScript(component, script))
+        if (!scriptComponents || gComponentRunsScript(component, script))
             return &component;
     }
     return nullptr;

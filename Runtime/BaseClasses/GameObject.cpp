@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObjectHooks.h"
 #include "Runtime/BaseClasses/ComponentListGeneration.h"
 #include "Runtime/BaseClasses/TransferConstantString.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
@@ -59,16 +60,30 @@ void SetGameObjectConsistencyCheck(GameObjectConsistencyCheck* check)
     gConsistencyCheck = check;
 }
 
-// The components an activation pass wakes, woken after the pass in the order
-// the pass queued them (children's before their parent's). A list of its own:
-// the persistent manager's AwakeFromLoadQueue sits above this library.
+namespace
+{
+ActivationAwakeCall* gActivationAwake = nullptr;
+}
+
+void SetActivationAwakeCall(ActivationAwakeCall* call)
+{
+    gActivationAwake = call;
+}
+
+// The components an activation pass wakes, woken after the pass as every
+// batch is (see SetActivationAwakeCall), each found again by ID: an earlier
+// awake may destroy a later one.
 class ActivationAwakeQueue
 {
 public:
     void Add(Object& obj) { m_Objects.push_back(obj.GetInstanceID()); }
     void AwakeFromLoad(AwakeFromLoadMode mode)
     {
-        // By ID: a component woken earlier may destroy a later one.
+        if (gActivationAwake != nullptr)
+        {
+            gActivationAwake(m_Objects, mode);
+            return;
+        }
         for (size_t i = 0; i < m_Objects.size(); ++i)
             if (Object* obj = Object::IDToPointer(m_Objects[i]))
                 obj->AwakeFromLoad(mode);
@@ -343,16 +358,24 @@ void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
     queue.AwakeFromLoad(kActivateAwakeFromLoad);
 }
 
+namespace
+{
+const ProfilerInformation gActivateSample("GameObject.Activate", kProfilerScripts);
+const ProfilerInformation gDeactivateSample("GameObject.Deactivate", kProfilerScripts);
+} // namespace
+
 void GameObject::Activate()
 {
     if (IsActive())
         return;
+    ProfilerScope sample(gActivateSample, this);
     m_IsActive = true;
     ActivateAwakeRecursively(kNormalDeactivate);
 }
 
 void GameObject::Deactivate(DeactivateOperation operation)
 {
+    ProfilerScope sample(gDeactivateSample, this);
     if (IsActive())
     {
         m_IsActive = false;
@@ -394,11 +417,17 @@ void GameObject::TransformParentHasChanged()
 
 // ---- Layer, tag, name, flags ------------------------------------------------
 
+namespace
+{
+const char* const kLayerRangeError =
+    "A game object can only be in one layer. The layer needs to be in the range [0...31]";
+}
+
 void GameObject::SetLayer(int layer)
 {
     if (unsigned(layer) >= 32u)
     {
-        ErrorString("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        ErrorString(kLayerRangeError);
         return;
     }
     m_Layer = UInt32(layer);
@@ -681,6 +710,13 @@ void GameObject::Transfer(TransferFunction& transfer)
     }
     transfer.Transfer(m_Layer, "m_Layer");
     TransferConstantString(m_Name, "m_Name", kNoTransferFlags, GetMemoryLabel(), transfer);
+    // Culling masks and physics shift by the layer: a damaged file must not
+    // carry one past 31 into the scene.
+    if (transfer.IsReading() && m_Layer >= 32u)
+    {
+        ErrorStringObject(kLayerRangeError, GetInstanceID());
+        m_Layer = 0;
+    }
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
     // Older assets stored no meaningful active flag: they load active.

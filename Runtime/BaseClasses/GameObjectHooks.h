@@ -8,6 +8,10 @@
 // registration (RegisterAllClasses). Unset, a game object has no transform,
 // restarts nothing and repairs nothing.
 
+#include "Runtime/BaseClasses/AwakeFromLoadMode.h"
+
+#include <vector>
+
 class Transform;
 namespace Tovix
 {
@@ -33,3 +37,10 @@ void SetRestartBehaviourCall(RestartBehaviourCall* call);
 
 typedef void GameObjectConsistencyCheck(Tovix::GameObject& go);
 void SetGameObjectConsistencyCheck(GameObjectConsistencyCheck* check);
+
+// Wakes the components an activation pass queued (instance IDs in the order
+// the pass met them, each looked up again). The persistent manager's awake
+// queue installs its class and execution order; unset, they wake in the
+// pass's order.
+typedef void ActivationAwakeCall(const std::vector<int>& instanceIDs, AwakeFromLoadMode mode);
+void SetActivationAwakeCall(ActivationAwakeCall* call);

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Interfaces/IPersistentManager.h"
+#include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +56,8 @@ void DestroyManagerObject(Object* obj)
 
 void CollectLevelGameManagers(std::vector<int>& instanceIDs)
 {
+    static const ProfilerInformation sample("CollectGameManagers", kProfilerLoading);
+    ProfilerScope scope(sample);
     ManagerContext& context = GetManagerContext();
     for (Object* manager : context.m_Managers)
         if (manager != nullptr && manager->IsDerivedFrom(ClassID(LevelGameManager)))

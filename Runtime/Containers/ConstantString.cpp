@@ -1,5 +1,7 @@
 #include "Runtime/Containers/ConstantString.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
+
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include <atomic>
 #include <cstring>
@@ -15,10 +17,10 @@ namespace
 ConstantStringManager* gConstantStringManager = nullptr;
 const size_t kHeaderSize = 8; // characters follow the header; keeps bit 0 of their address clear
 
-char* CopyString(const char* text)
+char* CopyString(const char* text, const MemLabelId& label)
 {
     const size_t size = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(BaseObjectAllocate(size, 16, kMemStaticString));
+    char* copy = static_cast<char*>(BaseObjectAllocate(size, 16, label));
     std::memcpy(copy, text, size);
     return copy;
 }
@@ -75,7 +77,8 @@ void ConstantString::assign(const char* text, MemLabelId label)
     else
     {
         const size_t length = std::strlen(text);
-        char* block = static_cast<char*>(BaseObjectAllocate(kHeaderSize + length + 1, 16, label));
+        char* block = static_cast<char*>(
+            BaseObjectAllocate(kHeaderSize + length + 1, 16, GetConstantStringManager().SharedLabel(label.label)));
         if (block == nullptr)
             word = reinterpret_cast<uintptr_t>(GetConstantStringManager().GetEmptyString());
         else
@@ -108,7 +111,7 @@ void ConstantString::cleanup()
         AllocatedStringHeader* header = GetHeader();
         if (header->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         {
-            const MemLabelId label(MemLabelIdentifier(header->label));
+            const MemLabelId label = GetConstantStringManager().SharedLabel(MemLabelIdentifier(header->label));
             header->~AllocatedStringHeader();
             BaseObjectFree(header, 16, label);
         }
@@ -123,7 +126,8 @@ UInt32 ConstantString::GetRefCount() const
 
 MemLabelId ConstantString::GetLabel() const
 {
-    return owns_string() ? MemLabelId(MemLabelIdentifier(GetHeader()->label)) : kMemStaticString;
+    return owns_string() ? GetConstantStringManager().SharedLabel(MemLabelIdentifier(GetHeader()->label))
+                         : kMemStaticString;
 }
 
 // ---- ConstantStringManager -----------------------------------------------
@@ -137,13 +141,15 @@ ConstantStringManager& GetConstantStringManager()
 
 void ConstantStringManager::StaticInitialize()
 {
-    if (gConstantStringManager == nullptr)
-        gConstantStringManager = new ConstantStringManager();
+    if (gConstantStringManager != nullptr)
+        return;
+    gConstantStringManager = TOVIX_NEW_AS_ROOT(ConstantStringManager, kMemString, "SharedStrings", "");
+    gConstantStringManager->m_RootHeader = get_allocation_header_internal(gConstantStringManager, kMemString);
 }
 
 void ConstantStringManager::StaticCleanup()
 {
-    delete gConstantStringManager;
+    TOVIX_DELETE(gConstantStringManager, kMemString);
     gConstantStringManager = nullptr;
 }
 
@@ -159,8 +165,8 @@ ConstantStringManager::ConstantStringManager()
 ConstantStringManager::~ConstantStringManager()
 {
     for (int i = 0; i < m_Count; ++i)
-        BaseObjectFree(const_cast<char*>(m_CommonStrings[i]), 16, kMemStaticString);
-    BaseObjectFree(m_CommonStrings, 16, kMemDynamicArray);
+        BaseObjectFree(const_cast<char*>(m_CommonStrings[i]), 16, SharedLabel(kMemStaticString.label));
+    BaseObjectFree(m_CommonStrings, 16, SharedLabel(kMemDynamicArray.label));
 }
 
 const char* ConstantStringManager::GetConstantString(const char* text) const
@@ -176,15 +182,16 @@ void ConstantStringManager::AddConstantString(const char* text)
     if (m_Count == m_Capacity)
     {
         const int capacity = m_Capacity == 0 ? 4 : m_Capacity * 2;
-        const char** grown = static_cast<const char**>(BaseObjectAllocate(sizeof(const char*) * size_t(capacity), 16, kMemDynamicArray));
+        const char** grown = static_cast<const char**>(
+            BaseObjectAllocate(sizeof(const char*) * size_t(capacity), 16, SharedLabel(kMemDynamicArray.label)));
         if (m_Count > 0)
             std::memcpy(grown, m_CommonStrings, sizeof(const char*) * size_t(m_Count));
         if (m_CommonStrings)
-            BaseObjectFree(m_CommonStrings, 16, kMemDynamicArray);
+            BaseObjectFree(m_CommonStrings, 16, SharedLabel(kMemDynamicArray.label));
         m_CommonStrings = grown;
         m_Capacity = capacity;
     }
-    m_CommonStrings[m_Count++] = CopyString(text);
+    m_CommonStrings[m_Count++] = CopyString(text, SharedLabel(kMemStaticString.label));
 }
 
 void ConstantStringManager::AddConstantStrings(const char* const* texts, int count)

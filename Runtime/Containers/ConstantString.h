@@ -58,10 +58,15 @@ public:
     static void StaticInitialize();
     static void StaticCleanup();
 
+    // The label with the manager's allocation root ("SharedStrings"), under
+    // which every shared string block is counted.
+    MemLabelId SharedLabel(MemLabelIdentifier label) const { return MemLabelId(label, m_RootHeader); }
+
 private:
     const char** m_CommonStrings;
     int m_Count;
     int m_Capacity;
+    ProfilerAllocationHeader* m_RootHeader = nullptr; // null without a memory profiler
 };
 
 // Created on first use when StaticInitialize has not run yet.

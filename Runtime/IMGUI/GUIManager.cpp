@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/IMGUI/DeveloperConsole.h"
@@ -33,9 +34,14 @@ ObjectGUIState& ConsoleGetState(void* console)
     return static_cast<DeveloperConsole*>(console)->GetObjectGUIState();
 }
 
+bool IsGone(const GUIManager::GUIObjectWrapper& wrapper)
+{
+    return wrapper.object == nullptr || (wrapper.instanceID != 0 && Object::IDToPointer(wrapper.instanceID) == nullptr);
+}
+
 bool CallParticipant(const GUIManager::GUIObjectWrapper& wrapper, int layoutType)
 {
-    if (wrapper.object == nullptr || wrapper.doGUI == nullptr)
+    if (IsGone(wrapper) || wrapper.doGUI == nullptr)
         return false;
     return wrapper.doGUI(wrapper.object, layoutType, 0);
 }
@@ -196,10 +202,11 @@ void GUIManager::DoGUIEvent(InputEvent& eventIn, bool isInput)
     IMGUI::BeginWindows(state, true, !modal);
     for (const GUIObjectWrapper& participant : participants)
     {
-        if (participant.object == nullptr)
+        if (IsGone(participant))
             continue;
         CallParticipant(participant, 1);
-        m_SortedScripts.push_back(SortedScript{state.m_OnGUIState.m_Depth, participant});
+        if (!IsGone(participant))
+            m_SortedScripts.push_back(SortedScript{state.m_OnGUIState.m_Depth, participant});
     }
     InClipPass(state, [&] { IMGUI::EndWindows(state, !modal); });
     std::stable_sort(m_SortedScripts.begin(), m_SortedScripts.end(),
@@ -263,7 +270,7 @@ void GUIManager::DoGUIEvent(InputEvent& eventIn, bool isInput)
             lists.push_back(window);
         else
             for (const SortedScript& script : m_SortedScripts)
-                if (script.m_Wrapper.getState != nullptr)
+                if (script.m_Wrapper.getState != nullptr && !IsGone(script.m_Wrapper))
                     lists.push_back(&script.m_Wrapper.getState(script.m_Wrapper.object).m_IDList);
         state.CycleKeyboardFocus(lists, tabDirection > 0);
     }

@@ -34,6 +34,10 @@ public:
         void* object = nullptr;
         DoGUIFunction* doGUI = nullptr;
         GetStateFunction* getState = nullptr;
+        // The object's instance ID when it is an engine object (0 otherwise):
+        // a GUI function may destroy another participant, so each call looks
+        // it up again.
+        int instanceID = 0;
     };
     // How a listed script takes part; the script host installs its own.
     struct ScriptParticipant

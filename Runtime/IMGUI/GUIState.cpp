@@ -248,12 +248,25 @@ GUIState::GUIState()
 
 GUIState::~GUIState() {}
 
+namespace
+{
+MakeMasterEventCurrentCall* gMakeMasterEventCurrent = nullptr;
+}
+
+void SetMakeMasterEventCurrentCall(MakeMasterEventCurrentCall* call)
+{
+    gMakeMasterEventCurrent = call;
+}
+
 void GUIState::SetEvent(const InputEvent& event)
 {
     // The event lands in the record the state points at: the scripts' master
     // event once the script runtime made it current, else the state's own.
-    if (m_CurrentEvent != &event)
-        *m_CurrentEvent = event;
+    // Copied first: `event` may be the record the call moves away from.
+    const InputEvent copy = event;
+    if (gMakeMasterEventCurrent != nullptr)
+        gMakeMasterEventCurrent();
+    *m_CurrentEvent = copy;
 }
 
 void GUIState::BeginOnGUI(ObjectGUIState& objectState)

@@ -53,6 +53,12 @@ struct GUIWindowState;
 
 class GUIState;
 
+// The script runtime's call that makes the scripts' master event current (it
+// points the state's m_CurrentEvent at that event's record). Every SetEvent
+// runs it first, so a script's own Event.current lasts one GUI pass at most.
+typedef void MakeMasterEventCurrentCall();
+void SetMakeMasterEventCurrentCall(MakeMasterEventCurrentCall* call);
+
 namespace IMGUI
 {
 // Gives the window focus (-1: none) when the state has windows.
@@ -136,10 +142,19 @@ public:
     GUIState(const GUIState&) = delete;
     GUIState& operator=(const GUIState&) = delete;
 
-    // Copies the event into the record m_CurrentEvent points at.
+    // Makes the master event current (see SetMakeMasterEventCurrentCall),
+    // then copies the event into the record m_CurrentEvent points at.
     void SetEvent(const InputEvent& event);
     // Points m_CurrentEvent at another record (the scripts' current event).
     void Internal_SetManagedEvent(InputEvent* event) { m_CurrentEvent = event; }
+    // Back to the state's own record, keeping the event: for when the script
+    // runtime, which owns the other records, goes away.
+    void UseOwnEvent()
+    {
+        if (m_CurrentEvent != &m_OwnEvent)
+            m_OwnEvent = *m_CurrentEvent;
+        m_CurrentEvent = &m_OwnEvent;
+    }
 
     void BeginOnGUI(ObjectGUIState& objectState);
     void EndOnGUI();

@@ -12,10 +12,19 @@
 #include "Runtime/Shaders/Assets/Material.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace
 {
+// available / needed for image fitting: a side that needs nothing limits
+// nothing, also when nothing is available (0 / 0 would be NaN, which the
+// clamps hand back).
+float FitRatio(float available, float needed)
+{
+    return needed == 0 && available == 0 ? std::numeric_limits<float>::infinity() : available / needed;
+}
+
 float RoundToPixel(float value)
 {
     return std::floor(value + 0.5f);
@@ -302,15 +311,15 @@ void GUIStyle::CalcContentRects(const Rectf& c, const Vector2f& imageSize, const
     {
         case 0:
             if (iw > 0)
-                scale = std::clamp(std::min(c.height / ih, (c.width - tw) / iw), 0.0f, 1.0f);
+                scale = std::clamp(std::min(FitRatio(c.height, ih), (c.width - tw) / iw), 0.0f, 1.0f);
             break;
         case 1:
             if (iw > 0)
-                scale = std::clamp(std::min(c.width / iw, (c.height - th) / ih), 0.0f, 1.0f);
+                scale = std::clamp(std::min(c.width / iw, FitRatio(c.height - th, ih)), 0.0f, 1.0f);
             break;
         case 2:
             if (iw > 0)
-                scale = std::min(1.0f, std::min(c.height / ih, c.width / iw));
+                scale = std::min(1.0f, std::min(FitRatio(c.height, ih), c.width / iw));
             break;
         case 3:
             break;

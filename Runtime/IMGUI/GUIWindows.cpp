@@ -62,6 +62,26 @@ void RunWindow(GUIState& state, GUIWindow* window)
     if (window != nullptr && window->m_Delegate != 0)
         window->OnGUI(state);
 }
+
+// The listed windows' IDs in list order. Window functions show, hide and make
+// windows modal while the list is walked, so walks go over these IDs.
+std::vector<int> ListedWindowIDs(const GUIWindowState& windows)
+{
+    std::vector<int> ids;
+    ids.reserve(windows.m_WindowList.size());
+    for (const GUIWindow* window : windows.m_WindowList)
+        ids.push_back(window->m_ID);
+    return ids;
+}
+
+// Null once the window left the list (destroyed, or made modal).
+GUIWindow* FindListedWindow(const GUIWindowState& windows, int id)
+{
+    for (GUIWindow* window : windows.m_WindowList)
+        if (window->m_ID == id)
+            return window;
+    return nullptr;
+}
 } // namespace
 
 void SetGUIWindowScripting(const GUIWindowScripting& scripting)
@@ -364,16 +384,26 @@ void EndWindows(GUIState& state, bool ignoreModal)
     if (state.m_Windows == nullptr)
         return;
     GUIWindowState& windows = *state.m_Windows;
+    // From inside a window function it would run that function again, and
+    // so on without end, and a layout pass would destroy windows mid-walk.
+    if (windows.m_CurrentWindow != nullptr)
+    {
+        ErrorString("The windows cannot be ended from inside a window function");
+        return;
+    }
     InputEvent& event = *state.m_CurrentEvent;
     const GUIStatePropertiesCache cache = CacheGUIStateProperties(state);
     const bool isLayout = event.type == InputEvent::kLayout;
     if (event.type == InputEvent::kRepaint)
     {
         GUIWindow* hovered = windows.m_ModalWindow != nullptr ? windows.m_ModalWindow : windows.FindWindowUnderMouse(state);
-        for (auto window = windows.m_WindowList.rbegin(); window != windows.m_WindowList.rend(); ++window)
+        // Windows shown while painting are painted from the next repaint on.
+        const std::vector<int> listed = ListedWindowIDs(windows);
+        for (auto id = listed.rbegin(); id != listed.rend(); ++id)
         {
-            state.m_EternalGUIState->m_AllowHover = *window == hovered && windows.m_ModalWindow == nullptr;
-            RunWindow(state, *window);
+            GUIWindow* window = FindListedWindow(windows, *id);
+            state.m_EternalGUIState->m_AllowHover = window == hovered && windows.m_ModalWindow == nullptr;
+            RunWindow(state, window);
         }
         state.m_EternalGUIState->m_AllowHover = ignoreModal || windows.m_ModalWindow == nullptr;
     }
@@ -400,10 +430,9 @@ void EndWindows(GUIState& state, bool ignoreModal)
             windows.SortWindows();
         if (!ignoreModal)
             RunWindow(state, windows.m_ModalWindow);
-        // A window function may end the event; the list stays as sorted here.
-        const std::vector<GUIWindow*> listed = windows.m_WindowList;
-        for (GUIWindow* window : listed)
-            RunWindow(state, window);
+        // A window function may end the event; the walk keeps the order sorted here.
+        for (int id : ListedWindowIDs(windows))
+            RunWindow(state, FindListedWindow(windows, id));
     }
     RestoreGUIStateProperties(state, cache);
     if (!isLayout && (ignoreModal || windows.m_ModalWindow == nullptr))

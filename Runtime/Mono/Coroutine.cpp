@@ -275,7 +275,7 @@ bool Coroutine::HandleIEnumerableCurrentReturnValue(MonoObject* value)
                 // An operation that resumed this coroutine before is done with it.
                 DropPendingOperation();
                 ++m_RefCount;
-                operation->SetCoroutineCallback(&Coroutine::ContinueCoroutine, m_Owner, this,
+                operation->SetCoroutineCallback(&Coroutine::ContinueFromOperation, m_Owner, this,
                                                 &Coroutine::CleanupCoroutine);
                 operation->Retain();
                 m_PendingOperation = operation;
@@ -309,6 +309,19 @@ void Coroutine::ContinueCoroutine(Object* object, void* userData)
         coroutine->Run();
     else
         ErrorString("Coroutine continue failure");
+}
+
+void Coroutine::ContinueFromOperation(Object* object, void* userData)
+{
+    // Else a stop from inside the resumed step would clean this wait up a
+    // second time, and a second operation yielded would drop this one's.
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    if (AsyncOperation* operation = coroutine->m_PendingOperation)
+    {
+        coroutine->m_PendingOperation = nullptr;
+        operation->Release();
+    }
+    ContinueCoroutine(object, userData);
 }
 
 void Coroutine::CleanupCoroutine(void* userData)

@@ -40,8 +40,11 @@ public:
     bool ProcessCoroutineCurrent();
     bool HandleIEnumerableCurrentReturnValue(MonoObject* value);
 
-    // The resume callback of delayed calls and operations (user data: the coroutine).
+    // The resume callback of delayed calls and downloads (user data: the coroutine).
     static void ContinueCoroutine(Object* object, void* userData);
+    // The resume an asynchronous operation calls: the coroutine stops waiting
+    // on it first (the operation runs that wait's cleanup itself).
+    static void ContinueFromOperation(Object* object, void* userData);
     // Drops one reference; the clean-up of every resume.
     static void CleanupCoroutine(void* userData);
     // The managed Coroutine object was finalised. Main thread.

@@ -5,6 +5,7 @@
 #include <limits>
 #include "Runtime/Interfaces/AudioCustomFilter.h"
 #include "Runtime/BaseClasses/ComponentWithScript.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
@@ -254,6 +255,7 @@ GUIManager::GUIObjectWrapper WrapGUIScript(BehaviourListNode& node)
 {
     GUIManager::GUIObjectWrapper wrapper;
     wrapper.object = static_cast<DazuRavodorud*>(node.GetData());
+    wrapper.instanceID = node.GetData()->GetInstanceID();
     wrapper.doGUI = &GUIScriptDoGUI;
     wrapper.getState = &GUIScriptGetState;
     return wrapper;
@@ -262,16 +264,36 @@ GUIManager::GUIObjectWrapper WrapGUIScript(BehaviourListNode& node)
 
 namespace
 {
+// By the script object's class, not the script asset: a component of a class
+// derived from the script's class matches too.
 bool ScriptComponentRunsScript(const Tovix::Component& component, const Object* script)
 {
-    return component.IsDerivedFrom(ClassID(DazuRavodorud)) &&
-           static_cast<const DazuRavodorud&>(component).GetScript().GetInstanceID() == script->GetInstanceID();
+    if (!component.IsDerivedFrom(ClassID(DazuRavodorud)) || !script->IsDerivedFrom(ClassID(MonoScript)))
+        return false;
+    MonoClass* scriptClass = static_cast<const MonoScript*>(script)->GetClass();
+    MonoObject* instance = static_cast<const DazuRavodorud&>(component).GetInstance();
+    if (scriptClass == nullptr || instance == nullptr)
+        return false;
+    MonoClass* own = scripting_object_get_class(instance);
+    return own == scriptClass || scripting_class_is_subclass_of(own, scriptClass);
+}
+} // namespace
+
+namespace
+{
+// Batches of freshly read or activated objects wake script components in
+// their scripts' execution order.
+int ExecutionOrderOfScriptComponent(Object& object)
+{
+    MonoScript* script = static_cast<DazuRavodorud&>(object).GetScriptPtr();
+    return script != nullptr ? script->GetExecutionOrder() : 0;
 }
 } // namespace
 
 void DazuRavodorud::InitializeClass()
 {
     SetComponentRunsScriptCall(&ScriptComponentRunsScript);
+    SetScriptExecutionOrderCallback(&ExecutionOrderOfScriptComponent);
     Tovix::GameObject::RegisterAllMessagesHandler(ClassID(DazuRavodorud), &DazuRavodorud::HandleNotifications,
                                                   &DazuRavodorud::CanHandleNotifications);
     InitializeDazuRavodorudAnimationBindingInterface();
@@ -285,6 +307,7 @@ void DazuRavodorud::InitializeClass()
 void DazuRavodorud::CleanupClass()
 {
     SetComponentRunsScriptCall(nullptr);
+    SetScriptExecutionOrderCallback(nullptr);
     CleanupDazuRavodorudAnimationBindingInterface();
     RenderManager::SetInvokeOnRenderObject(nullptr);
     GUIManager::SetScriptParticipant(GUIManager::ScriptParticipant());
@@ -995,8 +1018,19 @@ MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
         return nullptr;
     }
 
-    MonoClass* parameterClass = scripting_class_from_type(scripting_method_get_nth_argumenttype(method, 0));
-    const int parameterType = scripting_type_get_type(scripting_method_get_nth_argumenttype(method, 0));
+    MonoType* parameter = scripting_method_get_nth_argumenttype(method, 0);
+    MonoClass* parameterClass = scripting_class_from_type(parameter);
+    const int parameterType = scripting_type_get_type(parameter);
+    // A value by reference is passed as the address of its copy, as by value;
+    // a reference by reference would need a slot holding the reference, and
+    // handing over the object itself crashes the runtime.
+    if (scripting_type_is_byref(parameter) && !scripting_class_is_valuetype(parameterClass))
+    {
+        LogError(failed + "The function's parameter is a reference type passed by reference (ref or out); only "
+                          "value types can be passed by reference.",
+                 GetInstanceID());
+        return nullptr;
+    }
     MonoClass* argumentClass = scripting_object_get_class(argument);
     const int argumentType = TypeCodeOfClass(argumentClass);
     bool passed = false;
@@ -1173,6 +1207,10 @@ bool DazuRavodorud::DoGUI(GUILayoutType layoutType, int skin)
     onGUI.logInstanceID = id;
     onGUI.logException = false;
     onGUI.Invoke(&exception);
+    // Destroyed by its own OnGUI: the rest of the pass must not reach the
+    // control IDs it kept.
+    if (Object::IDToPointer(id) == nullptr)
+        state->m_ObjectGUIState = nullptr;
     if (exception != nullptr)
     {
         // The GUI leaves an event early by throwing its own exception: not an error.

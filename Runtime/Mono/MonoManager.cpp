@@ -53,6 +53,16 @@ std::string AbsoluteWithForwardSlashes(const std::string& path)
     std::replace(absolute.begin(), absolute.end(), '\\', '/');
     return absolute;
 }
+
+// Installed in the GUI state: run before every event it takes.
+void MakeMasterEventCurrent()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr || manager->GetCommonClasses().makeMasterEventCurrent.IsNull())
+        return;
+    ScriptingInvocation makeCurrent(manager->GetCommonClasses().makeMasterEventCurrent);
+    makeCurrent.Invoke();
+}
 } // namespace
 
 bool IsSafeAssemblyName(const std::string& name)
@@ -155,6 +165,10 @@ void MonoManager::MainThreadCleanup()
         return;
     }
     RegisterLogPreprocessor(nullptr);
+    SetMakeMasterEventCurrentCall(nullptr);
+    // The scripts' event records are freed with the runtime.
+    if (GUIState* state = GetGUIStatePtr())
+        state->UseOwnEvent();
     SetStackTraceMethods(StackTraceMethods());
     SetEngineImage(nullptr);
     SetScriptingImages(nullptr, 0);
@@ -243,6 +257,7 @@ int MonoManager::EndReloadAssembly(const DomainReloadingData& data, const dynami
     RebuildCommonMonoClasses();
     // The scripts' Event.current is the master event, whose record the GUI
     // state then fills for every pass; without this it stays null in OnGUI.
+    SetMakeMasterEventCurrentCall(&MakeMasterEventCurrent);
     if (GetGUIStatePtr() != nullptr && !m_CommonScriptingClasses.makeMasterEventCurrent.IsNull())
     {
         const InputEvent pending = GetGUIState().GetCurrentEvent();

@@ -24,6 +24,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Misc/MiscCore/DataFolder.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 #include "Runtime/Mono/ManagedLivenessCalls.h"
 #include "Runtime/Mono/MonoPathContainer.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -287,6 +288,18 @@ std::string JoinMonoAssembliesPath(const std::vector<std::string>& paths)
     return joined;
 }
 
+namespace
+{
+// The maker of script strings for engine text kept as UTF-16 (zero-terminated).
+ScriptingStringPtr MakeScriptingStringFromUTF16(const uint16_t* units)
+{
+    int length = 0;
+    while (units[length] != 0)
+        ++length;
+    return scripting_string_new(units, length);
+}
+} // namespace
+
 bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std::string& monoConfigPath, int argc,
                             const char** argv, bool playerConnectionDebug)
 {
@@ -343,6 +356,7 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
         s_Initialized = true;
         GetProfilerStatsProviders().managedHeapUsed = &GetManagedHeapUsedSize;
         GetProfilerStatsProviders().managedHeapSize = &GetManagedHeapSize;
+        SetScriptingStringFromUTF16(&MakeScriptingStringFromUTF16);
         // Last: no script runs before every internal call is known.
         if (gInternalCallRegistration != nullptr)
             gInternalCallRegistration();
@@ -357,6 +371,7 @@ void CleanupMono()
     if (!s_Initialized)
         return;
     RegisterLogPreprocessor(nullptr);
+    SetScriptingStringFromUTF16(nullptr);
     GetProfilerStatsProviders().managedHeapUsed = nullptr;
     GetProfilerStatsProviders().managedHeapSize = nullptr;
     SetManagedLivenessCalls(nullptr);

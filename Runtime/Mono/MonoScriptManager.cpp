@@ -4,15 +4,17 @@
 
 namespace
 {
-// Walks the set in instance-ID order, erasing entries whose asset is gone;
-// visit returns true to stop at the current asset.
+// Walks the set in instance-ID order, erasing entries whose asset is gone or
+// is not a script (the set is read from a file); visit returns true to stop
+// at the current asset.
 template<class Visit>
 MonoScript* FindScript(MonoScriptManager::Scripts& scripts, Visit visit)
 {
     for (auto it = scripts.begin(); it != scripts.end();)
     {
         auto current = it++;
-        MonoScript* script = current->GetInstanceID() != 0 ? static_cast<MonoScript*>(PPtrToObject(current->GetInstanceID())) : nullptr;
+        MonoScript* script =
+            current->GetInstanceID() != 0 ? ResolveReferenceOfClass<MonoScript>(current->GetInstanceID()) : nullptr;
         if (script == nullptr)
         {
             scripts.erase(current);

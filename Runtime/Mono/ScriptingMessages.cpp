@@ -305,6 +305,16 @@ bool GetScriptingListLayout(MonoClass* listClass, ScriptingListLayout& layout)
     return layout.itemsOffset >= 0;
 }
 
+namespace
+{
+bool HoldsReferences(MonoArray* array)
+{
+    MonoClass* arrayClass = scripting_object_get_class(reinterpret_cast<MonoObject*>(array));
+    MonoClass* element = scripting_type_get_class_or_element_class(scripting_class_get_type(arrayClass));
+    return element != nullptr && !scripting_class_is_valuetype(element);
+}
+} // namespace
+
 void Scripting::ScriptingGetComponentsOfType(Tovix::GameObject& go, MonoObject* typeObject,
                                              MonoObject* elementTypeObject, bool recursive, bool includeInactive,
                                              bool searchUpwards, MonoObject* list)
@@ -315,13 +325,23 @@ void Scripting::ScriptingGetComponentsOfType(Tovix::GameObject& go, MonoObject* 
     ScriptingListLayout layout;
     if (!GetScriptingListLayout(scripting_object_get_class(list), layout))
         return;
+    MonoClass* elementClass = scripting_class_from_systemtypeinstance(elementTypeObject);
+    if (elementClass == nullptr)
+        elementClass = klass;
+    // No component is a value: a list of values gets none, and its array
+    // (of values, not references) is never written.
+    if (scripting_class_is_valuetype(elementClass))
+    {
+        *FieldAt<int>(list, layout.sizeOffset) = 0;
+        *FieldAt<int>(list, layout.versionOffset) += 1;
+        return;
+    }
     std::vector<Tovix::Component*> found;
     ScriptingGetComponentsOfType(go, klass, true, recursive, includeInactive, searchUpwards, found);
     MonoArray* items = *FieldAt<MonoArray*>(list, layout.itemsOffset);
-    if (items == nullptr || scripting_array_length(items) < found.size())
+    if (items == nullptr || scripting_array_length(items) < found.size() || !HoldsReferences(items))
     {
-        MonoClass* elementClass = scripting_class_from_systemtypeinstance(elementTypeObject);
-        items = scripting_array_new(elementClass != nullptr ? elementClass : klass, sizeof(MonoObject*), found.size());
+        items = scripting_array_new(elementClass, sizeof(MonoObject*), found.size());
         scripting_object_set_field_reference(list, FieldAt<MonoArray*>(list, layout.itemsOffset),
                                              reinterpret_cast<MonoObject*>(items));
     }

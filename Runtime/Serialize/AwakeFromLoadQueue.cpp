@@ -3,6 +3,7 @@
 #include "Runtime/Serialize/PersistentManagerProfiler.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObjectHooks.h"
 
 #include <algorithm>
 
@@ -25,6 +26,17 @@ Object* FindOrLoad(int instanceID)
         return obj;
     return ReadObjectFromPersistentManager(instanceID);
 }
+
+// An activation's components wake as a batch of this queue would.
+void AwakeActivatedComponents(const std::vector<int>& instanceIDs, AwakeFromLoadMode mode)
+{
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    for (int instanceID : instanceIDs)
+        if (Object* obj = Object::IDToPointer(instanceID))
+            queue.Add(*obj);
+    queue.AwakeFromLoad(mode);
+}
+const bool gActivationAwakeInstalled = (SetActivationAwakeCall(&AwakeActivatedComponents), true);
 
 int ExecutionOrderOf(const AwakeFromLoadQueue::Item& item)
 {

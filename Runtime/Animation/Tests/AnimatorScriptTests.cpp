@@ -15,6 +15,7 @@
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/DazuRavodorudAnimationBinding.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ICallString_Mono.h"
@@ -394,7 +395,7 @@ TEST_F(AnimatorScripts, ClipStatesListAClipDestroyedSinceWithInstanceIDZero)
 
 namespace
 {
-void AddScript(Tovix::GameObject& go, const char* className)
+DazuRavodorud& AddScript(Tovix::GameObject& go, const char* className)
 {
     MonoScript* script = CreateMonoScriptFromScriptingType(GetBindingTestClass(className));
     DazuRavodorud* behaviour =
@@ -404,6 +405,7 @@ void AddScript(Tovix::GameObject& go, const char* className)
     behaviour->SetScript(PPtr<MonoScript>(script));
     Tovix::GameObject::AddComponentInternal(go, *behaviour);
     behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return *behaviour;
 }
 } // namespace
 
@@ -454,4 +456,77 @@ TEST_F(AnimatorScripts, AnOverrideSetByAScriptMakesThePlayingStateSampleItsClip)
     EXPECT_EQ("base=0.5,0,0 overridden=0,1,0 controller=True",
               CallProbeText("OverrideWhilePlaying", {WrapperOf(&animator), WrapperOf(&controller), WrapperOf(run),
                                                       WrapperOf(&bone.GetTransform())}));
+}
+
+// Curves turn two scripts off; the first OnDisable destroys, deactivates or
+// adds something. Immediate destruction is refused while the Animators run;
+// a deactivation clears this Animator and ends its writes.
+TEST_F(AnimatorScripts, CurvesOnScriptEnabledFlagsSurviveWhatTheirOnDisableDoes)
+{
+    enum Action
+    {
+        kDestroyOwnGameObject,
+        kDestroyOtherScript,
+        kDestroyAnimatorsGameObject,
+        kDeactivateAnimatorsGameObject,
+        kAddComponent
+    };
+    struct Case
+    {
+        const char* label;
+        Action action;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"destroys its game object", kDestroyOwnGameObject, true},
+        {"destroys the other script", kDestroyOtherScript, true},
+        {"destroys the Animator's game object", kDestroyAnimatorsGameObject, true},
+        {"deactivates the Animator's game object", kDeactivateAnimatorsGameObject, false},
+        {"adds a component", kAddComponent, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Tovix::GameObject& root = Make("Root");
+        Tovix::GameObject& a = CreateTestGameObject("A", &root.GetTransform());
+        Tovix::GameObject& b = CreateTestGameObject("B", &root.GetTransform());
+        DazuRavodorud& onA = AddScript(a, "BindingTests.DisabledByCurve");
+        DazuRavodorud& onB = AddScript(b, "BindingTests.DisabledByCurve");
+        std::vector<AnimatorTest::Track> tracks;
+        for (const char* path : {"A", "B"})
+        {
+            AnimatorTest::Track track;
+            track.kind = AnimatorTest::Track::kFloat;
+            track.path = path;
+            track.classID = ClassID(DazuRavodorud);
+            track.script = onA.GetScript().GetInstanceID();
+            track.customType = kDazuRavodorudEnabledBinding;
+            track.attribute = "m_Enabled";
+            track.keys = {{0.0f, Vector3f(0, 0, 0)}, {1.0f, Vector3f(0, 0, 0)}};
+            tracks.push_back(track);
+        }
+        AnimatorTest::ControllerRecipe recipe;
+        recipe.states = {{"Off", &AnimatorTest::NewGenericClip("Off", tracks)}};
+        Animator& animator = AnimatorTest::AddAnimator(root, &AnimatorTest::NewController(recipe));
+        ASSERT_TRUE(animator.IsInitialize());
+
+        // Whichever script the curves turn off first acts.
+        Object* victim = c.action == kDestroyOwnGameObject       ? static_cast<Object*>(&a)
+                         : c.action == kDestroyOtherScript        ? static_cast<Object*>(&onB)
+                         : c.action == kDestroyAnimatorsGameObject ? static_cast<Object*>(&root)
+                                                                   : nullptr;
+        Object* deactivate = c.action == kDeactivateAnimatorsGameObject ? &root : nullptr;
+        Object* addTo = c.action == kAddComponent ? &a : nullptr;
+        CallProbe("SetCurveAction", {WrapperOf(victim), WrapperOf(deactivate), WrapperOf(addTo)});
+
+        LogCollector log;
+        Animator* list[] = {&animator};
+        Animator::UpdateAvatars(list, 1, 0.1f, true, true, 0);
+        const int stillEnabled = int(onA.GetEnabled()) + int(onB.GetEnabled());
+        EXPECT_EQ(c.action == kDeactivateAnimatorsGameObject ? 1 : 0, stillEnabled)
+            << "a deactivation ends the writes before the second curve";
+        EXPECT_EQ(2, CallProbeValue<int>("CurveDisables", {})) << "each script is turned off once";
+        EXPECT_EQ(c.refused, log.Text().find("immediately is not permitted") != std::string::npos) << log.Text();
+        EXPECT_EQ(c.action != kDeactivateAnimatorsGameObject, animator.IsInitialize());
+    }
 }

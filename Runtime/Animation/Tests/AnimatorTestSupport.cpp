@@ -102,6 +102,8 @@ AnimationClip& NewGenericClip(const char* name, const std::vector<Track>& tracks
             binding.path = track.path.empty() ? 0 : Hash(track.path.c_str());
             binding.attribute = Hash(track.attribute.c_str());
             binding.classID = std::uint16_t(track.classID);
+            binding.script = track.script;
+            binding.customType = std::uint8_t(track.customType);
             if (track.muscleIndex >= 0)
             {
                 binding.path = 0;

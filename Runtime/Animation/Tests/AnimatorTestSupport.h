@@ -28,6 +28,8 @@ struct Track
     int classID = 0;                       // kFloat: the component class
     std::string attribute;                 // kFloat: the property
     int muscleIndex = -1;                  // kFloat: a muscle curve (0-6 the motion) instead
+    int script = 0;                        // kFloat on a script component: its script's instance ID
+    int customType = 0;                    // kFloat: the custom binding type, 0 for none
 };
 
 AnimationClip& NewGenericClip(const char* name, const std::vector<Track>& tracks, bool loop = true);

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
+#include <limits>
+#include <unistd.h>
 
 namespace
 {
@@ -51,6 +53,22 @@ TEST_F(ObjectIDs, RunTimeSequenceAndManagersJump)
     Object::SetLowestInstanceIDForTesting(-20000);
     Object::DoneLoadingManagers();
     EXPECT_EQ(-20002, Make()->GetInstanceID());
+}
+
+// The last IDs before INT_MIN are handed out; the next creation ends the
+// process instead of wrapping into the files' positive IDs (or 0 and -2).
+TEST_F(ObjectIDs, RunTimeIDsEndAtTheBottomOfTheRangeInsteadOfWrapping)
+{
+    Object::SetLowestInstanceIDForTesting(std::numeric_limits<int>::min() + 4);
+    EXPECT_EQ(std::numeric_limits<int>::min() + 2, Make()->GetInstanceID());
+    EXPECT_EQ(std::numeric_limits<int>::min(), Make()->GetInstanceID());
+    const std::string style = testing::FLAGS_gtest_death_test_style;
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    // The log channel writes to stdout; the death test reads stderr.
+    EXPECT_DEATH((dup2(STDERR_FILENO, STDOUT_FILENO), Make()), "Out of run-time instance IDs");
+    testing::FLAGS_gtest_death_test_style = style;
+    EXPECT_EQ(std::numeric_limits<int>::min(), Object::GetLowestInstanceIDForTesting());
+    Object::SetLowestInstanceIDForTesting(-10);
 }
 
 TEST_F(ObjectIDs, FlagWordFields)

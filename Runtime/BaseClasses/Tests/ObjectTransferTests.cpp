@@ -1,6 +1,7 @@
-// Stored forms of the object core: a named object's "m_Name" and references.
+// Stored forms of the object core: a named object's "m_Name", references and a game object's layer.
 
 #include "Runtime/BaseClasses/ClassIDTable.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include <cstring>
 
 namespace
 {
@@ -166,4 +168,44 @@ TEST(ObjectTransfer, ReferencesStoreFileIDThenPathID)
     EXPECT_EQ(-12, read.m_Ref.GetInstanceID());
     EXPECT_FALSE(read.m_Immediate.IsResolved()) << "read references stay tagged until first use";
     EXPECT_EQ(-14, read.m_Immediate.GetInstanceID());
+}
+
+// Layers index 32-bit masks: a stored layer past 31 loads as layer 0, with
+// the setter's message; layers in range load as stored.
+TEST(ObjectTransfer, AStoredLayerOutsideTheLayerRangeReadsAsLayerZero)
+{
+    StartObjectModelWithMessagesForTests();
+    struct Case
+    {
+        std::uint32_t stored;
+        int expected;
+    };
+    const Case cases[] = {{40, 0}, {0x80000000u, 0}, {0xFFFFFFFFu, 0}, {32, 0}, {8, 8}, {31, 31}, {0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        Tovix::GameObject* written = static_cast<Tovix::GameObject*>(
+            Object::Produce(ClassID(GameObject), 0, kMemBaseObject, kCreateObjectDefault));
+        written->SetName("Stored");
+        Bytes bytes = WriteObject(*written);
+        // The empty component list (its count) comes first, then the layer.
+        ASSERT_GE(bytes.size(), 8u);
+        std::memcpy(&bytes[4], &c.stored, sizeof(c.stored));
+
+        Tovix::GameObject* read = static_cast<Tovix::GameObject*>(
+            Object::Produce(ClassID(GameObject), 0, kMemBaseObject, kCreateObjectDefault));
+        LogCapture log;
+        MemoryCacheReader source(bytes);
+        StreamedBinaryRead<false> reader;
+        reader.Init(0).InitRead(source, 0, bytes.size());
+        read->VirtualRedirectTransfer(reader);
+        const bool refused = log.Stop().find("The layer needs to be in the range [0...31]") != std::string::npos;
+        EXPECT_EQ(bytes.size(), reader.GetCachedReader().End());
+        EXPECT_EQ(c.expected, read->GetLayer());
+        EXPECT_EQ(1u << c.expected, read->GetLayerMask());
+        EXPECT_EQ(c.expected != int(c.stored), refused);
+        EXPECT_STREQ("Stored", read->GetName());
+        DestroySingleObject(written);
+        DestroySingleObject(read);
+    }
 }

@@ -292,12 +292,22 @@ MonoObject* Resources_CUSTOM_GetBuiltinResource(MonoObject* type, ICallString pa
     MonoClass* klass = scripting_class_from_systemtypeinstance(type);
     const int classID = klass != nullptr ? Scripting::GetClassIDFromScriptingClass(klass) : -1;
     Object* object = nullptr;
+    bool emptyName;
     {
         const std::string name = path.AsUTF8();
-        if (classID != -1)
+        emptyName = name.empty();
+        if (!emptyName && classID != -1)
             object = GetBuiltinResourceOfClass(classID, name);
     }
-    return Scripting::ScriptingWrapperFor(object);
+    if (emptyName)
+        Scripting::RaiseArgumentException("Invalid path");
+    // A script type shares its engine class with every other script type:
+    // only the asked type, or one derived from it, answers.
+    MonoObject* wrapper = Scripting::ScriptingWrapperFor(object);
+    if (wrapper == nullptr)
+        return nullptr;
+    MonoClass* own = scripting_object_get_class(wrapper);
+    return own == klass || scripting_class_is_subclass_of(own, klass) ? wrapper : nullptr;
 }
 
 // The player has no asset database to load from.

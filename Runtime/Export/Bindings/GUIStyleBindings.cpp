@@ -16,6 +16,7 @@
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -134,18 +135,25 @@ MonoObject* GetBackground(MonoObject* self)
 
 // RectOffset
 
+// Scripts may set any int on each side: the sum saturates instead of wrapping.
+int SaturatingSum(int a, int b)
+{
+    const long long sum = static_cast<long long>(a) + b;
+    return int(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 int GetHorizontal(MonoObject* self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_horizontal");
     const RectOffset& offset = NativeRecordOrRaise<RectOffset>(self);
-    return offset.m_Left + offset.m_Right;
+    return SaturatingSum(offset.m_Left, offset.m_Right);
 }
 
 int GetVertical(MonoObject* self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_vertical");
     const RectOffset& offset = NativeRecordOrRaise<RectOffset>(self);
-    return offset.m_Top + offset.m_Bottom;
+    return SaturatingSum(offset.m_Top, offset.m_Bottom);
 }
 
 void AddOffset(MonoObject* self, const Rectf& rect, Rectf& value)

@@ -399,6 +399,47 @@ int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal()
     return GetUserAuthorizationManager().GetRequestedMode();
 }
 
+namespace
+{
+// The array's words are trusted only as methods the target's class (or a
+// base) declares: anything else is never dereferenced.
+bool IsMethodOfClassOf(MonoObject* target, MonoMethod* method)
+{
+    for (MonoClass* klass = mono_object_get_class(target); klass != nullptr; klass = mono_class_get_parent(klass))
+    {
+        void* iterator = nullptr;
+        while (MonoMethod* declared = mono_class_get_methods(klass, &iterator))
+            if (declared == method)
+                return true;
+    }
+    return false;
+}
+
+// Each argument as the parameter takes it: a value of exactly its class, or
+// null or an instance for a reference parameter; by-reference parameters are
+// not offered.
+bool ArgumentsFit(MonoMethodSignature* signature, MonoArray* parameters, uintptr_t count)
+{
+    void* iterator = nullptr;
+    for (uintptr_t i = 0; i < count; ++i)
+    {
+        MonoType* type = mono_signature_get_params(signature, &iterator);
+        if (type == nullptr || mono_type_is_byref(type))
+            return false;
+        MonoClass* parameterClass = mono_class_from_mono_type(type);
+        MonoObject* argument = mono_array_get(parameters, MonoObject*, i);
+        if (mono_class_is_valuetype(parameterClass))
+        {
+            if (argument == nullptr || mono_object_get_class(argument) != parameterClass)
+                return false;
+        }
+        else if (argument != nullptr && mono_object_isinst(argument, parameterClass) == nullptr)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 // The handle keeps an array of method handles alive; each listener runs even
 // when an earlier one throws.
 void WeakListenerBindings_CUSTOM_InvokeCallbacks(MonoObject* target, int gcHandle, MonoArray* parameters)
@@ -414,6 +455,8 @@ void WeakListenerBindings_CUSTOM_InvokeCallbacks(MonoObject* target, int gcHandl
     if (mono_class_get_rank(heldClass) != 1 || mono_class_get_element_class(heldClass) != mono_get_intptr_class())
         return;
     MonoArray* methods = reinterpret_cast<MonoArray*>(held);
+    // A listener may free the handle: the array it named stays for this walk.
+    const ScriptingGCHandle keep = scripting_gchandle_new(held);
     // The arguments as the runtime takes them: value types by their boxed contents.
     const uintptr_t argumentCount = parameters != nullptr ? mono_array_length(parameters) : 0;
     std::vector<void*> arguments(argumentCount);
@@ -428,14 +471,20 @@ void WeakListenerBindings_CUSTOM_InvokeCallbacks(MonoObject* target, int gcHandl
     for (uintptr_t i = 0; i < count; ++i)
     {
         MonoMethod* method = mono_array_get(methods, MonoMethod*, i);
-        // A listener taking other arguments would read past the array.
-        if (method == nullptr || mono_signature_get_param_count(mono_method_signature(method)) != argumentCount)
+        if (method == nullptr || !IsMethodOfClassOf(target, method))
+            continue;
+        // A listener taking other arguments would read past the array, or
+        // take one value for another.
+        MonoMethodSignature* signature = mono_method_signature(method);
+        if (mono_signature_get_param_count(signature) != argumentCount ||
+            !ArgumentsFit(signature, parameters, argumentCount))
             continue;
         MonoException* exception = nullptr;
         Scripting::InvokeGuarded(method, target, arguments.data(), &exception);
         if (exception != nullptr)
             Scripting::LogException(exception, 0, "Error Invoking TovixEvent");
     }
+    scripting_gchandle_free(keep);
 }
 
 #define TOVIX_APPLICATION_ICALLS(X)                                                                             \

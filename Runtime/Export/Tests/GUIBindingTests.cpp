@@ -301,6 +301,7 @@ TEST_F(GUIBindingTest, AScriptButtonDrawsItsBackgroundOnlyOnRepaintsAndAtItsRect
 TEST(GUIStyleBindings, EdgeOffsetsMeasureGrowAndShrinkRectangles)
 {
     EXPECT_EQ("5|9|8,6,105,59|10,10,100,50", CallProbeText("RectOffsetMath", {}));
+    EXPECT_EQ("2147483647|-2147483648", CallProbeText("RectOffsetExtremes", {})) << "sums saturate";
 }
 
 TEST(GUIStyleBindings, NewStylesAndStatesAnswerTheirDefaults)
@@ -341,6 +342,16 @@ TEST(GUIStyleBindings, AFreedStyleRaisesGetRefEverywhere)
 {
     const std::string getRef = "System.NullReferenceException: GetRef";
     EXPECT_EQ(getRef + "~~" + getRef + "~~" + getRef + "~~" + getRef + "~~" + getRef, CallProbeText("FreedStyleCalls", {}));
+}
+
+// A script's Event.current lasts until the next event: that one goes to the
+// master event, and the script's own record keeps what it held.
+TEST_F(GUIBindingTest, EachEventMakesTheMasterEventCurrentAgain)
+{
+    CallProbe("MakeMasterEventCurrent", {});
+    CallProbe("MakeOwnEventCurrent", {});
+    State().SetEvent(MouseEvent(InputEvent::kKeyDown, 0, 0));
+    EXPECT_EQ("master KeyDown, own MouseUp", CallProbeText("CurrentEventAfterOwn", {}));
 }
 
 TEST_F(GUIBindingTest, TheLayoutPassPlacesControlsDownwardsAndGroupsSideBySide)

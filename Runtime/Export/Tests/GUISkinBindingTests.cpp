@@ -105,6 +105,16 @@ TEST_F(BuiltinSkin, LoadsFromTheBuiltinFileWithTheStylesOfEveryControl)
     EXPECT_EQ(0, log.Count()) << log.Text();
 }
 
+// A script type answers only for a resource of that type or a derived one.
+TEST_F(BuiltinSkin, ScriptsGetTheSkinOnlyAsASkinOrABaseAndAnEmptyNameRaises)
+{
+    ASSERT_TRUE(WriteBuiltinResourcesFile(m_File));
+    GetBuiltinResourceManager().InitializeAllResources();
+    LogCollector log;
+    EXPECT_EQ("True|True|False|System.ArgumentException: Invalid path", CallProbeText("BuiltinSkinByType", {}));
+    EXPECT_EQ(0, log.Count()) << log.Text();
+}
+
 TEST_F(BuiltinSkin, AScriptWindowWithoutAStyleTakesTheSkinsWindowStyleAndTheSkin)
 {
     ASSERT_TRUE(WriteBuiltinResourcesFile(m_File));

@@ -584,6 +584,20 @@ TEST(WeakListenerBindings, EveryListenerRunsAndAThrowingOneIsLogged)
     EXPECT_EQ(log.Count(), 0);
 }
 
+TEST(WeakListenerBindings, OnlyMethodsOfTheTargetsClassWhoseParameterTakesTheArgumentRun)
+{
+    LogCollector log;
+    struct Case
+    {
+        int argument; // 0: the int 7, 1: "x", 2: null
+        const char* heard;
+    };
+    const Case cases[] = {{0, "a7"}, {1, "sx"}, {2, "s"}}; // null goes to a reference parameter only
+    for (Case c : cases)
+        EXPECT_EQ(CallProbeText("InvokeMixedListeners", {&c.argument}), c.heard) << c.argument;
+    EXPECT_EQ(log.Count(), 0);
+}
+
 TEST(ProfilerBindings, AnEmptyFramesPathIsRefusedAndUnrecordedSamplesAreDropped)
 {
     {

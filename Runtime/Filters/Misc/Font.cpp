@@ -281,7 +281,11 @@ void Font::ConvertGridFont()
     else if (GetFontServices().materialMainTexture != nullptr)
         if (Tovix::Texture* mainTexture = GetFontServices().materialMainTexture(m_DefaultMaterial))
             textureWidth = mainTexture->GetDataWidth();
-    const float scale = textureWidth > 0 ? -m_PixelScale / float(textureWidth) : 1.0f;
+    float scale = textureWidth > 0 ? -m_PixelScale / float(textureWidth) : 1.0f;
+    // A tiny (or huge) stored value would give a scale whose inverse is not
+    // finite, and with it infinite quads and line spacing.
+    if (!std::isfinite(scale) || !std::isfinite(1.0f / scale) || scale <= 0)
+        scale = 1.0f;
     m_PixelScale = scale;
     for (CharacterInfo& info : m_CharacterRects)
     {
@@ -349,6 +353,15 @@ void Font::TransferOldGridFont(TransferFunction& transfer)
     m_PixelScale = -float(countX);
     const float cellWidth = 1.0f / float(countX), cellHeight = 1.0f / float(countY);
     const int count = countX * countY;
+    // One pass over the pairs, the last for a cell winning: a large grid with
+    // many pairs must not cost cells times pairs while loading.
+    std::vector<float> widths(size_t(count), 1.0f);
+    for (const std::pair<int, float>& kerning : perCharacterKerning)
+    {
+        const long long cell = static_cast<long long>(kerning.first) - m_AsciiStartOffset;
+        if (cell >= 0 && cell < count)
+            widths[size_t(cell)] = kerning.second;
+    }
     m_CharacterRects.reserve(m_CharacterRects.size() + size_t(count));
     for (int i = 0; i < count; ++i)
     {
@@ -357,10 +370,7 @@ void Font::TransferOldGridFont(TransferFunction& transfer)
         const int column = i % countX, row = i / countX;
         info.uv = Rectf(float(column) * cellWidth, 1.0f - float(row) * cellHeight - cellHeight, cellWidth, cellHeight);
         info.vert = Rectf(0, 0, 1, -1);
-        info.width = 1;
-        for (const std::pair<int, float>& kerning : perCharacterKerning)
-            if (kerning.first - m_AsciiStartOffset == i)
-                info.width = kerning.second;
+        info.width = widths[size_t(i)];
         m_CharacterRects.push_back(info);
     }
 }

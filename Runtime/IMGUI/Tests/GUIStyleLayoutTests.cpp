@@ -55,6 +55,19 @@ TEST(GUIStyleLayout, ImagesShrinkToFitNeverGrowAndTextFollowsThem)
     EXPECT_EQ(0, p.image.width);
 }
 
+// An image with no height in a content with no room for it: 0 / 0 must not
+// reach the placement.
+TEST(GUIStyleLayout, AnImageOfNoHeightWithNoRoomStillPlacesFinitely)
+{
+    for (int imagePosition = 0; imagePosition < 3; ++imagePosition)
+    {
+        const Placement p = Place(Rectf(0, 0, 2, 0), Vector2f(4, 0), Vector2f(0, 0), imagePosition, 0);
+        EXPECT_TRUE(std::isfinite(p.width) && std::isfinite(p.height)) << imagePosition;
+        EXPECT_TRUE(std::isfinite(p.image.x) && std::isfinite(p.image.width) && std::isfinite(p.text.x)) << imagePosition;
+        EXPECT_EQ(2, p.image.width) << "the width still limits the image";
+    }
+}
+
 TEST(GUIStyleLayout, AlignmentPlacesTheBlockAndRoundsItsOrigin)
 {
     const Rectf content(0, 0, 101, 51);

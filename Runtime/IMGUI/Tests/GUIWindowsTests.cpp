@@ -138,6 +138,55 @@ TEST_F(GUIWindowsTest, NewWindowsComeInFrontInCallOrderAndAClickBringsOneForward
     EXPECT_TRUE(scriptSawMouseDown);
 }
 
+// The repaint walks the windows listed when it began, each once, whatever
+// the window functions show or make modal meanwhile.
+TEST_F(GUIWindowsTest, WindowsShownOrMadeModalWhilePaintingLeaveThePaintWalkWhole)
+{
+    const auto paintedIDs = [] {
+        std::vector<int> ids;
+        for (const WindowCall& call : gWindowCalls)
+            if (call.type == InputEvent::kRepaint)
+                ids.push_back(call.id);
+        return ids;
+    };
+    // Enough new windows to move the list's storage.
+    gWindowBodies[1] = [this](GUIState& s) {
+        if (s.m_CurrentEvent->type == InputEvent::kRepaint)
+            for (int id = 100; id < 164; ++id)
+                IMGUI::DoWindow(s, id, kLeft, 1, title, 0, 0, false, false);
+    };
+    Frame(MakeEvent(InputEvent::kRepaint), {{1, kLeft}});
+    EXPECT_EQ(std::vector<int>{1}, paintedIDs()) << "windows shown while painting wait for the next repaint";
+    EXPECT_EQ(65u, state.m_Windows->m_WindowList.size());
+    gWindowBodies.clear();
+
+    // The middle window makes the front one (painted last) modal.
+    Frame(MakeEvent(InputEvent::kKeyUp), {{1, kLeft}, {2, kOverlap}, {3, kLeft}});
+    const std::vector<int> order = Order();
+    ASSERT_EQ(3u, order.size());
+    gWindowBodies[order[1]] = [this, &order](GUIState& s) {
+        if (s.m_CurrentEvent->type == InputEvent::kRepaint)
+            IMGUI::DoWindow(s, order[0], kLeft, 1, title, 0, 0, false, true);
+    };
+    gWindowCalls.clear();
+    Frame(MakeEvent(InputEvent::kRepaint), {{1, kLeft}, {2, kOverlap}, {3, kLeft}});
+    EXPECT_EQ((std::vector<int>{order[2], order[1]}), paintedIDs()) << "the window made modal is left to the modal paint";
+    EXPECT_EQ(order[0], state.m_Windows->m_ModalWindow->m_ID);
+}
+
+TEST_F(GUIWindowsTest, EndingTheWindowsFromInsideAWindowFunctionIsRefused)
+{
+    gWindowBodies[1] = [](GUIState& s) { IMGUI::EndWindows(s, true); };
+    Frame(MakeEvent(InputEvent::kRepaint), {{1, kLeft}, {2, kOverlap}});
+    EXPECT_EQ((std::vector<WindowCall>{{1, InputEvent::kLayout}, {2, InputEvent::kLayout}, {2, InputEvent::kRepaint},
+                                       {1, InputEvent::kRepaint}}),
+              gWindowCalls)
+        << "each window once per event";
+    ASSERT_EQ(2u, gErrors.size());
+    EXPECT_EQ(0u, gErrors[0].find("The windows cannot be ended from inside a window function")) << gErrors[0];
+    EXPECT_EQ((std::vector<int>{1, 2}), Order());
+}
+
 TEST_F(GUIWindowsTest, AWindowNotShownIsGoneAtTheNextLayout)
 {
     Frame(MakeEvent(InputEvent::kKeyUp), {{1, kLeft}, {2, kOverlap}});

@@ -32,30 +32,39 @@ void AsyncOperation::SetCoroutineCallback(CoroutineCallback* callback, Object* o
     m_CoroutineOwner = owner != nullptr ? owner->GetInstanceID() : 0;
 }
 
+// Both take the registration and clear it before calling out: the callback
+// resumes the coroutine, which may register it on another operation (and
+// clear this one) before it returns; the cleanup must still run, once.
 void AsyncOperation::InvokeCoroutine()
 {
-    if (m_CoroutineCallback == nullptr)
+    CoroutineCallback* callback = m_CoroutineCallback;
+    if (callback == nullptr)
         return;
-    if (m_CoroutineOwner != 0)
+    CoroutineCleanup* cleanup = m_CoroutineCleanup;
+    void* userData = m_CoroutineUserData;
+    const int ownerID = m_CoroutineOwner;
+    SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
+    if (ownerID != 0)
     {
-        Object* owner = Object::IDToPointer(m_CoroutineOwner);
+        Object* owner = Object::IDToPointer(ownerID);
         if (owner == nullptr)
-            owner = ReadObjectFromPersistentManager(m_CoroutineOwner);
+            owner = ReadObjectFromPersistentManager(ownerID);
         if (owner != nullptr)
-            m_CoroutineCallback(owner, m_CoroutineUserData);
+            callback(owner, userData);
     }
-    if (m_CoroutineCleanup != nullptr)
-        m_CoroutineCleanup(m_CoroutineUserData);
-    m_CoroutineCallback = nullptr;
+    if (cleanup != nullptr)
+        cleanup(userData);
 }
 
 void AsyncOperation::CleanupCoroutine()
 {
     if (m_CoroutineCallback == nullptr)
         return;
-    if (m_CoroutineCleanup != nullptr)
-        m_CoroutineCleanup(m_CoroutineUserData);
-    m_CoroutineCallback = nullptr;
+    CoroutineCleanup* cleanup = m_CoroutineCleanup;
+    void* userData = m_CoroutineUserData;
+    SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
+    if (cleanup != nullptr)
+        cleanup(userData);
 }
 
 void PreloadManagerOperation::Complete(float finalProgress)

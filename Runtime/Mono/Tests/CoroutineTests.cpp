@@ -296,6 +296,98 @@ TEST_F(CoroutineTest, StoppingAWaitOnAnOperationLetsTheOperationGo)
     operation->Release();
 }
 
+// Each completion resumes the coroutine, which then waits on the next
+// operation; the wait it leaves must still be cleaned up.
+TEST_F(CoroutineTest, ACoroutineWaitingOnOperationsInARowEndsAndResumesItsWaiter)
+{
+    for (int count = 1; count <= 3; ++count)
+    {
+        SCOPED_TRACE(count);
+        DazuRavodorud& behaviour = AddScript(NewObject("Chained"), "OperationChainWaiter");
+        CallCollector("CollectAll");
+        Frames(1);
+        const int before = LiveNativeCoroutines();
+        std::vector<TestOperation*> operations;
+        MonoArray* array = scripting_array_new(GetScriptingManager().GetCommonClasses().asyncOperation,
+                                               sizeof(MonoObject*), uintptr_t(count));
+        const ScriptingGCHandle held = scripting_gchandle_new(reinterpret_cast<MonoObject*>(array));
+        for (int i = 0; i < count; ++i)
+        {
+            operations.push_back(new TestOperation);
+            Scripting::SetScriptingArrayObjectElementImpl(array, i, ManagedOperation(operations.back()));
+        }
+        behaviour.StartCoroutine("WaitOnAll", reinterpret_cast<MonoObject*>(array));
+        for (TestOperation* operation : operations)
+        {
+            operation->done = true;
+            operation->InvokeCoroutine();
+        }
+        Frames(1);
+        EXPECT_EQ((Calls{"chain end", "outer resumed"}), ScriptCallsOf(behaviour));
+        for (TestOperation* operation : operations)
+            EXPECT_EQ(2, operation->GetRefCount()) << "the wait gave its reference back";
+        scripting_gchandle_free(held);
+        CallCollector("CollectAll");
+        Frames(1);
+        EXPECT_EQ(before, LiveNativeCoroutines());
+        for (TestOperation* operation : operations)
+            operation->Release();
+        ScriptCalls().clear();
+    }
+}
+
+// Three scripts wait on an operation each, completed in order; the middle
+// one acts when resumed.
+TEST_F(CoroutineTest, OperationsCompleteWhateverTheCoroutineTheyResumeDestroysOrAdds)
+{
+    struct Case
+    {
+        WalkAction action;
+        std::vector<int> counts; // first, actor, last, added
+    };
+    const Case cases[] = {
+        {kDestroyOwnGameObject, {1, 1, 0, 0}}, {kDestroyParent, {1, 1, 0, 0}},
+        {kDestroyEarlierSibling, {1, 1, 1, 0}}, {kDestroyLaterSibling, {1, 1, 0, 0}},
+        {kAddComponent, {1, 1, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(WalkActionName(c.action));
+        ScriptCalls().clear();
+        WalkScene scene = NewWalkScene("OperationActor");
+        Frames(1);
+        const int before = LiveNativeCoroutines();
+        std::vector<TestOperation*> operations;
+        std::vector<ScriptingGCHandle> handles;
+        for (int id : {scene.first, scene.actor, scene.last})
+        {
+            operations.push_back(new TestOperation);
+            handles.push_back(scripting_gchandle_new(ManagedOperation(operations.back())));
+            static_cast<DazuRavodorud*>(Object::IDToPointer(id))
+                ->StartCoroutine("WaitOn", scripting_gchandle_get_target(handles.back()));
+        }
+        SetWalkAction(scene, c.action, "OperationActor");
+        for (TestOperation* operation : operations)
+        {
+            operation->done = true;
+            operation->InvokeCoroutine();
+            EXPECT_FALSE(operation->HasCoroutineCallback());
+        }
+        EXPECT_EQ(c.counts, WalkCallCounts(scene, "resumed"));
+        for (TestOperation* operation : operations)
+            EXPECT_EQ(2, operation->GetRefCount()) << "the wait gave its reference back";
+        Frames(1);
+        EXPECT_EQ(before, LiveNativeCoroutines());
+        for (size_t i = 0; i < operations.size(); ++i)
+        {
+            scripting_gchandle_free(handles[i]);
+            operations[i]->Release();
+        }
+        if (Object* parent = Object::IDToPointer(scene.parent))
+            DestroyObjectHighLevel(parent);
+    }
+}
+
 TEST_F(CoroutineTest, FinalisedCoroutineObjectsFreeTheirNativeCoroutines)
 {
     DazuRavodorud& behaviour = AddScript(NewObject("Churn"), "Churn");

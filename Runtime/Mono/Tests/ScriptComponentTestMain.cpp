@@ -42,7 +42,26 @@ void DestroyGameObjectImmediateICall(MonoObject* self)
     if (DazuRavodorud* behaviour = MainBehaviourOf(self))
         DestroyObjectHighLevel(behaviour->GetGameObjectPtr());
 }
+
+void ActICall(MonoObject* self)
+{
+    const int id = Scripting::GetInstanceIDFromScriptingWrapper(self);
+    auto action = ScriptActions().find(id);
+    if (action == ScriptActions().end())
+        return;
+    // Taken out first: the action may destroy the caller.
+    const std::function<void()> run = std::move(action->second);
+    ScriptActions().erase(action);
+    ScriptCalls().push_back(std::to_string(id) + " act");
+    run();
+}
 } // namespace
+
+std::map<int, std::function<void()>>& ScriptActions()
+{
+    static std::map<int, std::function<void()>> actions;
+    return actions;
+}
 
 MonoClass* GetTestScriptClass(const char* name)
 {
@@ -117,6 +136,7 @@ int main(int argc, char** argv)
                            reinterpret_cast<const void*>(DestroyGameObjectICall));
     mono_add_internal_call("ScriptComponentTests.Calls::DestroyGameObjectImmediate",
                            reinterpret_cast<const void*>(DestroyGameObjectImmediateICall));
+    mono_add_internal_call("ScriptComponentTests.Calls::Act", reinterpret_cast<const void*>(ActICall));
 
     const int result = RUN_ALL_TESTS();
     manager->MainThreadCleanup();

@@ -3,6 +3,8 @@
 // the tests' scripts loaded through the script manager, the record the
 // scripts write through Calls.Record, and scenes built in code.
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
@@ -23,6 +25,11 @@ std::vector<std::string>& ScriptCalls();
 // component may be gone.
 std::vector<std::string> ScriptCallsOf(int instanceID);
 std::vector<std::string> ScriptCallsOf(const DazuRavodorud& behaviour);
+
+// What a script's `Calls.Act(this)` does, by the component's instance ID:
+// a test's way to destroy or add things from inside an engine callback. An
+// action runs once; `Calls.Act` records "act" first.
+std::map<int, std::function<void()>>& ScriptActions();
 
 // The registered script asset of a test class, made on first use.
 MonoScript& ScriptFor(const char* className);

@@ -338,6 +338,36 @@ TEST_F(ScriptEngineHookTest, TheGUIManagersEventsReachTheScriptsOnGUI)
     EXPECT_EQ((Calls{"Start", "OnGUI depth 1 own", "OnGUI depth 1 own"}), ScriptCallsOf(user));
 }
 
+// One event is a layout pass and a repaint pass over the GUI scripts; the
+// middle script acts in its layout call.
+TEST_F(ScriptEngineHookTest, TheGUIManagersPassesSurviveWhatAnOnGUIDestroysOrAdds)
+{
+    struct Case
+    {
+        WalkAction action;
+        std::vector<int> counts; // first, actor, last, added
+    };
+    const Case cases[] = {
+        {kDestroyOwnGameObject, {1, 1, 0, 0}}, {kDestroyParent, {1, 1, 0, 0}},
+        {kDestroyEarlierSibling, {1, 2, 2, 0}}, {kDestroyLaterSibling, {2, 2, 0, 0}},
+        {kAddComponent, {2, 2, 2, 0}}, // an added script waits for the next event
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(WalkActionName(c.action));
+        ScriptCalls().clear();
+        WalkScene scene = NewWalkScene("GUIActor");
+        SetWalkAction(scene, c.action, "GUIActor");
+        InputEvent repaint;
+        repaint.type = InputEvent::kRepaint;
+        GetGUIManager().DoGUIEvent(repaint, false);
+        EXPECT_EQ(c.counts, WalkCallCounts(scene, "OnGUI"));
+        EXPECT_EQ(0, GetGUIState().m_OnGUIDepth);
+        if (Object* parent = Object::IDToPointer(scene.parent))
+            DestroyObjectHighLevel(parent);
+    }
+}
+
 TEST_F(ScriptEngineHookTest, DoGUIStartsTheScriptAndRunsOnGUIInsideItsOwnPass)
 {
     Tovix::GameObject& go = NewObject("Drawing");

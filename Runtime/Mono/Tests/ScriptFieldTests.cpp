@@ -18,6 +18,7 @@
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
 #include "Runtime/Mono/Tests/ScriptFieldTestSupport.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/ScriptingScopedThreadAttach.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
@@ -276,6 +277,20 @@ TEST_F(ScriptComponentTest, SerializationHooksRunOncePerWriteAndRead)
     ScriptCalls().clear();
     ReadFields<false>(bytes, component.GetInstance());
     EXPECT_EQ(std::vector<std::string>{"OnAfterDeserialize"}, ScriptCallsOf(component));
+    DestroySingleObject(&component);
+}
+
+// A nested struct's hook is called on the struct's own stored data.
+TEST_F(ScriptComponentTest, ANestedStructsHookRunsOnItsStoredValue)
+{
+    DazuRavodorud& component = NewScriptObject("WithHookedValue");
+    const Bytes bytes = WriteFields(component.GetInstance());
+    ReadFields<false>(bytes, component.GetInstance());
+    ScriptingInvocation seen(GetTestScriptClass("WithHookedValue"), "Seen");
+    seen.object = component.GetInstance();
+    MonoObject* result = seen.Invoke();
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(42, *static_cast<int*>(scripting_object_unbox(result)));
     DestroySingleObject(&component);
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Mono/ManagedLivenessCalls.h"
 #include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
@@ -87,6 +88,36 @@ TEST_F(ScriptComponentTest, AScriptOnAnInactiveObjectWaitsForActivation)
     go.Activate();
     Frame();
     EXPECT_EQ((Calls{"Awake", "OnEnable", "Start", "Update", "LateUpdate"}), ScriptCallsOf(behaviour));
+}
+
+// An activation wakes its scripts in their execution order, not in the order
+// the pass met them; equal orders by instance ID, descending (run-time IDs
+// count down, so the older component first).
+TEST_F(ScriptComponentTest, ActivationAwakesScriptsInTheirExecutionOrder)
+{
+    struct Case
+    {
+        int lifecycleOrder, recorderOrder;
+        const char* first;
+    };
+    const Case cases[] = {{10, -10, "recorder"}, {-10, 10, "lifecycle"}, {0, 0, "lifecycle"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lifecycleOrder);
+        ScriptFor("Lifecycle").SetExecutionOrder(c.lifecycleOrder);
+        ScriptFor("AwakeRecorder").SetExecutionOrder(c.recorderOrder);
+        Tovix::GameObject& go = NewObject("Sleeper");
+        go.Deactivate(kNormalDeactivate);
+        const int lifecycle = AddScript(go, "Lifecycle").GetInstanceID();
+        const int recorder = AddScript(go, "AwakeRecorder").GetInstanceID();
+        ScriptCalls().clear();
+        go.Activate();
+        const std::string expected = std::to_string(std::string(c.first) == "recorder" ? recorder : lifecycle) + " Awake";
+        ASSERT_FALSE(ScriptCalls().empty());
+        EXPECT_EQ(expected, ScriptCalls().front());
+    }
+    ScriptFor("Lifecycle").SetExecutionOrder(0);
+    ScriptFor("AwakeRecorder").SetExecutionOrder(0);
 }
 
 TEST_F(ScriptComponentTest, DeactivationDisablesAndDestructionCallsOnDestroyOnlyAfterAwake)

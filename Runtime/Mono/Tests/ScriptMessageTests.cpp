@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <limits>
+#include "Runtime/BaseClasses/ComponentWithScript.h"
 #include "Runtime/Misc/MiscCore/GameObjectQueries.h"
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingMessages.h"
 #include "Runtime/Misc/ScriptObjectDestruction.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -111,6 +113,26 @@ TEST_F(ScriptComponentTest, SendMessageWithAWrongArgumentCountCallsNothing)
     EXPECT_FALSE(Scripting::SendScriptingMessage(go, "NoSuchMethod", nullptr));
 }
 
+TEST_F(ScriptComponentTest, SendMessageRefusesReferenceTypesPassedByReference)
+{
+    Tovix::GameObject& go = NewObject("Receiver");
+    DazuRavodorud& receiver = AddScript(go, "Receiver");
+    MonoObject* hello = reinterpret_cast<MonoObject*>(scripting_string_new("hello"));
+    const char* const refused[] = {"TakeRefString", "TakeRefObject", "TakeOutString"};
+    for (const char* method : refused)
+    {
+        LogMessageCapture log;
+        Scripting::SendScriptingMessage(go, method, hello);
+        EXPECT_TRUE(ScriptCallsOf(receiver).empty()) << method;
+        EXPECT_TRUE(log.Contains(std::string("Failed to call function ") + method +
+                                 " of class Receiver\nThe function's parameter is a reference type passed by "
+                                 "reference (ref or out); only value types can be passed by reference."))
+            << method;
+    }
+    EXPECT_TRUE(Scripting::SendScriptingMessage(go, "TakeRefInt", BoxInt(41)));
+    EXPECT_EQ((Calls{"ref int 41"}), ScriptCallsOf(receiver)) << "a value by reference still works";
+}
+
 TEST_F(ScriptComponentTest, SendMessageSkipsInactiveObjectsAndEndsWhenAHandlerDestroysItsObject)
 {
     Tovix::GameObject& go = NewObject("Doomed");
@@ -178,6 +200,40 @@ TEST_F(ScriptComponentTest, GetComponentByInterfaceByEngineBaseClassAndByName)
     EXPECT_EQ((std::vector<Tovix::Component*>{&plain, &receiver}), found);
 }
 
+// The lookup stored animation curves bind through: engine classes ignore the
+// script; script components match by the script's class, derived ones too.
+TEST_F(ScriptComponentTest, GetComponentWithScriptMatchesScriptComponentsByClass)
+{
+    Tovix::GameObject& go = NewObject("Bound");
+    DazuRavodorud& lifecycle = AddScript(go, "Lifecycle");
+    DazuRavodorud& derived = AddScript(go, "DerivedPlain");
+    DazuRavodorud& plain = AddScript(go, "Plain");
+    MonoScript* classless = static_cast<MonoScript*>(
+        Object::Produce(ClassID(MonoScript), 0, kMemBaseObject, kCreateObjectDefault));
+    const int script = ClassID(DazuRavodorud);
+    struct Case
+    {
+        const char* label;
+        int classID;
+        const Object* script;
+        const Object* expected;
+    };
+    const Case cases[] = {
+        {"script class without a script", script, nullptr, nullptr},
+        {"script class, script without a class", script, classless, nullptr},
+        {"script class, not a script", script, &go, nullptr},
+        {"script class, own script", script, &ScriptFor("Lifecycle"), &lifecycle},
+        {"script class, derived scripts match", script, &ScriptFor("Plain"), &derived},
+        {"script class, derived script", script, &ScriptFor("DerivedPlain"), &derived},
+        {"engine class with a script", ClassID(Transform), &ScriptFor("Plain"), &go.GetTransform()},
+        {"engine base class without a script", ClassID(Behaviour), nullptr, &lifecycle},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, GetComponentWithScript(go, c.classID, c.script)) << c.label;
+    EXPECT_EQ(&plain, &go.GetComponentAtIndex(3));
+    DestroySingleObject(classless);
+}
+
 TEST_F(ScriptComponentTest, FillingALongerListKeepsItsTailNulled)
 {
     Tovix::GameObject& go = NewObject("Listed");
@@ -192,6 +248,20 @@ TEST_F(ScriptComponentTest, FillingALongerListKeepsItsTailNulled)
                                             false, list);
     EXPECT_EQ("1/5 " + std::to_string(receiver.GetInstanceID()) + " null null null null",
               scripting_cpp_string_for(reinterpret_cast<MonoString*>(CallLists("Describe", list))));
+}
+
+// No component is a value, and a list of values holds no references: it is
+// emptied and its array left alone.
+TEST_F(ScriptComponentTest, GetComponentsIntoAListOfValuesEmptiesItAndWritesNothing)
+{
+    Tovix::GameObject& go = NewObject("Listed");
+    DazuRavodorud& receiver = AddScript(go, "Receiver");
+    ScriptingInvocation invocation(GetTestScriptClass("Lists"), "FillValueLists");
+    invocation.arguments.AddObject(receiver.GetInstance());
+    MonoObject* text = invocation.Invoke();
+    ASSERT_NE(nullptr, text);
+    // Each neighbour: 16 * 1000 + (0 + ... + 15).
+    EXPECT_EQ("0 0 0 1 | 16 16120 16120 16120", scripting_cpp_string_for(reinterpret_cast<MonoString*>(text)));
 }
 
 TEST_F(ScriptComponentTest, FindObjectsOfTypeModes)

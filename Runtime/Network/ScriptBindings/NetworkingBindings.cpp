@@ -125,7 +125,7 @@ ScriptingBool NetworkViewID_CUSTOM_INTERNAL_CALL_Internal_Compare(const NetworkV
 void Ping_CUSTOM_ctor(MonoObject* self, ICallString address)
 {
     TOVIX_BINDING_MAIN_THREAD(".ctor");
-    Ping* ping = new Ping(address.AsUTF8());
+    Ping* ping = TOVIX_NEW(Ping, kMemNetwork)(address.AsUTF8());
     ExchangeScriptingIntPtrField(self, ping);
     GetNetworkManager().PingWrapper(ping);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/Tests/ProfilerTestSupport.h"
 #include "Tests/Support/LogMessageCapture.h"
@@ -216,4 +217,26 @@ TEST_F(MemoryProfilerTest, FourThreadsChargeOneRootExactly)
             TOVIX_FREE(kMemDefault, p);
     EXPECT_EQ(64u, MemoryProfiler::GetRelatedMemorySize(root));
     TOVIX_FREE(kMemDefault, root);
+}
+
+// Shared name strings are counted under the string manager's own root.
+TEST_F(MemoryProfilerTest, SharedStringsAreChargedToTheirManagersRoot)
+{
+    ConstantStringManager& manager = GetConstantStringManager();
+    ASSERT_NE(nullptr, Header(&manager));
+    bool listed = false;
+    std::vector<MemoryProfiler::RootAllocationInfo> infos;
+    profiler->GetRootAllocationInfos(infos);
+    for (const MemoryProfiler::RootAllocationInfo& info : infos)
+        listed = listed || (info.areaName != nullptr && std::string(info.areaName) == "SharedStrings");
+    EXPECT_TRUE(listed) << "the manager is a root of its own";
+
+    const size_t before = MemoryProfiler::GetRelatedMemorySize(&manager);
+    {
+        ConstantString name;
+        name.assign("a name no common string has", kMemDefault);
+        EXPECT_EQ(kMemDefault.label, name.GetLabel().label) << "still counted under the caller's label";
+        EXPECT_GT(MemoryProfiler::GetRelatedMemorySize(&manager), before);
+    }
+    EXPECT_EQ(before, MemoryProfiler::GetRelatedMemorySize(&manager));
 }

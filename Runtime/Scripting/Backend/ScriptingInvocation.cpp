@@ -1,8 +1,10 @@
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
+#include <string>
 #include <vector>
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptingProfilerSamples.h"
@@ -139,11 +141,34 @@ ScriptingInvocation::ScriptingInvocation(MonoObject* target, const char* methodN
     object = target;
 }
 
-ScriptingInvocation::ScriptingInvocation(const char*, const char* nameSpace, const char* className,
+namespace
+{
+// The image of a loaded assembly named like the file (an extension "dll" is
+// dropped), or null.
+MonoImage* LoadedAssemblyImage(const char* assemblyName)
+{
+    std::string name = assemblyName;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0)
+        name.resize(name.size() - 4);
+    MonoAssemblyName* parsed = mono_assembly_name_new(name.c_str());
+    if (parsed == nullptr)
+        return nullptr;
+    MonoAssembly* assembly = mono_assembly_loaded(parsed);
+    mono_assembly_name_free(parsed);
+    mono_free(parsed);
+    return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+}
+} // namespace
+
+ScriptingInvocation::ScriptingInvocation(const char* assemblyName, const char* nameSpace, const char* className,
                                          const char* methodName)
 {
-    // The assembly's image comes from the script manager: search the known ones.
-    MonoMethod* found = FindStaticMonoMethod(nameSpace, className, methodName);
+    // Without an assembly name, the known images are searched.
+    MonoMethod* found = nullptr;
+    if (assemblyName == nullptr || *assemblyName == '\0')
+        found = FindStaticMonoMethod(nameSpace, className, methodName);
+    else if (MonoImage* image = LoadedAssemblyImage(assemblyName))
+        found = FindStaticMonoMethod(image, className, nameSpace, methodName);
     if (found != nullptr)
         method = Scripting::GetMethod(mono_method_get_class(found), methodName);
 }

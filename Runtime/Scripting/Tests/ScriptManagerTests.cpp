@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Misc/Strings/UTF16String.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -309,5 +310,58 @@ TEST(MonoScriptAsset, ResolvesOnTheThreadThatLoadedIt)
     EXPECT_EQ(nullptr, scripts.FindRuntimeScript("PlainStart"));
     EXPECT_EQ(count - 1, scripts.m_RuntimeScripts.size()) << "the stale entry is dropped";
     UnloadObject(created);
+}
+// The set is read as stored: an entry of another class counts as missing.
+TEST(MonoScriptAsset, RuntimeScriptEntriesOfAnotherClassAreSkippedAndErased)
+{
+    MonoScriptManager& scripts = GetScriptingManager().GetMonoScriptManager();
+    MonoScript* script = CreateMonoScriptFromScriptingType(GetTestClass("GameSettings"));
+    scripts.GetAllRuntimeScripts(); // drops what earlier tests unloaded
+    Object* text = Object::Produce(ClassID(TextAsset), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* go = Object::Produce(ClassID(GameObject), 0, kMemBaseObject, kCreateObjectDefault);
+    scripts.m_RuntimeScripts.insert(PPtr<MonoScript>(text->GetInstanceID()));
+    scripts.m_RuntimeScripts.insert(PPtr<MonoScript>(go->GetInstanceID()));
+    const size_t count = scripts.m_RuntimeScripts.size();
+    {
+        LogMessageCapture log;
+        EXPECT_EQ(nullptr, scripts.FindRuntimeScript("Player"));
+        EXPECT_EQ(count - 2, scripts.m_RuntimeScripts.size()) << "both entries are erased";
+    }
+    scripts.m_RuntimeScripts.insert(PPtr<MonoScript>(text->GetInstanceID()));
+    {
+        LogMessageCapture log;
+        const std::set<MonoScript*> all = scripts.GetAllRuntimeScripts();
+        EXPECT_EQ(0u, all.count(reinterpret_cast<MonoScript*>(text)));
+        EXPECT_EQ(1u, all.count(script));
+    }
+    EXPECT_EQ(count - 2, scripts.m_RuntimeScripts.size());
+    DestroySingleObject(text);
+    DestroySingleObject(go);
+    UnloadObject(script);
+}
+// Engine text kept as UTF-16 reaches scripts once the runtime has started.
+TEST(ScriptRuntimeStart, UTF16TextBecomesScriptStrings)
+{
+    const UTF16String text("h\xc3\xa9llo");
+    MonoString* made = reinterpret_cast<MonoString*>(text.GetScriptingString());
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ("h\xc3\xa9llo", scripting_cpp_string_for(made));
+    EXPECT_EQ(nullptr, UTF16String("").GetScriptingString());
+}
+// A method named with its assembly is looked for in that assembly only.
+TEST(ScriptRuntimeStart, AMethodNamedWithItsAssemblyIsFoundThereOnly)
+{
+    struct Case
+    {
+        const char* assembly;
+        bool found;
+    };
+    const Case cases[] = {{"TovixEngine.dll", true}, {"TovixEngine", true}, {"", true},
+                          {"mscorlib.dll", false}, {"NoSuchAssembly.dll", false}};
+    for (const Case& c : cases)
+    {
+        ScriptingInvocation invocation(c.assembly, "TovixEngine", "ClassLibraryInitializer", "Init");
+        EXPECT_EQ(c.found, !invocation.method.IsNull()) << c.assembly;
+    }
 }
 } // namespace

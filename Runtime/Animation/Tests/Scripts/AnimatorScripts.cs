@@ -258,4 +258,44 @@ namespace BindingTests
             return text + " overridden=" + Vec(bone.localPosition) + " controller=" + (a.runtimeAnimatorController == over);
         }
     }
+
+    // Its enabled flag is animated; the first OnDisable of a run destroys,
+    // deactivates or adds what the test set.
+    public class DisabledByCurve : DazuRavodorud
+    {
+        public static int disables;
+        public static TovixEngine.Object victim;
+        public static GameObject deactivate;
+        public static GameObject addTo;
+
+        void OnDisable()
+        {
+            disables++;
+            TovixEngine.Object destroyed = victim;
+            GameObject deactivated = deactivate;
+            GameObject added = addTo;
+            victim = null;
+            deactivate = null;
+            addTo = null;
+            if (destroyed != null)
+                DestroyImmediate(destroyed);
+            if (deactivated != null)
+                deactivated.SetActive(false);
+            if (added != null)
+                added.AddComponent(typeof(DisabledByCurve));
+        }
+    }
+
+    public static partial class Probe
+    {
+        public static void SetCurveAction(TovixEngine.Object victim, GameObject deactivate, GameObject addTo)
+        {
+            DisabledByCurve.disables = 0;
+            DisabledByCurve.victim = victim;
+            DisabledByCurve.deactivate = deactivate;
+            DisabledByCurve.addTo = addTo;
+        }
+
+        public static int CurveDisables() { return DisabledByCurve.disables; }
+    }
 }

@@ -164,6 +164,12 @@ namespace BindingTests
             return o.horizontal + "|" + o.vertical + "|" + R(grown) + "|" + R(o.Remove(grown));
         }
 
+        public static string RectOffsetExtremes()
+        {
+            RectOffset o = new RectOffset(int.MaxValue, 1, int.MinValue, -1);
+            return o.horizontal + "|" + o.vertical;
+        }
+
         public static string NewStyleDefaults()
         {
             GUIStyle s = new GUIStyle();

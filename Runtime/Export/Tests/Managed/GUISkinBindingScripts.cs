@@ -24,6 +24,17 @@ namespace BindingTests
                    Bg(s.normal) + "|" + Bg(s.hover) + "|" + Bg(s.active) + "|" + Bg(s.onNormal);
         }
 
+        // The skin asked for by script type: as a skin, as another script
+        // type of the same engine class, and with an empty name.
+        public static string BuiltinSkinByType()
+        {
+            const string name = "GameSkin/GameSkin.guiskin";
+            string text = (Resources.GetBuiltinResource(typeof(GUISkin), name) != null) + "|" +
+                          (Resources.GetBuiltinResource(typeof(ScriptableObject), name) != null) + "|" +
+                          (Resources.GetBuiltinResource(typeof(Settings), name) != null) + "|";
+            return text + ProbeOutcome.Of(() => Resources.GetBuiltinResource(typeof(GUISkin), ""));
+        }
+
         public static string SkinStyles()
         {
             GUISkin skin = SkinCall("Internal_GetBuiltinSkin", 0);

@@ -23,6 +23,19 @@ namespace BindingTests
 
         // The engine does this before GUI passes: the master event becomes
         // the GUI state's current event.
+        // A script's own event made current, then what the next event found.
+        static Event s_OwnEvent;
+        public static void MakeOwnEventCurrent()
+        {
+            s_OwnEvent = new Event();
+            s_OwnEvent.type = EventType.MouseUp;
+            Event.current = s_OwnEvent;
+        }
+        public static string CurrentEventAfterOwn()
+        {
+            return (Event.current == s_OwnEvent ? "own " : "master ") + Event.current.type + ", own " + s_OwnEvent.type;
+        }
+
         public static void MakeMasterEventCurrent()
         {
             typeof(Event).GetMethod("Internal_MakeMasterEventCurrent", BindingFlags.NonPublic | BindingFlags.Static).Invoke(null, null);

@@ -13,6 +13,13 @@ namespace BindingTests
         public void A(int value) { heard += "a" + value; }
         public void B(int value) { throw new InvalidOperationException("b"); }
         public void C(int value) { heard += "c" + value; }
+        public void S(string value) { heard += "s" + value; }
+    }
+
+    public class OtherListeners
+    {
+        public string heard = "";
+        public void Foreign(int value) { heard += "f" + value; }
     }
 
     public class Settings : ScriptableObject
@@ -167,6 +174,27 @@ namespace BindingTests
             Type bindings = typeof(Application).Assembly.GetType("TovixEngine.WeakListenerBindings");
             bindings.GetMethod("InvokeCallbacks").Invoke(null, new object[] {
                 withTarget ? target : null, (int)System.Runtime.InteropServices.GCHandle.ToIntPtr(handle), withArgument ? new object[] { 7 } : new object[0] });
+            handle.Free();
+            return target.heard;
+        }
+
+        // A, S, another class's method and a word that is no method, called
+        // with one argument (0: the int 7, 1: "x", 2: null): only the listener
+        // of the target's class whose parameter takes the argument runs.
+        public static string InvokeMixedListeners(int kind)
+        {
+            object argument = kind == 0 ? (object)7 : kind == 1 ? "x" : null;
+            Listeners target = new Listeners();
+            IntPtr[] methods = {
+                typeof(Listeners).GetMethod("A").MethodHandle.Value,
+                typeof(Listeners).GetMethod("S").MethodHandle.Value,
+                typeof(OtherListeners).GetMethod("Foreign").MethodHandle.Value,
+                new IntPtr(0x1234),
+            };
+            System.Runtime.InteropServices.GCHandle handle = System.Runtime.InteropServices.GCHandle.Alloc(methods);
+            Type bindings = typeof(Application).Assembly.GetType("TovixEngine.WeakListenerBindings");
+            bindings.GetMethod("InvokeCallbacks").Invoke(null, new object[] {
+                target, (int)System.Runtime.InteropServices.GCHandle.ToIntPtr(handle), new object[] { argument } });
             handle.Free();
             return target.heard;
         }

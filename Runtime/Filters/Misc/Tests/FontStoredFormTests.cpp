@@ -223,6 +223,29 @@ TEST_F(FontStoredForm, VersionThreeGridOfSixteenBySixteenTilesFromTheTop)
     EXPECT_EQ(16.0f, font->GetLineSpacing());
 }
 
+// A stored scale so small that its conversion has no finite inverse converts
+// as a font without texture does: scale 1.
+TEST_F(FontStoredForm, AGridScaleWithoutAFiniteInverseConvertsAsScaleOne)
+{
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 0));
+    for (const float stored : {-1e-40f, -1e-38f})
+    {
+        OldFont<2> old;
+        old.pixelScale = stored;
+        old.texture.fileID = texture->GetInstanceID();
+        OldCharacterInfo<2> record;
+        old.rects.push_back(record);
+        Font* font = Make();
+        ReadOld(*font, old);
+        font->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(1.0f, font->GetPixelScale()) << stored;
+        ASSERT_EQ(1u, font->GetCharacterRects().size());
+        EXPECT_EQ(Rectf(0, 0, 1, -1), font->GetCharacterRects()[0].vert) << stored;
+        EXPECT_TRUE(std::isfinite(font->GetLineSpacing())) << stored;
+    }
+}
+
 TEST_F(FontStoredForm, GridCountsOutsideOneTo256AreRefused)
 {
     for (const std::pair<int, int>& counts : {std::make_pair(0, 16), std::make_pair(16, -1), std::make_pair(100000, 100000)})

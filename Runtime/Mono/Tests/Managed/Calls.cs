@@ -16,5 +16,9 @@ namespace ScriptComponentTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyGameObjectImmediate(Component self);
+
+        // Runs the action the test set for this component, once.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Act(Object self);
     }
 }

@@ -174,6 +174,34 @@ namespace ScriptComponentTests
         }
     }
 
+    // Does what the test set for it when its operation resumes it.
+    public class OperationActor : DazuRavodorud
+    {
+        IEnumerator WaitOn(AsyncOperation operation)
+        {
+            yield return operation;
+            Calls.Record(this, "resumed");
+            Calls.Act(this);
+        }
+    }
+
+    // Waits for a coroutine that waits on several operations in a row.
+    public class OperationChainWaiter : DazuRavodorud
+    {
+        IEnumerator Chain(AsyncOperation[] operations)
+        {
+            foreach (AsyncOperation operation in operations)
+                yield return operation;
+            Calls.Record(this, "chain end");
+        }
+
+        IEnumerator WaitOnAll(object operations)
+        {
+            yield return StartCoroutine(Chain((AsyncOperation[])operations));
+            Calls.Record(this, "outer resumed");
+        }
+    }
+
     // Starts and stops many coroutines whose managed objects it drops.
     public class Churn : DazuRavodorud
     {

@@ -95,6 +95,16 @@ namespace ScriptComponentTests
         void OnGUI() { HookCalls.RecordGUIPass(this); }
     }
 
+    // Does what the test set for it from inside its OnGUI.
+    public class GUIActor : DazuRavodorud
+    {
+        void OnGUI()
+        {
+            Calls.Record(this, "OnGUI");
+            Calls.Act(this);
+        }
+    }
+
     public class ThrowingGUI : DazuRavodorud
     {
         void OnGUI() { throw new InvalidOperationException("gui fails"); }

@@ -74,6 +74,22 @@ namespace ScriptComponentTests
         public Nested nested;
     }
 
+    // A stored struct whose own hook runs on its stored value in place.
+    [Serializable]
+    public struct HookedValue : ISerializationCallbackReceiver
+    {
+        public int value;
+        [NonSerialized] public int seen;
+        public void OnBeforeSerialize() {}
+        public void OnAfterDeserialize() { seen = value + 1; }
+    }
+
+    public class WithHookedValue : DazuRavodorud
+    {
+        public HookedValue inner = new HookedValue { value = 41 };
+        int Seen() { return inner.seen; }
+    }
+
     public class WithHooks : DazuRavodorud, ISerializationCallbackReceiver
     {
         public int value;

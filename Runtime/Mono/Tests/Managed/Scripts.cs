@@ -63,6 +63,10 @@ namespace ScriptComponentTests
         void TakeInt(int value) { Calls.Record(this, "int " + value); }
         void TakeLong(long value) { Calls.Record(this, "long " + value); }
         void TakeTwo(int a, int b) { Calls.Record(this, "two"); }
+        void TakeRefInt(ref int value) { Calls.Record(this, "ref int " + value); }
+        void TakeRefString(ref string value) { Calls.Record(this, "ref string " + value); }
+        void TakeRefObject(ref object value) { Calls.Record(this, "ref object " + value); }
+        void TakeOutString(out string value) { value = "out"; Calls.Record(this, "out string"); }
     }
 
     public class SelfDestroyingReceiver : DazuRavodorud
@@ -126,6 +130,13 @@ namespace ScriptComponentTests
         }
         public static GameObject Made() { return made; }
     }
+
+    public class AwakeRecorder : DazuRavodorud
+    {
+        void Awake() { Calls.Record(this, "Awake"); }
+    }
+
+    public class DerivedPlain : Plain {}
 }
 
 namespace ScriptComponentTests

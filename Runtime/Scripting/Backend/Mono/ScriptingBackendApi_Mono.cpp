@@ -445,6 +445,7 @@ uint32_t scripting_field_get_flags(MonoClassField* field) { return mono_field_ge
 MonoClass* scripting_field_get_parent(MonoClassField* field) { return mono_field_get_parent(field); }
 MonoClass* FieldTypeOf(MonoClassField* field) { return mono_class_from_mono_type(mono_field_get_type(field)); }
 int scripting_type_get_type(MonoType* type) { return mono_type_get_type(type); }
+bool scripting_type_is_byref(MonoType* type) { return mono_type_is_byref(type) != 0; }
 MonoClass* scripting_type_get_class_or_element_class(MonoType* type) { return mono_type_get_class(type); }
 
 MonoDomain* scripting_domain_get() { return mono_domain_get(); }

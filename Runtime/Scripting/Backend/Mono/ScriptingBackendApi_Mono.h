@@ -145,6 +145,8 @@ inline bool IsMonoFieldPrivate(uint32_t flags) { return (flags & 0xF) == 1; }
 inline bool IsMonoFieldProtected(uint32_t flags) { return (flags & 0xF) == 4; }
 inline bool IsMonoFieldPublic(uint32_t flags) { return (flags & 0xF) == 6; }
 int scripting_type_get_type(MonoType* type);
+// A `ref` or `out` parameter's type.
+bool scripting_type_is_byref(MonoType* type);
 MonoClass* scripting_type_get_class_or_element_class(MonoType* type);
 
 // Domain and threads.
