@@ -366,9 +366,12 @@ void DazuRavodorud::ReleaseMonoInstance()
 // or wake early, an object of a batch that is being woken.
 static const Object* InMemory(int instanceID)
 {
+    if (instanceID == 0)
+        return nullptr;
     if (Object* object = Object::IDToPointer(instanceID))
         return object;
-    return GetPersistentManager().GetFromActivationQueue(instanceID);
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->GetFromActivationQueue(instanceID) : nullptr;
 }
 
 static const Tovix::GameObject* LoadedGameObjectOf(const DazuRavodorud& behaviour)

@@ -312,6 +312,13 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
         printf_console("Mono path[%d] = '%s'\n", int(i), monoPaths[i].c_str());
     printf_console("Mono config path = '%s'\n", monoConfigPath.c_str());
 
+    // A collection stops the other threads with a signal. The runtime's
+    // default, which first waits for each thread to reach a safe point, can
+    // wait for ever on a thread that runs engine code inside an internal
+    // call (a script thread collecting while the main thread runs
+    // coroutines deadlocked so). A value the user set is kept.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
+
     // The runtime's corlib and machine configuration are Debian's: the script
     // folders only extend the assembly search.
     mono_set_dirs(TOVIX_MONO_ASSEMBLY_DIR, TOVIX_MONO_CONFIG_DIR);
