@@ -8,6 +8,7 @@
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -38,6 +39,7 @@ void LODGroup_CUSTOM_INTERNAL_get_localReferencePoint(LODGroupArg self, Vector3f
 void LODGroup_CUSTOM_INTERNAL_set_localReferencePoint(LODGroupArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_localReferencePoint");
+    RequireFinite("LODGroup.localReferencePoint", value);
     GetRefOrRaise(self).SetLocalReferencePoint(value);
 }
 
@@ -50,6 +52,7 @@ float LODGroup_Get_Custom_PropSize(LODGroupArg self)
 void LODGroup_Set_Custom_PropSize(LODGroupArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_size");
+    RequireFinite("LODGroup.size", value);
     GetRefOrRaise(self).SetSize(value);
 }
 

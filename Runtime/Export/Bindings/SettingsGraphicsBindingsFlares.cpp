@@ -11,7 +11,10 @@
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Shaders/Assets/Material.h"
+
+#include <type_traits>
 
 namespace
 {
@@ -43,6 +46,7 @@ float LensFlare_Get_Custom_PropBrightness(LensFlareArg self)
 void LensFlare_Set_Custom_PropBrightness(LensFlareArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_brightness");
+    RequireFinite("LensFlare.brightness", value);
     GetRefOrRaise(self).SetBrightness(value);
 }
 
@@ -55,6 +59,7 @@ float LensFlare_Get_Custom_PropFadeSpeed(LensFlareArg self)
 void LensFlare_Set_Custom_PropFadeSpeed(LensFlareArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_fadeSpeed");
+    RequireFinite("LensFlare.fadeSpeed", value);
     GetRefOrRaise(self).SetFadeSpeed(value);
 }
 
@@ -67,6 +72,7 @@ void LensFlare_CUSTOM_INTERNAL_get_color(LensFlareArg self, ColorRGBAf& value)
 void LensFlare_CUSTOM_INTERNAL_set_color(LensFlareArg self, const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_color");
+    RequireFinite("LensFlare.color", Vector4f(value.r, value.g, value.b, value.a));
     GetRefOrRaise(self).SetColor(value);
 }
 
@@ -81,6 +87,8 @@ void LensFlare_CUSTOM_INTERNAL_set_color(LensFlareArg self, const ColorRGBAf& va
     void Projector_Set_Custom_Prop##Name(ProjectorArg self, ScriptType value) \
     {                                                                  \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                       \
+        if constexpr (std::is_floating_point_v<Type>)                  \
+            RequireFinite("Projector." #name, value);                  \
         GetRefOrRaise(self).Set##Name(Type(value));                    \
     }
 

@@ -4,7 +4,9 @@
 // installed them (or without player settings) setters do nothing and getters
 // read what freshly reset managers hold.
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
@@ -19,6 +21,7 @@
 #include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Shaders/Assets/Material.h"
 
@@ -114,6 +117,8 @@ void QualitySettings_CUSTOM_DecreaseLevel(ScriptingBool applyExpensiveChanges)
 }
 
 // A level field read from the current level and written through its setter.
+// The setters take NaN as their low end; an infinite distance or bias is
+// refused, it would reach the culling and LOD arithmetic.
 #define TOVIX_QUALITY_PROPERTY(Name, name, Type, ScriptType, field, Setter)       \
     ScriptType QualitySettings_Get_Custom_Prop##Name()                            \
     {                                                                             \
@@ -123,6 +128,9 @@ void QualitySettings_CUSTOM_DecreaseLevel(ScriptingBool applyExpensiveChanges)
     void QualitySettings_Set_Custom_Prop##Name(ScriptType value)                  \
     {                                                                             \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                                  \
+        if constexpr (std::is_floating_point_v<Type>)                             \
+            if (!std::isnan(value))                                               \
+                RequireFinite("QualitySettings." #name, value);                   \
         if (QualitySettings* quality = GetQualitySettingsPtr())                   \
             quality->Setter(Type(value));                                         \
     }
@@ -203,6 +211,8 @@ const RenderSettingsDefaults kRenderDefaults;
     void RenderSettings_Set_Custom_Prop##Name(ScriptType value)                         \
     {                                                                                   \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                                        \
+        if constexpr (std::is_floating_point_v<Type>)                                   \
+            RequireFinite("RenderSettings." #name, value);                              \
         if (RenderSettings* settings = GetRenderSettingsPtr())                          \
             settings->Setter(Type(value));                                              \
     }
@@ -228,6 +238,7 @@ void RenderSettings_CUSTOM_INTERNAL_get_fogColor(ColorRGBAf& value)
 void RenderSettings_CUSTOM_INTERNAL_set_fogColor(const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_fogColor");
+    RequireFinite("RenderSettings.fogColor", Vector4f(value.r, value.g, value.b, value.a));
     if (RenderSettings* settings = GetRenderSettingsPtr())
         settings->SetFogColor(value);
 }
@@ -244,6 +255,7 @@ void RenderSettings_CUSTOM_INTERNAL_get_ambientLight(ColorRGBAf& value)
 void RenderSettings_CUSTOM_INTERNAL_set_ambientLight(const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_ambientLight");
+    RequireFinite("RenderSettings.ambientLight", Vector4f(value.r, value.g, value.b, value.a));
     if (RenderSettings* settings = GetRenderSettingsPtr())
     {
         settings->SetAmbientLight(value);
@@ -283,6 +295,7 @@ void OcclusionArea_CUSTOM_INTERNAL_get_center(OcclusionAreaArg self, Vector3f& v
 void OcclusionArea_CUSTOM_INTERNAL_set_center(OcclusionAreaArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
+    RequireFinite("OcclusionArea.center", value);
     GetRefOrRaise(self).SetCenter(value);
 }
 
@@ -295,6 +308,7 @@ void OcclusionArea_CUSTOM_INTERNAL_get_size(OcclusionAreaArg self, Vector3f& val
 void OcclusionArea_CUSTOM_INTERNAL_set_size(OcclusionAreaArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_size");
+    RequireFinite("OcclusionArea.size", value);
     GetRefOrRaise(self).SetSize(value);
 }
 

@@ -12,7 +12,10 @@
 #include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
+
+#include <cmath>
 
 #include <vector>
 
@@ -73,6 +76,7 @@ void Light_Set_Custom_Prop_type(LightArg self, int value)
 void Light_CUSTOM_INTERNAL_set_color(LightArg self, const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_color");
+    RequireFinite("Light.color", Vector4f(value.r, value.g, value.b, value.a));
     GetRefOrRaise(self).SetColor(value);
 }
 
@@ -82,10 +86,13 @@ void Light_Set_Custom_Prop_intensity(LightArg self, float value)
     GetRefOrRaise(self).SetIntensity(value);
 }
 
-// A NaN range is stored as 0, like a negative one.
+// A NaN range is stored as 0, like a negative one; an infinite one would
+// reach the culling bounds and is refused.
 void Light_Set_Custom_Prop_range(LightArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_range");
+    if (!std::isnan(value))
+        RequireFinite("Light.range", value);
     GetRefOrRaise(self).SetRange(value > 0.0f ? value : 0.0f);
 }
 
@@ -98,6 +105,7 @@ void Light_Set_Custom_Prop_spotAngle(LightArg self, float value)
 void Light_Set_Custom_Prop_cookieSize(LightArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_cookieSize");
+    RequireFinite("Light.cookieSize", value);
     GetRefOrRaise(self).SetCookieSize(value);
 }
 
@@ -131,6 +139,7 @@ void Light_Set_Custom_Prop_shadows(LightArg self, int value)
     void Light_Set_Custom_Prop_##name(LightArg self, float value)     \
     {                                                                 \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                      \
+        RequireFinite("Light." #name, value);                         \
         GetRefOrRaise(self).GetWritableShadowSettings().member = value; \
     }
 TOVIX_LIGHT_SHADOW_SETTER(shadowStrength, m_Strength)

@@ -245,4 +245,43 @@ TEST_F(ArgumentChecks, StructResultsThroughReflectionMatchCompiledCalls)
                                                     "SubShader { Pass { } } }")});
     EXPECT_EQ("same", CallProbeText("ReflectedStructResults", {material}));
 }
+
+// Lighting and view members, whose readers (culling, projection, fog) would
+// carry a NaN or an infinity into every frame: refused, the old value kept.
+TEST_F(ArgumentChecks, NonFiniteLightingAndViewValuesAreRefused)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"Light.color NaN blue", finite("Light.color")},
+        {"Light.cookieSize inf", finite("Light.cookieSize")},
+        {"Light.range inf", finite("Light.range")},
+        {"Light.shadowStrength NaN", finite("Light.shadowStrength")},
+        {"Light.shadowBias -inf", finite("Light.shadowBias")},
+        {"Light.shadowSoftness NaN", finite("Light.shadowSoftness")},
+        {"Light.shadowSoftnessFade inf", finite("Light.shadowSoftnessFade")},
+        {"LensFlare.brightness NaN", finite("LensFlare.brightness")},
+        {"LensFlare.fadeSpeed inf", finite("LensFlare.fadeSpeed")},
+        {"LensFlare.color NaN alpha", finite("LensFlare.color")},
+        {"Projector.nearClipPlane NaN", finite("Projector.nearClipPlane")},
+        {"Projector.farClipPlane inf", finite("Projector.farClipPlane")},
+        {"Projector.fieldOfView NaN", finite("Projector.fieldOfView")},
+        {"Projector.aspectRatio -inf", finite("Projector.aspectRatio")},
+        {"Projector.orthographicSize NaN", finite("Projector.orthographicSize")},
+        {"LODGroup.localReferencePoint NaN z", finite("LODGroup.localReferencePoint")},
+        {"LODGroup.size NaN", finite("LODGroup.size")},
+        {"OcclusionArea.center inf y", finite("OcclusionArea.center")},
+        {"OcclusionArea.size NaN x", finite("OcclusionArea.size")},
+        {"QualitySettings.lodBias inf", finite("QualitySettings.lodBias")},
+        {"QualitySettings.shadowDistance inf", finite("QualitySettings.shadowDistance")},
+        {"RenderSettings.fogDensity NaN", finite("RenderSettings.fogDensity")},
+        {"RenderSettings.fogStartDistance inf", finite("RenderSettings.fogStartDistance")},
+        {"RenderSettings.fogEndDistance -inf", finite("RenderSettings.fogEndDistance")},
+        {"RenderSettings.haloStrength NaN", finite("RenderSettings.haloStrength")},
+        {"RenderSettings.flareStrength inf", finite("RenderSettings.flareStrength")},
+        {"RenderSettings.flareFadeSpeed -inf", finite("RenderSettings.flareFadeSpeed")},
+        {"RenderSettings.fogColor NaN green", finite("RenderSettings.fogColor")},
+        {"RenderSettings.ambientLight inf alpha", finite("RenderSettings.ambientLight")},
+    };
+    ExpectRows("LightingAndView", cases, std::size(cases));
+}
 } // namespace

@@ -412,4 +412,102 @@ namespace BindingTests
             s_Jointed = null;
         }
     }
+
+    // Lights, flares, projectors, LOD groups and occlusion areas, and the
+    // static quality and render settings: each row on a fresh object.
+    public static partial class Probe
+    {
+        static Color C(float r, float g, float b, float a)
+        {
+            Color c;
+            c.r = r;
+            c.g = g;
+            c.b = b;
+            c.a = a;
+            return c;
+        }
+
+        public static string LightingAndView(string row)
+        {
+            GameObject go = new GameObject("Lit");
+            try
+            {
+                return LightingAndViewRow(go, row);
+            }
+            finally
+            {
+                TovixEngine.Object.DestroyImmediate(go);
+            }
+        }
+
+        static string LightingAndViewRow(GameObject go, string row)
+        {
+            switch (row)
+            {
+            case "Light.color NaN blue":
+            {
+                Light l = go.AddComponent<Light>();
+                return Row(() => l.color, () => l.color = C(1, 1, NaN, 1));
+            }
+            case "Light.cookieSize inf": { Light l = go.AddComponent<Light>(); return Row(() => l.cookieSize, () => l.cookieSize = Inf); }
+            case "Light.range inf": { Light l = go.AddComponent<Light>(); return Row(() => l.range, () => l.range = Inf); }
+            case "Light.shadowStrength NaN": { Light l = go.AddComponent<Light>(); return Row(() => l.shadowStrength, () => l.shadowStrength = NaN); }
+            case "Light.shadowBias -inf": { Light l = go.AddComponent<Light>(); return Row(() => l.shadowBias, () => l.shadowBias = -Inf); }
+            case "Light.shadowSoftness NaN": { Light l = go.AddComponent<Light>(); return Row(() => l.shadowSoftness, () => l.shadowSoftness = NaN); }
+            case "Light.shadowSoftnessFade inf":
+            {
+                Light l = go.AddComponent<Light>();
+                return Row(() => l.shadowSoftnessFade, () => l.shadowSoftnessFade = Inf);
+            }
+            case "LensFlare.brightness NaN": { LensFlare f = go.AddComponent<LensFlare>(); return Row(() => f.brightness, () => f.brightness = NaN); }
+            case "LensFlare.fadeSpeed inf": { LensFlare f = go.AddComponent<LensFlare>(); return Row(() => f.fadeSpeed, () => f.fadeSpeed = Inf); }
+            case "LensFlare.color NaN alpha":
+            {
+                LensFlare f = go.AddComponent<LensFlare>();
+                return Row(() => f.color, () => f.color = C(1, 1, 1, NaN));
+            }
+            case "Projector.nearClipPlane NaN": { Projector p = go.AddComponent<Projector>(); return Row(() => p.nearClipPlane, () => p.nearClipPlane = NaN); }
+            case "Projector.farClipPlane inf": { Projector p = go.AddComponent<Projector>(); return Row(() => p.farClipPlane, () => p.farClipPlane = Inf); }
+            case "Projector.fieldOfView NaN": { Projector p = go.AddComponent<Projector>(); return Row(() => p.fieldOfView, () => p.fieldOfView = NaN); }
+            case "Projector.aspectRatio -inf": { Projector p = go.AddComponent<Projector>(); return Row(() => p.aspectRatio, () => p.aspectRatio = -Inf); }
+            case "Projector.orthographicSize NaN":
+            {
+                Projector p = go.AddComponent<Projector>();
+                return Row(() => p.orthographicSize, () => p.orthographicSize = NaN);
+            }
+            case "LODGroup.localReferencePoint NaN z":
+            {
+                LODGroup g = go.AddComponent<LODGroup>();
+                return Row(() => g.localReferencePoint, () => g.localReferencePoint = V3(0, 0, NaN));
+            }
+            case "LODGroup.size NaN": { LODGroup g = go.AddComponent<LODGroup>(); return Row(() => g.size, () => g.size = NaN); }
+            case "OcclusionArea.center inf y":
+            {
+                OcclusionArea a = go.AddComponent<OcclusionArea>();
+                return Row(() => a.center, () => a.center = V3(0, Inf, 0));
+            }
+            case "OcclusionArea.size NaN x":
+            {
+                OcclusionArea a = go.AddComponent<OcclusionArea>();
+                return Row(() => a.size, () => a.size = V3(NaN, 1, 1));
+            }
+            case "QualitySettings.lodBias inf": return Row(() => QualitySettings.lodBias, () => QualitySettings.lodBias = Inf);
+            case "QualitySettings.shadowDistance inf":
+                return Row(() => QualitySettings.shadowDistance, () => QualitySettings.shadowDistance = Inf);
+            case "RenderSettings.fogDensity NaN": return Row(() => RenderSettings.fogDensity, () => RenderSettings.fogDensity = NaN);
+            case "RenderSettings.fogStartDistance inf":
+                return Row(() => RenderSettings.fogStartDistance, () => RenderSettings.fogStartDistance = Inf);
+            case "RenderSettings.fogEndDistance -inf":
+                return Row(() => RenderSettings.fogEndDistance, () => RenderSettings.fogEndDistance = -Inf);
+            case "RenderSettings.haloStrength NaN": return Row(() => RenderSettings.haloStrength, () => RenderSettings.haloStrength = NaN);
+            case "RenderSettings.flareStrength inf": return Row(() => RenderSettings.flareStrength, () => RenderSettings.flareStrength = Inf);
+            case "RenderSettings.flareFadeSpeed -inf":
+                return Row(() => RenderSettings.flareFadeSpeed, () => RenderSettings.flareFadeSpeed = -Inf);
+            case "RenderSettings.fogColor NaN green": return Row(() => RenderSettings.fogColor, () => RenderSettings.fogColor = C(0, NaN, 0, 1));
+            case "RenderSettings.ambientLight inf alpha":
+                return Row(() => RenderSettings.ambientLight, () => RenderSettings.ambientLight = C(0, 0, 0, Inf));
+            }
+            return "no row " + row;
+        }
+    }
 }
