@@ -17,12 +17,14 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace
 {
@@ -49,6 +51,8 @@ const unsigned kScriptRenderDontRestoreFlags = kRenderFlagSetRenderTarget | kRen
     void Camera_Set_Custom_Prop_##name(CameraArg self, Type value) \
     {                                                             \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                  \
+        if constexpr (std::is_floating_point_v<Type>)             \
+            RequireFinite("Camera." #name, value);                \
         GetRefOrRaise(self).Setter(value);                        \
     }
 #define TOVIX_CAMERA_BOOL_SETTER(name, Setter)                              \
@@ -123,6 +127,18 @@ void Camera_Set_Custom_Prop_clearFlags(CameraArg self, int value)
 
 // ---- Values by reference
 
+// A viewport is a fraction of its target; one past this many targets wide
+// would overflow once scaled to pixels.
+constexpr float kMaxViewportFraction = 1e6f;
+
+void RequireViewport(const char* member, const Rectf& rect)
+{
+    RequireFiniteInRange(member, rect.x, -kMaxViewportFraction, kMaxViewportFraction);
+    RequireFiniteInRange(member, rect.y, -kMaxViewportFraction, kMaxViewportFraction);
+    RequireFiniteInRange(member, rect.width, -kMaxViewportFraction, kMaxViewportFraction);
+    RequireFiniteInRange(member, rect.height, -kMaxViewportFraction, kMaxViewportFraction);
+}
+
 void Camera_CUSTOM_INTERNAL_get_backgroundColor(CameraArg self, ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_get_backgroundColor");
@@ -132,6 +148,7 @@ void Camera_CUSTOM_INTERNAL_get_backgroundColor(CameraArg self, ColorRGBAf& valu
 void Camera_CUSTOM_INTERNAL_set_backgroundColor(CameraArg self, const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_backgroundColor");
+    RequireFinite("Camera.backgroundColor", Vector4f(value.r, value.g, value.b, value.a));
     GetRefOrRaise(self).SetBackgroundColor(value);
 }
 
@@ -144,6 +161,7 @@ void Camera_CUSTOM_INTERNAL_get_rect(CameraArg self, Rectf& value)
 void Camera_CUSTOM_INTERNAL_set_rect(CameraArg self, const Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_rect");
+    RequireViewport("Camera.rect", value);
     GetRefOrRaise(self).SetNormalizedViewportRect(value);
 }
 
@@ -156,6 +174,7 @@ void Camera_CUSTOM_INTERNAL_get_pixelRect(CameraArg self, Rectf& value)
 void Camera_CUSTOM_INTERNAL_set_pixelRect(CameraArg self, const Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_pixelRect");
+    RequireFinite("Camera.pixelRect", Vector4f(value.x, value.y, value.width, value.height));
     GetRefOrRaise(self).SetScreenViewportRect(value);
 }
 
@@ -174,6 +193,8 @@ void Camera_CUSTOM_INTERNAL_get_worldToCameraMatrix(CameraArg self, Matrix4x4f& 
 void Camera_CUSTOM_INTERNAL_set_worldToCameraMatrix(CameraArg self, const Matrix4x4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_worldToCameraMatrix");
+    if (!AllFinite(value.GetPtr(), 16))
+        Scripting::RaiseArgumentException("Camera.worldToCameraMatrix: the value must be finite (not NaN or infinite)");
     GetRefOrRaise(self).SetWorldToCameraMatrix(value);
 }
 

@@ -284,4 +284,29 @@ TEST_F(ArgumentChecks, NonFiniteLightingAndViewValuesAreRefused)
     };
     ExpectRows("LightingAndView", cases, std::size(cases));
 }
+
+// A camera's projection and viewport are rebuilt from these every frame; a
+// viewport is a fraction of its target, limited so that it stays finite in
+// pixels, and an ordinary fraction past 1 still stands.
+TEST_F(ArgumentChecks, CameraValuesThatWouldBreakTheProjectionAreRefused)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"Camera.fieldOfView NaN", finite("Camera.fieldOfView")},
+        {"Camera.nearClipPlane NaN", finite("Camera.nearClipPlane")},
+        {"Camera.farClipPlane inf", finite("Camera.farClipPlane")},
+        {"Camera.orthographicSize -inf", finite("Camera.orthographicSize")},
+        {"Camera.depth NaN", finite("Camera.depth")},
+        {"Camera.aspect NaN", finite("Camera.aspect")},
+        {"Camera.stereoSeparation inf", finite("Camera.stereoSeparation")},
+        {"Camera.stereoConvergence NaN", finite("Camera.stereoConvergence")},
+        {"Camera.backgroundColor NaN red", finite("Camera.backgroundColor")},
+        {"Camera.rect NaN height", finite("Camera.rect")},
+        {"Camera.rect MaxValue x", kRange + "Camera.rect: 3.40282e+38 is outside -1e+06..1e+06 | kept"},
+        {"Camera.rect 2 wide", "ok | changed 1 -> 2"},
+        {"Camera.pixelRect inf y", finite("Camera.pixelRect")},
+        {"Camera.worldToCameraMatrix NaN", finite("Camera.worldToCameraMatrix")},
+    };
+    ExpectRows("CameraValues", cases, std::size(cases));
+}
 } // namespace

@@ -509,5 +509,52 @@ namespace BindingTests
             }
             return "no row " + row;
         }
+
+        static Rect R(float x, float y, float width, float height)
+        {
+            Rect r;
+            r.m_XMin = x;
+            r.m_YMin = y;
+            r.m_Width = width;
+            r.m_Height = height;
+            return r;
+        }
+
+        public static string CameraValues(string row)
+        {
+            GameObject go = new GameObject("Viewer");
+            try
+            {
+                return CameraRow(go.AddComponent<Camera>(), row);
+            }
+            finally
+            {
+                TovixEngine.Object.DestroyImmediate(go);
+            }
+        }
+
+        static string CameraRow(Camera c, string row)
+        {
+            float max = float.MaxValue;
+            switch (row)
+            {
+            case "Camera.fieldOfView NaN": return Row(() => c.fieldOfView, () => c.fieldOfView = NaN);
+            case "Camera.nearClipPlane NaN": return Row(() => c.nearClipPlane, () => c.nearClipPlane = NaN);
+            case "Camera.farClipPlane inf": return Row(() => c.farClipPlane, () => c.farClipPlane = Inf);
+            case "Camera.orthographicSize -inf": return Row(() => c.orthographicSize, () => c.orthographicSize = -Inf);
+            case "Camera.depth NaN": return Row(() => c.depth, () => c.depth = NaN);
+            case "Camera.aspect NaN": return Row(() => c.aspect, () => c.aspect = NaN);
+            case "Camera.stereoSeparation inf": return Row(() => c.stereoSeparation, () => c.stereoSeparation = Inf);
+            case "Camera.stereoConvergence NaN": return Row(() => c.stereoConvergence, () => c.stereoConvergence = NaN);
+            case "Camera.backgroundColor NaN red": return Row(() => c.backgroundColor, () => c.backgroundColor = C(NaN, 0, 0, 1));
+            case "Camera.rect NaN height": return Row(() => c.rect, () => c.rect = R(0, 0, 1, NaN));
+            case "Camera.rect MaxValue x": return Row(() => c.rect, () => c.rect = R(max, 0, 1, 1));
+            case "Camera.rect 2 wide": return Row(() => c.rect.m_Width, () => c.rect = R(0, 0, 2, 1));
+            case "Camera.pixelRect inf y": return Row(() => c.rect, () => c.pixelRect = R(0, Inf, 10, 10));
+            case "Camera.worldToCameraMatrix NaN":
+                return Row(() => c.worldToCameraMatrix, () => { Matrix4x4 m = new Matrix4x4(); m.m00 = m.m11 = m.m22 = m.m33 = 1; m.m23 = NaN; c.worldToCameraMatrix = m; });
+            }
+            return "no row " + row;
+        }
     }
 }
