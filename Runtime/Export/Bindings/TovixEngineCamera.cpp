@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -83,7 +84,19 @@ TOVIX_CAMERA_SETTER(transparencySortMode, int, SetTransparencySortMode)
 TOVIX_CAMERA_GETTER(depth, float, GetDepth())
 TOVIX_CAMERA_SETTER(depth, float, SetDepth)
 TOVIX_CAMERA_GETTER(aspect, float, GetAspect())
-TOVIX_CAMERA_SETTER(aspect, float, SetAspect)
+
+// The projection divides by the aspect: one this close to 0 (or 0 itself)
+// would make the matrix infinite. A negative aspect mirrors and stands.
+constexpr float kMinAspect = 1e-6f;
+
+void Camera_Set_Custom_Prop_aspect(CameraArg self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_aspect");
+    RequireFinite("Camera.aspect", value);
+    if (std::fabs(value) < kMinAspect)
+        Scripting::RaiseArgumentOutOfRangeException("Camera.aspect: %g is closer to 0 than %g", double(value), double(kMinAspect));
+    GetRefOrRaise(self).SetAspect(value);
+}
 TOVIX_CAMERA_GETTER(cullingMask, int, GetCullingMask())
 TOVIX_CAMERA_GETTER(eventMask, int, GetEventMask())
 TOVIX_CAMERA_GETTER(pixelWidth, float, GetCameraRect(true).width)

@@ -298,6 +298,8 @@ TEST_F(ArgumentChecks, CameraValuesThatWouldBreakTheProjectionAreRefused)
         {"Camera.orthographicSize -inf", finite("Camera.orthographicSize")},
         {"Camera.depth NaN", finite("Camera.depth")},
         {"Camera.aspect NaN", finite("Camera.aspect")},
+        {"Camera.aspect 0", kRange + "Camera.aspect: 0 is closer to 0 than 1e-06 | kept"},
+        {"Camera.aspect -2", "ok | changed 2 -> -2"},
         {"Camera.stereoSeparation inf", finite("Camera.stereoSeparation")},
         {"Camera.stereoConvergence NaN", finite("Camera.stereoConvergence")},
         {"Camera.backgroundColor NaN red", finite("Camera.backgroundColor")},

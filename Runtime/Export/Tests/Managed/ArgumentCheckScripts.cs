@@ -544,6 +544,8 @@ namespace BindingTests
             case "Camera.orthographicSize -inf": return Row(() => c.orthographicSize, () => c.orthographicSize = -Inf);
             case "Camera.depth NaN": return Row(() => c.depth, () => c.depth = NaN);
             case "Camera.aspect NaN": return Row(() => c.aspect, () => c.aspect = NaN);
+            case "Camera.aspect 0": return Row(() => c.aspect, () => c.aspect = 0);
+            case "Camera.aspect -2": c.aspect = 2; return Row(() => c.aspect, () => c.aspect = -2);
             case "Camera.stereoSeparation inf": return Row(() => c.stereoSeparation, () => c.stereoSeparation = Inf);
             case "Camera.stereoConvergence NaN": return Row(() => c.stereoConvergence, () => c.stereoConvergence = NaN);
             case "Camera.backgroundColor NaN red": return Row(() => c.backgroundColor, () => c.backgroundColor = C(NaN, 0, 0, 1));
