@@ -246,3 +246,26 @@ TEST_F(ArgumentChecks, StructResultsThroughReflectionMatchCompiledCalls)
     EXPECT_EQ("same", CallProbeText("ReflectedStructResults", {material}));
 }
 } // namespace
+
+namespace
+{
+// Values that a trail, a 3D text or a GUI element spreads to every point,
+// glyph or pixel it draws.
+TEST_F(ArgumentChecks, NonFiniteTextTrailAndGUIElementValuesAreRefused)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"TrailRenderer.time NaN", finite("TrailRenderer.time")},
+        {"TextMesh.characterSize NaN", finite("TextMesh.characterSize")},
+        {"TextMesh.lineSpacing inf", finite("TextMesh.lineSpacing")},
+        {"TextMesh.offsetZ NaN", finite("TextMesh.offsetZ")},
+        {"TextMesh.tabSize -inf", finite("TextMesh.tabSize")},
+        {"GUIText.lineSpacing NaN", finite("GUIText.lineSpacing")},
+        {"GUIText.tabSize inf", finite("GUIText.tabSize")},
+        {"GUIText.pixelOffset NaN y", finite("GUIText.pixelOffset")},
+        {"GUITexture.color NaN alpha", finite("GUITexture.color")},
+        {"GUITexture.pixelInset inf height", finite("GUITexture.pixelInset")},
+    };
+    ExpectRows("NonFiniteLayout", cases, std::size(cases));
+}
+} // namespace

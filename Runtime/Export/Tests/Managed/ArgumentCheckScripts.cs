@@ -413,3 +413,83 @@ namespace BindingTests
         }
     }
 }
+
+namespace BindingTests
+{
+    public static partial class Probe
+    {
+        // ---- non-finite layout, text and trail values, each on an object of its own
+
+        public static string NonFiniteLayout(string row)
+        {
+            GameObject go = new GameObject("Layout");
+            try
+            {
+                return NonFiniteLayoutOn(go, row);
+            }
+            finally
+            {
+                TovixEngine.Object.DestroyImmediate(go);
+            }
+        }
+
+        static string NonFiniteLayoutOn(GameObject go, string row)
+        {
+            switch (row)
+            {
+            case "TrailRenderer.time NaN":
+            {
+                TrailRenderer trail = go.AddComponent<TrailRenderer>();
+                return Row(() => trail.time, () => trail.time = NaN);
+            }
+            case "TextMesh.characterSize NaN":
+            {
+                TextMesh text = go.AddComponent<TextMesh>();
+                return Row(() => text.characterSize, () => text.characterSize = NaN);
+            }
+            case "TextMesh.lineSpacing inf":
+            {
+                TextMesh text = go.AddComponent<TextMesh>();
+                return Row(() => text.lineSpacing, () => text.lineSpacing = Inf);
+            }
+            case "TextMesh.offsetZ NaN":
+            {
+                TextMesh text = go.AddComponent<TextMesh>();
+                return Row(() => text.offsetZ, () => text.offsetZ = NaN);
+            }
+            case "TextMesh.tabSize -inf":
+            {
+                TextMesh text = go.AddComponent<TextMesh>();
+                return Row(() => text.tabSize, () => text.tabSize = -Inf);
+            }
+            case "GUIText.lineSpacing NaN":
+            {
+                GUIText text = go.AddComponent<GUIText>();
+                return Row(() => text.lineSpacing, () => text.lineSpacing = NaN);
+            }
+            case "GUIText.tabSize inf":
+            {
+                GUIText text = go.AddComponent<GUIText>();
+                return Row(() => text.tabSize, () => text.tabSize = Inf);
+            }
+            case "GUIText.pixelOffset NaN y":
+            {
+                GUIText text = go.AddComponent<GUIText>();
+                return Row(() => text.pixelOffset, () => text.pixelOffset = V2(0, NaN));
+            }
+            case "GUITexture.color NaN alpha":
+            {
+                GUITexture texture = go.AddComponent<GUITexture>();
+                return Row(() => texture.color, () => texture.color = new Color { r = 1, g = 1, b = 1, a = NaN });
+            }
+            case "GUITexture.pixelInset inf height":
+            {
+                GUITexture texture = go.AddComponent<GUITexture>();
+                return Row(() => texture.pixelInset,
+                           () => texture.pixelInset = new Rect { m_XMin = 0, m_YMin = 0, m_Width = 10, m_Height = Inf });
+            }
+            }
+            return "no row " + row;
+        }
+    }
+}
