@@ -280,7 +280,11 @@ void Mesh_CUSTOM_INTERNAL_get_bounds(MeshArg self, AABB& value)
 void Mesh_CUSTOM_INTERNAL_set_bounds(MeshArg self, const AABB& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_bounds");
-    GetRefOrRaise(self).SetBounds(value);
+    Mesh& mesh = GetRefOrRaise(self);
+    // Culling tests every camera against these: a NaN box is never visible or always.
+    RequireFinite("Mesh.bounds", value.GetCenter());
+    RequireFinite("Mesh.bounds", value.GetExtent());
+    mesh.SetBounds(value);
 }
 
 void Mesh_CUSTOM_RecalculateBounds(MeshArg self)

@@ -268,4 +268,21 @@ TEST_F(ArgumentChecks, NonFiniteTextTrailAndGUIElementValuesAreRefused)
     };
     ExpectRows("NonFiniteLayout", cases, std::size(cases));
 }
+
+// Colours blend into every pixel drawn with them, bounds decide culling: a
+// record with any field NaN or infinite is refused whole.
+TEST_F(ArgumentChecks, NonFiniteColoursAndBoundsAreRefused)
+{
+    MonoObject* material = CallProbe("MaterialFromText",
+                                     {ManagedString("Shader \"Test/Coloured\" { Properties { _Color (\"C\", Color) = (1,1,1,1) } "
+                                                    "SubShader { Pass { } } }")});
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"Material.color NaN green", finite("Material.SetColor")},
+        {"SpriteRenderer.color inf red", finite("SpriteRenderer.color")},
+        {"Mesh.bounds NaN centre", finite("Mesh.bounds")},
+        {"SkinnedMeshRenderer.localBounds inf extents", finite("SkinnedMeshRenderer.localBounds")},
+    };
+    ExpectRows("NonFiniteDrawn", cases, std::size(cases), {material});
+}
 } // namespace

@@ -491,5 +491,60 @@ namespace BindingTests
             }
             return "no row " + row;
         }
+
+        // ---- non-finite colours and bounds, each on an object of its own
+
+        public static string NonFiniteDrawn(string row, Material material)
+        {
+            GameObject go = new GameObject("Drawn");
+            try
+            {
+                return NonFiniteDrawnOn(go, row, material);
+            }
+            finally
+            {
+                TovixEngine.Object.DestroyImmediate(go);
+            }
+        }
+
+        static Bounds BoundsOf(Vector3 center, Vector3 extents)
+        {
+            Bounds b;
+            b.m_Center = center;
+            b.m_Extents = extents;
+            return b;
+        }
+
+        static string NonFiniteDrawnOn(GameObject go, string row, Material material)
+        {
+            switch (row)
+            {
+            case "Material.color NaN green":
+                return Row(() => material.color, () => material.color = new Color { r = 1, g = NaN, b = 1, a = 1 });
+            case "SpriteRenderer.color inf red":
+            {
+                SpriteRenderer sprite = go.AddComponent<SpriteRenderer>();
+                return Row(() => sprite.color, () => sprite.color = new Color { r = Inf, g = 1, b = 1, a = 1 });
+            }
+            case "Mesh.bounds NaN centre":
+            {
+                Mesh mesh = new Mesh();
+                try
+                {
+                    return Row(() => mesh.bounds, () => mesh.bounds = BoundsOf(V3(0, NaN, 0), V3(1, 1, 1)));
+                }
+                finally
+                {
+                    TovixEngine.Object.DestroyImmediate(mesh);
+                }
+            }
+            case "SkinnedMeshRenderer.localBounds inf extents":
+            {
+                SkinnedMeshRenderer skinned = go.AddComponent<SkinnedMeshRenderer>();
+                return Row(() => skinned.localBounds, () => skinned.localBounds = BoundsOf(V3(0, 0, 0), V3(Inf, 1, 1)));
+            }
+            }
+            return "no row " + row;
+        }
     }
 }
