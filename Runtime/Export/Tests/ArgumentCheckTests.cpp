@@ -282,6 +282,10 @@ TEST_F(ArgumentChecks, NonFiniteColoursAndBoundsAreRefused)
         {"SpriteRenderer.color inf red", finite("SpriteRenderer.color")},
         {"Mesh.bounds NaN centre", finite("Mesh.bounds")},
         {"SkinnedMeshRenderer.localBounds inf extents", finite("SkinnedMeshRenderer.localBounds")},
+        {"Mesh.bindposes one NaN element",
+         kArgument + "Mesh.bindposes: every element must be finite (not NaN or infinite) | kept"},
+        {"GL.modelview NaN", finite("GL.modelview")},
+        {"GL.MultMatrix -inf", finite("GL.MultMatrix")},
     };
     ExpectRows("NonFiniteDrawn", cases, std::size(cases), {material});
 }

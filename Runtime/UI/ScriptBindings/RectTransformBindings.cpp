@@ -49,8 +49,28 @@ TOVIX_RECT_VALUE(anchorMin, GetAnchorMin, SetAnchorMinRaw)
 TOVIX_RECT_VALUE(anchorMax, GetAnchorMax, SetAnchorMaxRaw)
 TOVIX_RECT_VALUE(anchoredPosition, GetAnchoredPosition, SetAnchoredPositionRaw)
 TOVIX_RECT_VALUE(sizeDelta, GetSizeDelta, SetSizeDeltaRaw)
-TOVIX_RECT_VALUE(pivot, GetPivot, SetPivotRaw)
 #undef TOVIX_RECT_VALUE
+
+// A pivot is a fraction of the rectangle's size, usually 0..1: far past that
+// the offset it gives overflows and the rectangle reads NaN.
+const float kMaxPivot = 1e6f;
+
+void RectTransform_CUSTOM_INTERNAL_get_pivot(RectArg self, Vector2f& value)
+{
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_get_pivot");
+    value = GetRefOrRaise(self).GetPivot();
+}
+
+void RectTransform_CUSTOM_INTERNAL_set_pivot(RectArg self, const Vector2f& value)
+{
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_pivot");
+    UI::RectTransform& rect = GetRefOrRaise(self);
+    RequireFiniteWithin("RectTransform.pivot", value, kMaxPivot);
+    if (UI::CompareApproximately(rect.GetPivot(), value))
+        return;
+    rect.SetPivotRaw(value);
+    rect.DirtyRect();
+}
 
 MonoObject* RectTransform_Get_Custom_PropDrivenByObject(RectArg self)
 {

@@ -515,6 +515,13 @@ namespace BindingTests
             return b;
         }
 
+        static Matrix4x4 Identity()
+        {
+            Matrix4x4 m = new Matrix4x4();
+            m.m00 = m.m11 = m.m22 = m.m33 = 1;
+            return m;
+        }
+
         static string NonFiniteDrawnOn(GameObject go, string row, Material material)
         {
             switch (row)
@@ -542,6 +549,33 @@ namespace BindingTests
             {
                 SkinnedMeshRenderer skinned = go.AddComponent<SkinnedMeshRenderer>();
                 return Row(() => skinned.localBounds, () => skinned.localBounds = BoundsOf(V3(0, 0, 0), V3(Inf, 1, 1)));
+            }
+            case "Mesh.bindposes one NaN element":
+            {
+                Mesh mesh = new Mesh();
+                try
+                {
+                    Matrix4x4 pose = Identity();
+                    Matrix4x4 bad = Identity();
+                    bad.m13 = NaN;
+                    return Row(() => mesh.bindposes.Length, () => mesh.bindposes = new[] { pose, bad });
+                }
+                finally
+                {
+                    TovixEngine.Object.DestroyImmediate(mesh);
+                }
+            }
+            case "GL.modelview NaN":
+            {
+                Matrix4x4 m = Identity();
+                m.m03 = NaN;
+                return Row(() => GL.modelview, () => GL.modelview = m);
+            }
+            case "GL.MultMatrix -inf":
+            {
+                Matrix4x4 m = Identity();
+                m.m22 = -Inf;
+                return Row(() => GL.modelview, () => GL.MultMatrix(m));
             }
             }
             return "no row " + row;

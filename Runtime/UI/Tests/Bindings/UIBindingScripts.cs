@@ -163,6 +163,8 @@ namespace BindingTests
                 return KeptRow(() => rect.anchoredPosition, () => rect.anchoredPosition = NaNAt(0));
             case "RectTransform.sizeDelta inf y": return KeptRow(() => rect.sizeDelta, () => rect.sizeDelta = NaNAt(1));
             case "RectTransform.pivot NaN x": return KeptRow(() => rect.pivot, () => rect.pivot = NaNAt(0));
+            case "RectTransform.pivot MaxValue y":
+                return KeptRow(() => rect.pivot, () => rect.pivot = new Vector2 { x = 0.5f, y = float.MaxValue });
             case "Canvas.scaleFactor inf": return KeptRow(() => canvas.scaleFactor, () => canvas.scaleFactor = float.PositiveInfinity);
             case "Canvas.referencePixelsPerUnit NaN":
                 return KeptRow(() => canvas.referencePixelsPerUnit, () => canvas.referencePixelsPerUnit = float.NaN);

@@ -215,6 +215,8 @@ TEST_F(UIBindings, NonFiniteRectAndCanvasValuesAreRefused)
         {"RectTransform.anchoredPosition NaN x", finite("RectTransform.anchoredPosition")},
         {"RectTransform.sizeDelta inf y", finite("RectTransform.sizeDelta")},
         {"RectTransform.pivot NaN x", finite("RectTransform.pivot")},
+        {"RectTransform.pivot MaxValue y",
+         "System.ArgumentOutOfRangeException: RectTransform.pivot: every component must lie within -1e+06..1e+06 | kept"},
         {"Canvas.scaleFactor inf", finite("Canvas.scaleFactor")},
         {"Canvas.referencePixelsPerUnit NaN", finite("Canvas.referencePixelsPerUnit")},
         {"Canvas.planeDistance NaN", finite("Canvas.planeDistance")},
