@@ -20,6 +20,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
@@ -164,15 +165,25 @@ void GL_CUSTOM_INTERNAL_get_modelview(Matrix4x4f& result)
     GetGfxDevice().GetMatrix(result.GetPtr());
 }
 
+// The device keeps a matrix that is not finite for every later draw, and its
+// inverse for lighting: refused, the old matrix kept.
+void RequireFiniteMatrix(const char* member, const Matrix4x4f& matrix)
+{
+    if (!AllFinite(matrix.GetPtr(), 16))
+        Scripting::RaiseArgumentException("%s: the value must be finite (not NaN or infinite)", member);
+}
+
 void GL_CUSTOM_INTERNAL_set_modelview(const Matrix4x4f& matrix)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_modelview");
+    RequireFiniteMatrix("GL.modelview", matrix);
     GetGfxDevice().SetViewMatrix(matrix.GetPtr());
 }
 
 void GL_CUSTOM_INTERNAL_CALL_MultMatrix(const Matrix4x4f& matrix)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_MultMatrix");
+    RequireFiniteMatrix("GL.MultMatrix", matrix);
     GetGfxDevice().SetWorldMatrix(matrix.GetPtr());
 }
 

@@ -22,6 +22,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Shaders/Assets/Material.h"
 
@@ -94,6 +95,7 @@ void GUIText_CUSTOM_Internal_GetPixelOffset(GUITextArg self, Vector2f& output)
 void GUIText_CUSTOM_INTERNAL_CALL_Internal_SetPixelOffset(GUITextArg self, const Vector2f& offset)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_SetPixelOffset");
+    RequireFinite("GUIText.pixelOffset", offset);
     GetRefOrRaise(self).SetPixelOffset(offset);
 }
 
@@ -124,12 +126,28 @@ void GUIText_Set_Custom_PropFont(GUITextArg self, ReadOnlyScriptingObjectOfType<
 
 TOVIX_GUITEXT_PROPERTY(Alignment, alignment, int, GetAlignment, SetAlignment)
 TOVIX_GUITEXT_PROPERTY(Anchor, anchor, int, GetAnchor, SetAnchor)
-TOVIX_GUITEXT_PROPERTY(LineSpacing, lineSpacing, float, GetLineSpacing, SetLineSpacing)
-TOVIX_GUITEXT_PROPERTY(TabSize, tabSize, float, GetTabSize, SetTabSize)
 TOVIX_GUITEXT_PROPERTY(FontSize, fontSize, int, GetFontSize, SetFontSize)
 TOVIX_GUITEXT_PROPERTY(FontStyle, fontStyle, int, GetFontStyle, SetFontStyle)
 TOVIX_GUITEXT_PROPERTY(RichText, richText, ScriptingBool, GetRichText, SetRichText)
 #undef TOVIX_GUITEXT_PROPERTY
+
+// Spacings lay out every line after the first: a NaN would spread to all of them.
+#define TOVIX_GUITEXT_FINITE_PROPERTY(Name, name, Getter, Setter)           \
+    float GUIText_Get_Custom_Prop##Name(GUITextArg self)                     \
+    {                                                                        \
+        TOVIX_BINDING_MAIN_THREAD("get_" #name);                             \
+        return GetRefOrRaise(self).Getter();                                 \
+    }                                                                        \
+    void GUIText_Set_Custom_Prop##Name(GUITextArg self, float value)         \
+    {                                                                        \
+        TOVIX_BINDING_MAIN_THREAD("set_" #name);                             \
+        GUIText& text = GetRefOrRaise(self);                                 \
+        RequireFinite("GUIText." #name, value);                              \
+        text.Setter(value);                                                  \
+    }
+TOVIX_GUITEXT_FINITE_PROPERTY(LineSpacing, lineSpacing, GetLineSpacing, SetLineSpacing)
+TOVIX_GUITEXT_FINITE_PROPERTY(TabSize, tabSize, GetTabSize, SetTabSize)
+#undef TOVIX_GUITEXT_FINITE_PROPERTY
 
 void GUIText_CUSTOM_INTERNAL_get_color(GUITextArg self, ColorRGBAf& value)
 {
@@ -154,7 +172,9 @@ void GUITexture_CUSTOM_INTERNAL_get_color(GUITextureArg self, ColorRGBAf& value)
 void GUITexture_CUSTOM_INTERNAL_set_color(GUITextureArg self, const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_color");
-    GetRefOrRaise(self).SetColor(value);
+    GUITexture& texture = GetRefOrRaise(self);
+    RequireFinite("GUITexture.color", Vector4f(value.r, value.g, value.b, value.a));
+    texture.SetColor(value);
 }
 
 MonoObject* GUITexture_Get_Custom_PropTexture(GUITextureArg self)
@@ -178,7 +198,9 @@ void GUITexture_CUSTOM_INTERNAL_get_pixelInset(GUITextureArg self, Rectf& value)
 void GUITexture_CUSTOM_INTERNAL_set_pixelInset(GUITextureArg self, const Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_pixelInset");
-    GetRefOrRaise(self).SetPixelInset(value);
+    GUITexture& texture = GetRefOrRaise(self);
+    RequireFinite("GUITexture.pixelInset", Vector4f(value.x, value.y, value.width, value.height));
+    texture.SetPixelInset(value);
 }
 
 // A new RectOffset that owns a new record of the four borders. The record

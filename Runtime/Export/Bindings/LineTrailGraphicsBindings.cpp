@@ -19,7 +19,8 @@ const int kMaxLinePositions = 1 << 20;
 typedef ReadOnlyScriptingObjectOfType<TrailRenderer> TrailArg;
 typedef ReadOnlyScriptingObjectOfType<LineRenderer> LineArg;
 
-// Widths reach the trail's bounds: refused when not finite, as the line's are.
+// Widths reach the trail's bounds, the time its points' ages: refused when
+// not finite, as the line's widths are.
 float FiniteWidth(const char* member, float width)
 {
     RequireFinite(member, width);
@@ -41,7 +42,8 @@ float FiniteWidth(const char* member, float width)
 #define TOVIX_AS_BOOL(value) ((value) != 0)
 #define TOVIX_START_WIDTH(value) FiniteWidth("TrailRenderer.startWidth", value)
 #define TOVIX_END_WIDTH(value) FiniteWidth("TrailRenderer.endWidth", value)
-TOVIX_TRAIL_PROPERTY(time, float, GetTime, SetTime, TOVIX_AS_IS)
+#define TOVIX_TIME(value) FiniteWidth("TrailRenderer.time", value)
+TOVIX_TRAIL_PROPERTY(time, float, GetTime, SetTime, TOVIX_TIME)
 TOVIX_TRAIL_PROPERTY(startWidth, float, GetStartWidth, SetStartWidth, TOVIX_START_WIDTH)
 TOVIX_TRAIL_PROPERTY(endWidth, float, GetEndWidth, SetEndWidth, TOVIX_END_WIDTH)
 TOVIX_TRAIL_PROPERTY(autodestruct, ScriptingBool, GetAutodestruct, SetAutodestruct, TOVIX_AS_BOOL)
@@ -50,6 +52,7 @@ TOVIX_TRAIL_PROPERTY(autodestruct, ScriptingBool, GetAutodestruct, SetAutodestru
 #undef TOVIX_AS_BOOL
 #undef TOVIX_START_WIDTH
 #undef TOVIX_END_WIDTH
+#undef TOVIX_TIME
 
 void LineRenderer_CUSTOM_INTERNAL_CALL_SetWidth(LineArg self, float start, float end)
 {

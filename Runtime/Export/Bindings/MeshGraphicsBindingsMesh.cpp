@@ -280,7 +280,11 @@ void Mesh_CUSTOM_INTERNAL_get_bounds(MeshArg self, AABB& value)
 void Mesh_CUSTOM_INTERNAL_set_bounds(MeshArg self, const AABB& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_bounds");
-    GetRefOrRaise(self).SetBounds(value);
+    Mesh& mesh = GetRefOrRaise(self);
+    // Culling tests every camera against these: a NaN box is never visible or always.
+    RequireFinite("Mesh.bounds", value.GetCenter());
+    RequireFinite("Mesh.bounds", value.GetExtent());
+    mesh.SetBounds(value);
 }
 
 void Mesh_CUSTOM_RecalculateBounds(MeshArg self)
@@ -498,7 +502,13 @@ MonoArray* Mesh_Get_Custom_PropBindposes(MeshArg self)
 void Mesh_Set_Custom_PropBindposes(MeshArg self, MonoArray* poses)
 {
     TOVIX_BINDING_MAIN_THREAD("set_bindposes");
-    GetRefOrRaise(self).SetBindposes(MeshArrayData<Matrix4x4f>(poses), MeshArrayLength(poses));
+    Mesh& mesh = GetRefOrRaise(self);
+    const Matrix4x4f* data = MeshArrayData<Matrix4x4f>(poses);
+    const size_t count = size_t(MeshArrayLength(poses));
+    // Every skinned vertex goes through these: one NaN element and the skin vanishes.
+    if (data != nullptr && !AllFinite(data->GetPtr(), count * 16))
+        Scripting::RaiseArgumentException("Mesh.bindposes: every element must be finite (not NaN or infinite)");
+    mesh.SetBindposes(data, MeshArrayLength(poses));
 }
 
 // ---- Device upload

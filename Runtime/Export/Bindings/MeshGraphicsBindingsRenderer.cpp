@@ -495,7 +495,10 @@ void SkinnedMeshRenderer_CUSTOM_INTERNAL_get_localBounds(SkinnedArg self, AABB& 
 void SkinnedMeshRenderer_CUSTOM_INTERNAL_set_localBounds(SkinnedArg self, const AABB& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_localBounds");
-    GetRefOrRaise(self).SetLocalAABB(value);
+    SkinnedMeshRenderer& renderer = GetRefOrRaise(self);
+    RequireFinite("SkinnedMeshRenderer.localBounds", value.GetCenter());
+    RequireFinite("SkinnedMeshRenderer.localBounds", value.GetExtent());
+    renderer.SetLocalAABB(value);
 }
 
 void SkinnedMeshRenderer_CUSTOM_BakeMesh(SkinnedArg self, MeshArg mesh)

@@ -251,7 +251,11 @@ void Material_Set_Custom_PropShader(MaterialArg self, ShaderArg shader)
 void Material_CUSTOM_INTERNAL_CALL_SetColor(MaterialArg self, int name, const ColorRGBAf& color)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetColor");
-    GetRefOrRaise(self).SetColor(RequirePropertyID("Material.SetColor", name), color);
+    auto& material = GetRefOrRaise(self);
+    const auto property = RequirePropertyID("Material.SetColor", name);
+    // A colour channel that is not finite blends to NaN in every pixel drawn with it.
+    RequireFinite("Material.SetColor", Vector4f(color.r, color.g, color.b, color.a));
+    material.SetColor(property, color);
 }
 
 void Material_CUSTOM_GetColor(MaterialArg self, int name, ColorRGBAf& value)

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -177,7 +178,9 @@ void SpriteRenderer_CUSTOM_INTERNAL_get_color(SpriteRendererArg self, ColorRGBAf
 void SpriteRenderer_CUSTOM_INTERNAL_set_color(SpriteRendererArg self, const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_color");
-    GetRefOrRaise(self).SetColor(value);
+    SpriteRenderer& renderer = GetRefOrRaise(self);
+    RequireFinite("SpriteRenderer.color", Vector4f(value.r, value.g, value.b, value.a));
+    renderer.SetColor(value);
 }
 
 #define TOVIX_SPRITES_ICALLS(X)                                                                               \

@@ -9,6 +9,7 @@
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 #include <string>
@@ -56,16 +57,31 @@ void TextMesh_Set_Custom_PropFont(TextMeshArg self, ReadOnlyScriptingObjectOfTyp
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                               \
         GetRefOrRaise(self).Setter(Stored(value));                             \
     }
+// Sizes and spacings scale every glyph's vertices: a NaN would spread to the mesh.
+#define TOVIX_TEXTMESH_FINITE_PROPERTY(Name, name, Getter, Setter)             \
+    float TextMesh_Get_Custom_Prop##Name(TextMeshArg self)                     \
+    {                                                                          \
+        TOVIX_BINDING_MAIN_THREAD("get_" #name);                               \
+        return GetRefOrRaise(self).Getter();                                   \
+    }                                                                          \
+    void TextMesh_Set_Custom_Prop##Name(TextMeshArg self, float value)         \
+    {                                                                          \
+        TOVIX_BINDING_MAIN_THREAD("set_" #name);                               \
+        TextMesh& mesh = GetRefOrRaise(self);                                  \
+        RequireFinite("TextMesh." #name, value);                               \
+        mesh.Setter(value);                                                    \
+    }
 
 TOVIX_TEXTMESH_PROPERTY(FontSize, fontSize, int, GetFontSize, SetFontSize, int)
 TOVIX_TEXTMESH_PROPERTY(FontStyle, fontStyle, int, GetFontStyle, SetFontStyle, int)
-TOVIX_TEXTMESH_PROPERTY(OffsetZ, offsetZ, float, GetOffsetZ, SetOffsetZ, float)
+TOVIX_TEXTMESH_FINITE_PROPERTY(OffsetZ, offsetZ, GetOffsetZ, SetOffsetZ)
 TOVIX_TEXTMESH_PROPERTY(Alignment, alignment, int, GetAlignment, SetAlignment, int16_t)
 TOVIX_TEXTMESH_PROPERTY(Anchor, anchor, int, GetAnchor, SetAnchor, int16_t)
-TOVIX_TEXTMESH_PROPERTY(CharacterSize, characterSize, float, GetCharacterSize, SetCharacterSize, float)
-TOVIX_TEXTMESH_PROPERTY(LineSpacing, lineSpacing, float, GetLineSpacing, SetLineSpacing, float)
-TOVIX_TEXTMESH_PROPERTY(TabSize, tabSize, float, GetTabSize, SetTabSize, float)
+TOVIX_TEXTMESH_FINITE_PROPERTY(CharacterSize, characterSize, GetCharacterSize, SetCharacterSize)
+TOVIX_TEXTMESH_FINITE_PROPERTY(LineSpacing, lineSpacing, GetLineSpacing, SetLineSpacing)
+TOVIX_TEXTMESH_FINITE_PROPERTY(TabSize, tabSize, GetTabSize, SetTabSize)
 #undef TOVIX_TEXTMESH_PROPERTY
+#undef TOVIX_TEXTMESH_FINITE_PROPERTY
 
 ScriptingBool TextMesh_Get_Custom_PropRichText(TextMeshArg self)
 {

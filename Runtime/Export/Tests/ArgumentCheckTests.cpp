@@ -312,3 +312,47 @@ TEST_F(ArgumentChecks, CameraValuesThatWouldBreakTheProjectionAreRefused)
     ExpectRows("CameraValues", cases, std::size(cases));
 }
 } // namespace
+
+namespace
+{
+// Values that a trail, a 3D text or a GUI element spreads to every point,
+// glyph or pixel it draws.
+TEST_F(ArgumentChecks, NonFiniteTextTrailAndGUIElementValuesAreRefused)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"TrailRenderer.time NaN", finite("TrailRenderer.time")},
+        {"TextMesh.characterSize NaN", finite("TextMesh.characterSize")},
+        {"TextMesh.lineSpacing inf", finite("TextMesh.lineSpacing")},
+        {"TextMesh.offsetZ NaN", finite("TextMesh.offsetZ")},
+        {"TextMesh.tabSize -inf", finite("TextMesh.tabSize")},
+        {"GUIText.lineSpacing NaN", finite("GUIText.lineSpacing")},
+        {"GUIText.tabSize inf", finite("GUIText.tabSize")},
+        {"GUIText.pixelOffset NaN y", finite("GUIText.pixelOffset")},
+        {"GUITexture.color NaN alpha", finite("GUITexture.color")},
+        {"GUITexture.pixelInset inf height", finite("GUITexture.pixelInset")},
+    };
+    ExpectRows("NonFiniteLayout", cases, std::size(cases));
+}
+
+// Colours blend into every pixel drawn with them, bounds decide culling: a
+// record with any field NaN or infinite is refused whole.
+TEST_F(ArgumentChecks, NonFiniteColoursAndBoundsAreRefused)
+{
+    MonoObject* material = CallProbe("MaterialFromText",
+                                     {ManagedString("Shader \"Test/Coloured\" { Properties { _Color (\"C\", Color) = (1,1,1,1) } "
+                                                    "SubShader { Pass { } } }")});
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"Material.color NaN green", finite("Material.SetColor")},
+        {"SpriteRenderer.color inf red", finite("SpriteRenderer.color")},
+        {"Mesh.bounds NaN centre", finite("Mesh.bounds")},
+        {"SkinnedMeshRenderer.localBounds inf extents", finite("SkinnedMeshRenderer.localBounds")},
+        {"Mesh.bindposes one NaN element",
+         kArgument + "Mesh.bindposes: every element must be finite (not NaN or infinite) | kept"},
+        {"GL.modelview NaN", finite("GL.modelview")},
+        {"GL.MultMatrix -inf", finite("GL.MultMatrix")},
+    };
+    ExpectRows("NonFiniteDrawn", cases, std::size(cases), {material});
+}
+} // namespace

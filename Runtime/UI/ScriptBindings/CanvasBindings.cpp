@@ -6,6 +6,7 @@
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/UI/ScriptBindings/UIBindings.h"
 #include "Runtime/UI/Canvas.h"
@@ -31,19 +32,29 @@ typedef ReadOnlyScriptingObjectOfType<Camera> CameraArg;
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                       \
         GetRefOrRaise(self).setter(Native(value));                     \
     }
+// Scales and distances reach every child's layout and the sort: a NaN or an
+// infinity is refused and the old value kept.
+#define TOVIX_CANVAS_SET_FINITE(name, setter)                          \
+    void Canvas_Set_Custom_Prop_##name(CanvasArg self, float value)     \
+    {                                                                  \
+        TOVIX_BINDING_MAIN_THREAD("set_" #name);                       \
+        UI::Canvas& canvas = GetRefOrRaise(self);                      \
+        RequireFinite("Canvas." #name, value);                         \
+        canvas.setter(value);                                          \
+    }
 TOVIX_CANVAS_GET(renderMode, int, canvas.GetRenderMode())
 TOVIX_CANVAS_SET(renderMode, int, int, SetRenderMode)
 TOVIX_CANVAS_GET(isRootCanvas, ScriptingBool, canvas.IsRootCanvas())
 TOVIX_CANVAS_GET(scaleFactor, float, canvas.GetRootCanvas().GetScaleFactor())
-TOVIX_CANVAS_SET(scaleFactor, float, float, SetScaleFactor)
+TOVIX_CANVAS_SET_FINITE(scaleFactor, SetScaleFactor)
 TOVIX_CANVAS_GET(referencePixelsPerUnit, float, canvas.GetRootCanvas().GetReferencePixelsPerUnit())
-TOVIX_CANVAS_SET(referencePixelsPerUnit, float, float, SetReferencePixelsPerUnit)
+TOVIX_CANVAS_SET_FINITE(referencePixelsPerUnit, SetReferencePixelsPerUnit)
 TOVIX_CANVAS_GET(overridePixelPerfect, ScriptingBool, canvas.GetOverridePixelPerfect())
 TOVIX_CANVAS_SET(overridePixelPerfect, ScriptingBool, bool, SetOverridePixelPerfect)
 TOVIX_CANVAS_GET(pixelPerfect, ScriptingBool, canvas.GetPixelPerfect())
 TOVIX_CANVAS_SET(pixelPerfect, ScriptingBool, bool, SetPixelPerfect)
 TOVIX_CANVAS_GET(planeDistance, float, canvas.GetPlaneDistance())
-TOVIX_CANVAS_SET(planeDistance, float, float, SetPlaneDistance)
+TOVIX_CANVAS_SET_FINITE(planeDistance, SetPlaneDistance)
 TOVIX_CANVAS_GET(renderOrder, int, UI::GetCanvasManager() != nullptr ? UI::GetCanvasManager()->GetRenderOrder(&canvas) : 0)
 TOVIX_CANVAS_GET(overrideSorting, ScriptingBool, canvas.GetOverrideSorting())
 TOVIX_CANVAS_SET(overrideSorting, ScriptingBool, bool, SetOverrideSorting)
@@ -53,6 +64,7 @@ TOVIX_CANVAS_GET(sortingLayerID, int, canvas.GetSortingLayerID())
 TOVIX_CANVAS_SET(sortingLayerID, int, std::uint32_t, SetSortingLayerID)
 TOVIX_CANVAS_GET(cachedSortingLayerValue, int, canvas.GetCachedSortingLayerValue())
 #undef TOVIX_CANVAS_SET
+#undef TOVIX_CANVAS_SET_FINITE
 #undef TOVIX_CANVAS_GET
 
 MonoObject* Canvas_Get_Custom_PropWorldCamera(CanvasArg self)

@@ -5,6 +5,7 @@
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/UI/ScriptBindings/UIBindings.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/RectTransform.h"
@@ -26,7 +27,8 @@ void RectTransform_CUSTOM_INTERNAL_get_rect(RectArg self, Rectf& rect)
 }
 
 // Approximately equal values change nothing; others are stored and lay
-// the rectangle out again.
+// the rectangle out again. A NaN or an infinity is refused: it would spread
+// to the rectangle and every child laid out in it.
 #define TOVIX_RECT_VALUE(name, getter, rawSetter)                                       \
     void RectTransform_CUSTOM_INTERNAL_get_##name(RectArg self, Vector2f& value)        \
     {                                                                                   \
@@ -37,6 +39,7 @@ void RectTransform_CUSTOM_INTERNAL_get_rect(RectArg self, Rectf& rect)
     {                                                                                   \
         TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_" #name);                               \
         UI::RectTransform& rect = GetRefOrRaise(self);                                  \
+        RequireFinite("RectTransform." #name, value);                                   \
         if (UI::CompareApproximately(rect.getter(), value))                             \
             return;                                                                     \
         rect.rawSetter(value);                                                          \
@@ -46,8 +49,28 @@ TOVIX_RECT_VALUE(anchorMin, GetAnchorMin, SetAnchorMinRaw)
 TOVIX_RECT_VALUE(anchorMax, GetAnchorMax, SetAnchorMaxRaw)
 TOVIX_RECT_VALUE(anchoredPosition, GetAnchoredPosition, SetAnchoredPositionRaw)
 TOVIX_RECT_VALUE(sizeDelta, GetSizeDelta, SetSizeDeltaRaw)
-TOVIX_RECT_VALUE(pivot, GetPivot, SetPivotRaw)
 #undef TOVIX_RECT_VALUE
+
+// A pivot is a fraction of the rectangle's size, usually 0..1: far past that
+// the offset it gives overflows and the rectangle reads NaN.
+const float kMaxPivot = 1e6f;
+
+void RectTransform_CUSTOM_INTERNAL_get_pivot(RectArg self, Vector2f& value)
+{
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_get_pivot");
+    value = GetRefOrRaise(self).GetPivot();
+}
+
+void RectTransform_CUSTOM_INTERNAL_set_pivot(RectArg self, const Vector2f& value)
+{
+    TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_pivot");
+    UI::RectTransform& rect = GetRefOrRaise(self);
+    RequireFiniteWithin("RectTransform.pivot", value, kMaxPivot);
+    if (UI::CompareApproximately(rect.GetPivot(), value))
+        return;
+    rect.SetPivotRaw(value);
+    rect.DirtyRect();
+}
 
 MonoObject* RectTransform_Get_Custom_PropDrivenByObject(RectArg self)
 {

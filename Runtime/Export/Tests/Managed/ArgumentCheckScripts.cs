@@ -560,3 +560,172 @@ namespace BindingTests
         }
     }
 }
+
+namespace BindingTests
+{
+    public static partial class Probe
+    {
+        // ---- non-finite layout, text and trail values, each on an object of its own
+
+        public static string NonFiniteLayout(string row)
+        {
+            GameObject go = new GameObject("Layout");
+            try
+            {
+                return NonFiniteLayoutOn(go, row);
+            }
+            finally
+            {
+                TovixEngine.Object.DestroyImmediate(go);
+            }
+        }
+
+        static string NonFiniteLayoutOn(GameObject go, string row)
+        {
+            switch (row)
+            {
+            case "TrailRenderer.time NaN":
+            {
+                TrailRenderer trail = go.AddComponent<TrailRenderer>();
+                return Row(() => trail.time, () => trail.time = NaN);
+            }
+            case "TextMesh.characterSize NaN":
+            {
+                TextMesh text = go.AddComponent<TextMesh>();
+                return Row(() => text.characterSize, () => text.characterSize = NaN);
+            }
+            case "TextMesh.lineSpacing inf":
+            {
+                TextMesh text = go.AddComponent<TextMesh>();
+                return Row(() => text.lineSpacing, () => text.lineSpacing = Inf);
+            }
+            case "TextMesh.offsetZ NaN":
+            {
+                TextMesh text = go.AddComponent<TextMesh>();
+                return Row(() => text.offsetZ, () => text.offsetZ = NaN);
+            }
+            case "TextMesh.tabSize -inf":
+            {
+                TextMesh text = go.AddComponent<TextMesh>();
+                return Row(() => text.tabSize, () => text.tabSize = -Inf);
+            }
+            case "GUIText.lineSpacing NaN":
+            {
+                GUIText text = go.AddComponent<GUIText>();
+                return Row(() => text.lineSpacing, () => text.lineSpacing = NaN);
+            }
+            case "GUIText.tabSize inf":
+            {
+                GUIText text = go.AddComponent<GUIText>();
+                return Row(() => text.tabSize, () => text.tabSize = Inf);
+            }
+            case "GUIText.pixelOffset NaN y":
+            {
+                GUIText text = go.AddComponent<GUIText>();
+                return Row(() => text.pixelOffset, () => text.pixelOffset = V2(0, NaN));
+            }
+            case "GUITexture.color NaN alpha":
+            {
+                GUITexture texture = go.AddComponent<GUITexture>();
+                return Row(() => texture.color, () => texture.color = new Color { r = 1, g = 1, b = 1, a = NaN });
+            }
+            case "GUITexture.pixelInset inf height":
+            {
+                GUITexture texture = go.AddComponent<GUITexture>();
+                return Row(() => texture.pixelInset,
+                           () => texture.pixelInset = new Rect { m_XMin = 0, m_YMin = 0, m_Width = 10, m_Height = Inf });
+            }
+            }
+            return "no row " + row;
+        }
+
+        // ---- non-finite colours and bounds, each on an object of its own
+
+        public static string NonFiniteDrawn(string row, Material material)
+        {
+            GameObject go = new GameObject("Drawn");
+            try
+            {
+                return NonFiniteDrawnOn(go, row, material);
+            }
+            finally
+            {
+                TovixEngine.Object.DestroyImmediate(go);
+            }
+        }
+
+        static Bounds BoundsOf(Vector3 center, Vector3 extents)
+        {
+            Bounds b;
+            b.m_Center = center;
+            b.m_Extents = extents;
+            return b;
+        }
+
+        static Matrix4x4 Identity()
+        {
+            Matrix4x4 m = new Matrix4x4();
+            m.m00 = m.m11 = m.m22 = m.m33 = 1;
+            return m;
+        }
+
+        static string NonFiniteDrawnOn(GameObject go, string row, Material material)
+        {
+            switch (row)
+            {
+            case "Material.color NaN green":
+                return Row(() => material.color, () => material.color = new Color { r = 1, g = NaN, b = 1, a = 1 });
+            case "SpriteRenderer.color inf red":
+            {
+                SpriteRenderer sprite = go.AddComponent<SpriteRenderer>();
+                return Row(() => sprite.color, () => sprite.color = new Color { r = Inf, g = 1, b = 1, a = 1 });
+            }
+            case "Mesh.bounds NaN centre":
+            {
+                Mesh mesh = new Mesh();
+                try
+                {
+                    return Row(() => mesh.bounds, () => mesh.bounds = BoundsOf(V3(0, NaN, 0), V3(1, 1, 1)));
+                }
+                finally
+                {
+                    TovixEngine.Object.DestroyImmediate(mesh);
+                }
+            }
+            case "SkinnedMeshRenderer.localBounds inf extents":
+            {
+                SkinnedMeshRenderer skinned = go.AddComponent<SkinnedMeshRenderer>();
+                return Row(() => skinned.localBounds, () => skinned.localBounds = BoundsOf(V3(0, 0, 0), V3(Inf, 1, 1)));
+            }
+            case "Mesh.bindposes one NaN element":
+            {
+                Mesh mesh = new Mesh();
+                try
+                {
+                    Matrix4x4 pose = Identity();
+                    Matrix4x4 bad = Identity();
+                    bad.m13 = NaN;
+                    return Row(() => mesh.bindposes.Length, () => mesh.bindposes = new[] { pose, bad });
+                }
+                finally
+                {
+                    TovixEngine.Object.DestroyImmediate(mesh);
+                }
+            }
+            case "GL.modelview NaN":
+            {
+                Matrix4x4 m = Identity();
+                m.m03 = NaN;
+                return Row(() => GL.modelview, () => GL.modelview = m);
+            }
+            case "GL.MultMatrix -inf":
+            {
+                Matrix4x4 m = Identity();
+                m.m22 = -Inf;
+                return Row(() => GL.modelview, () => GL.MultMatrix(m));
+            }
+            }
+            return "no row " + row;
+        }
+    }
+}

@@ -134,3 +134,43 @@ namespace BindingTests
         public static int WillRenderCount() { return s_WillRender; }
     }
 }
+
+namespace BindingTests
+{
+    public static partial class Probe
+    {
+        // The outcome of a hostile write, then whether the value read before is still there.
+        static string KeptRow<T>(Func<T> read, Action write)
+        {
+            T before = read();
+            string outcome = ProbeOutcome.Of(write);
+            T after = read();
+            return outcome + (Equals(before, after) ? " | kept" : " | changed");
+        }
+
+        static Vector2 NaNAt(int index)
+        {
+            return index == 0 ? new Vector2 { x = float.NaN, y = 0 } : new Vector2 { x = 0, y = float.PositiveInfinity };
+        }
+
+        public static string NonFiniteLayoutValue(string row, RectTransform rect, Canvas canvas)
+        {
+            switch (row)
+            {
+            case "RectTransform.anchorMin NaN x": return KeptRow(() => rect.anchorMin, () => rect.anchorMin = NaNAt(0));
+            case "RectTransform.anchorMax inf y": return KeptRow(() => rect.anchorMax, () => rect.anchorMax = NaNAt(1));
+            case "RectTransform.anchoredPosition NaN x":
+                return KeptRow(() => rect.anchoredPosition, () => rect.anchoredPosition = NaNAt(0));
+            case "RectTransform.sizeDelta inf y": return KeptRow(() => rect.sizeDelta, () => rect.sizeDelta = NaNAt(1));
+            case "RectTransform.pivot NaN x": return KeptRow(() => rect.pivot, () => rect.pivot = NaNAt(0));
+            case "RectTransform.pivot MaxValue y":
+                return KeptRow(() => rect.pivot, () => rect.pivot = new Vector2 { x = 0.5f, y = float.MaxValue });
+            case "Canvas.scaleFactor inf": return KeptRow(() => canvas.scaleFactor, () => canvas.scaleFactor = float.PositiveInfinity);
+            case "Canvas.referencePixelsPerUnit NaN":
+                return KeptRow(() => canvas.referencePixelsPerUnit, () => canvas.referencePixelsPerUnit = float.NaN);
+            case "Canvas.planeDistance NaN": return KeptRow(() => canvas.planeDistance, () => canvas.planeDistance = float.NaN);
+            }
+            return "no row " + row;
+        }
+    }
+}

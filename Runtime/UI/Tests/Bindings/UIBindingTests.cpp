@@ -13,6 +13,7 @@
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Assets/Material.h"
@@ -192,4 +193,37 @@ TEST_F(UIBindings, ScriptsHearThatCanvasesAreAboutToRender)
     EXPECT_EQ(1, CallProbeValue<int>("WillRenderCount", {})) << "the frame's slot calls the script event";
     gPlayerLoopCallbacks.WillRenderCanvases();
     EXPECT_EQ(2, CallProbeValue<int>("WillRenderCount", {})) << "and again on the next frame";
+}
+
+// A NaN or an infinity in a rectangle's values or a canvas's scales would
+// spread to every child laid out or sorted under it: refused, the old value kept.
+TEST_F(UIBindings, NonFiniteRectAndCanvasValuesAreRefused)
+{
+    Tovix::GameObject& go = Rect("refusing");
+    UI::Canvas& canvas = Add<UI::Canvas>(go);
+    UI::RectTransform& rect = static_cast<UI::RectTransform&>(Rect("refused rect", &go).GetTransform());
+    auto finite = [](const char* member) {
+        return std::string("System.ArgumentException: ") + member + ": the value must be finite (not NaN or infinite) | kept";
+    };
+    const struct
+    {
+        const char* row;
+        std::string expected;
+    } cases[] = {
+        {"RectTransform.anchorMin NaN x", finite("RectTransform.anchorMin")},
+        {"RectTransform.anchorMax inf y", finite("RectTransform.anchorMax")},
+        {"RectTransform.anchoredPosition NaN x", finite("RectTransform.anchoredPosition")},
+        {"RectTransform.sizeDelta inf y", finite("RectTransform.sizeDelta")},
+        {"RectTransform.pivot NaN x", finite("RectTransform.pivot")},
+        {"RectTransform.pivot MaxValue y",
+         "System.ArgumentOutOfRangeException: RectTransform.pivot: every component must lie within -1e+06..1e+06 | kept"},
+        {"Canvas.scaleFactor inf", finite("Canvas.scaleFactor")},
+        {"Canvas.referencePixelsPerUnit NaN", finite("Canvas.referencePixelsPerUnit")},
+        {"Canvas.planeDistance NaN", finite("Canvas.planeDistance")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, CallProbeText("NonFiniteLayoutValue", {ManagedString(c.row), WrapperOf(&rect), WrapperOf(&canvas)}))
+            << c.row;
+    const Rectf laidOut = rect.GetRect();
+    EXPECT_TRUE(IsFinite(Vector4f(laidOut.x, laidOut.y, laidOut.width, laidOut.height)));
 }
