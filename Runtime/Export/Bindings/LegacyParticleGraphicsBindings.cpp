@@ -287,6 +287,11 @@ void ParticleAnimator_Set_Custom_PropColorAnimation(AnimatorArg self, MonoArray*
 
 // ---- ParticleRenderer
 
+// Scales and sizes go into every billboard's corners: a NaN or infinity is
+// refused, the old value kept.
+inline void CheckRendererValue(const char* member, float value) { RequireFinite(member, value); }
+inline void CheckRendererValue(const char*, int) {}
+
 #define TOVIX_RENDERER_VALUE(Name, name, Type, Getter, Setter)                   \
     Type ParticleRenderer_Get_Custom_Prop##Name(RendererArg self)                \
     {                                                                            \
@@ -296,6 +301,7 @@ void ParticleAnimator_Set_Custom_PropColorAnimation(AnimatorArg self, MonoArray*
     void ParticleRenderer_Set_Custom_Prop##Name(RendererArg self, Type value)    \
     {                                                                            \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                                 \
+        CheckRendererValue("ParticleRenderer." #name, value);                    \
         GetRefOrRaise(self).Setter(value);                                       \
     }
 

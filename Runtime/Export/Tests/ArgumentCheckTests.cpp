@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/Tests/PhysicsManagerForTests.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -244,5 +245,33 @@ TEST_F(ArgumentChecks, StructResultsThroughReflectionMatchCompiledCalls)
                                      {ManagedString("Shader \"Test/Tinted\" { Properties { _Color (\"C\", Color) = (1,1,1,1) } "
                                                     "SubShader { Pass { } } }")});
     EXPECT_EQ("same", CallProbeText("ReflectedStructResults", {material}));
+}
+
+TEST_F(ArgumentChecks, NonFiniteTintsVolumesAndBillboardScalesAreRefused)
+{
+    const bool madeGUIState = GetGUIStatePtr() == nullptr;
+    if (madeGUIState)
+        InitGUIState();
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"GUI.color NaN red", finite("GUI.color")},
+        {"GUI.backgroundColor inf alpha", finite("GUI.backgroundColor")},
+        {"GUI.contentColor -inf blue", finite("GUI.contentColor")},
+        {"AudioListener.volume NaN", finite("AudioListener.volume")},
+        {"AudioSource.minDistance inf", finite("AudioSource.minDistance")},
+        {"AudioSource.maxDistance inf", finite("AudioSource.maxDistance")},
+        {"ParticleRenderer.lengthScale NaN", finite("ParticleRenderer.lengthScale")},
+        {"ParticleRenderer.velocityScale inf", finite("ParticleRenderer.velocityScale")},
+        {"ParticleRenderer.cameraVelocityScale NaN", finite("ParticleRenderer.cameraVelocityScale")},
+        {"ParticleRenderer.maxParticleSize NaN", finite("ParticleRenderer.maxParticleSize")},
+        {"ParticleRenderer.uvAnimationCycles NaN", finite("ParticleRenderer.uvAnimationCycles")},
+        {"ParticleSystemRenderer.lengthScale -inf", finite("ParticleSystemRenderer.lengthScale")},
+        {"ParticleSystemRenderer.velocityScale NaN", finite("ParticleSystemRenderer.velocityScale")},
+        {"ParticleSystemRenderer.cameraVelocityScale NaN", finite("ParticleSystemRenderer.cameraVelocityScale")},
+        {"ParticleSystemRenderer.maxParticleSize inf", finite("ParticleSystemRenderer.maxParticleSize")},
+    };
+    ExpectRows("TintsAndScales", cases, std::size(cases));
+    if (madeGUIState)
+        CleanupGUIState();
 }
 } // namespace

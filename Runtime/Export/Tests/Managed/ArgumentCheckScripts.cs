@@ -413,3 +413,65 @@ namespace BindingTests
         }
     }
 }
+
+namespace BindingTests
+{
+    // Tints, volumes, distances, rates and billboard scales: one NaN or
+    // infinity reaches everything drawn or mixed after it.
+    public static partial class Probe
+    {
+        static Color Tint(float r, float g, float b, float a)
+        {
+            Color c;
+            c.r = r;
+            c.g = g;
+            c.b = b;
+            c.a = a;
+            return c;
+        }
+
+        public static string TintsAndScales(string row)
+        {
+            GameObject go = new GameObject("TintsAndScales");
+            try
+            {
+                AudioSource source = go.AddComponent<AudioSource>();
+                ParticleRenderer legacy = go.AddComponent<ParticleRenderer>();
+                GameObject other = new GameObject("SystemRenderer");
+                go.transform.parent = other.transform;
+                ParticleSystemRenderer system = other.AddComponent<ParticleSystemRenderer>();
+                float neg = float.NegativeInfinity;
+                switch (row)
+                {
+                case "GUI.color NaN red": return Row(() => GUI.color, () => GUI.color = Tint(NaN, 1, 1, 1));
+                case "GUI.backgroundColor inf alpha": return Row(() => GUI.backgroundColor, () => GUI.backgroundColor = Tint(1, 1, 1, Inf));
+                case "GUI.contentColor -inf blue": return Row(() => GUI.contentColor, () => GUI.contentColor = Tint(1, 1, neg, 1));
+                case "AudioListener.volume NaN": return Row(() => AudioListener.volume, () => AudioListener.volume = NaN);
+                case "AudioSource.minDistance inf": return Row(() => source.minDistance, () => source.minDistance = Inf);
+                case "AudioSource.maxDistance inf": return Row(() => source.maxDistance, () => source.maxDistance = Inf);
+                case "ParticleRenderer.lengthScale NaN": return Row(() => legacy.lengthScale, () => legacy.lengthScale = NaN);
+                case "ParticleRenderer.velocityScale inf": return Row(() => legacy.velocityScale, () => legacy.velocityScale = Inf);
+                case "ParticleRenderer.cameraVelocityScale NaN":
+                    return Row(() => legacy.cameraVelocityScale, () => legacy.cameraVelocityScale = NaN);
+                case "ParticleRenderer.maxParticleSize NaN": return Row(() => legacy.maxParticleSize, () => legacy.maxParticleSize = NaN);
+                case "ParticleRenderer.uvAnimationCycles NaN":
+                    return Row(() => legacy.uvAnimationCycles, () => legacy.uvAnimationCycles = NaN);
+                case "ParticleSystemRenderer.lengthScale -inf": return Row(() => system.lengthScale, () => system.lengthScale = neg);
+                case "ParticleSystemRenderer.velocityScale NaN": return Row(() => system.velocityScale, () => system.velocityScale = NaN);
+                case "ParticleSystemRenderer.cameraVelocityScale NaN":
+                    return Row(() => system.cameraVelocityScale, () => system.cameraVelocityScale = NaN);
+                case "ParticleSystemRenderer.maxParticleSize inf":
+                    return Row(() => system.maxParticleSize, () => system.maxParticleSize = Inf);
+                }
+                return "no row " + row;
+            }
+            finally
+            {
+                GameObject root = go.transform.parent != null ? go.transform.parent.gameObject : null;
+                TovixEngine.Object.DestroyImmediate(go);
+                if (root != null)
+                    TovixEngine.Object.DestroyImmediate(root);
+            }
+        }
+    }
+}
