@@ -274,4 +274,20 @@ TEST_F(ArgumentChecks, NonFiniteTintsVolumesAndBillboardScalesAreRefused)
     if (madeGUIState)
         CleanupGUIState();
 }
+
+TEST_F(ArgumentChecks, NonFiniteStyleEventAndDeviceValuesAreRefused)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"GUIStyle.fixedWidth NaN", finite("GUIStyle.fixedWidth")},
+        {"GUIStyle.fixedHeight inf", finite("GUIStyle.fixedHeight")},
+        {"GUIStyle.contentOffset NaN y", finite("GUIStyle.contentOffset")},
+        {"GUIStyleState.textColor inf green", finite("GUIStyleState.textColor")},
+        {"Event.mousePosition inf x", finite("Event.mousePosition")},
+        {"Event.delta NaN y", finite("Event.delta")},
+        {"Event.pressure NaN", finite("Event.pressure")},
+        {"WebCamTexture.requestedFPS NaN", finite("WebCamTexture.requestedFPS")},
+    };
+    ExpectRows("StylesAndEvents", cases, std::size(cases));
+}
 } // namespace

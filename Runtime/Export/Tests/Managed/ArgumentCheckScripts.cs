@@ -475,3 +475,34 @@ namespace BindingTests
         }
     }
 }
+
+namespace BindingTests
+{
+    // Records the GUI draws and hit-tests with, and what goes to input and
+    // capture devices: a NaN or infinity is refused before it is stored.
+    public static partial class Probe
+    {
+        public static string StylesAndEvents(string row)
+        {
+            GUIStyle style = new GUIStyle();
+            Event e = new Event();
+            switch (row)
+            {
+            case "GUIStyle.fixedWidth NaN": return Row(() => style.fixedWidth, () => style.fixedWidth = NaN);
+            case "GUIStyle.fixedHeight inf": return Row(() => style.fixedHeight, () => style.fixedHeight = Inf);
+            case "GUIStyle.contentOffset NaN y": return Row(() => style.contentOffset, () => style.contentOffset = V2(0, NaN));
+            case "GUIStyleState.textColor inf green":
+                return Row(() => style.normal.textColor, () => style.normal.textColor = Tint(1, Inf, 1, 1));
+            case "Event.mousePosition inf x": return Row(() => e.mousePosition, () => e.mousePosition = V2(Inf, 3));
+            case "Event.delta NaN y": return Row(() => e.delta, () => e.delta = V2(1, NaN));
+            case "Event.pressure NaN": return Row(() => e.pressure, () => e.pressure = NaN);
+            case "WebCamTexture.requestedFPS NaN":
+            {
+                WebCamTexture camera = new WebCamTexture();
+                return Row(() => camera.requestedFPS, () => camera.requestedFPS = NaN);
+            }
+            }
+            return "no row " + row;
+        }
+    }
+}
