@@ -275,6 +275,8 @@ void Animator_CUSTOM_INTERNAL_get_rootPosition(AnimatorArg self, Vector3f& value
 void Animator_CUSTOM_INTERNAL_set_rootPosition(AnimatorArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_rootPosition");
+    // Root motion moves the transform from here.
+    RequireFinite("Animator.rootPosition", value);
     GetRefOrRaise(self).SetAvatarPosition(value);
 }
 
@@ -287,6 +289,8 @@ void Animator_CUSTOM_INTERNAL_get_rootRotation(AnimatorArg self, Quaternionf& va
 void Animator_CUSTOM_INTERNAL_set_rootRotation(AnimatorArg self, const Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_rootRotation");
+    // Normalised on use: a zero-length quaternion would become NaN.
+    RequireRotation("Animator.rootRotation", value);
     GetRefOrRaise(self).SetAvatarRotation(value);
 }
 

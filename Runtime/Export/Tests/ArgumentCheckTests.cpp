@@ -290,4 +290,18 @@ TEST_F(ArgumentChecks, NonFiniteStyleEventAndDeviceValuesAreRefused)
     };
     ExpectRows("StylesAndEvents", cases, std::size(cases));
 }
+
+TEST_F(ArgumentChecks, NonFiniteAnimationTimesBoundsAndRootPosesAreRefused)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"AnimationEvent.time NaN", finite("AnimationEvent.time")},
+        {"AnimationEvent.floatParameter inf", finite("AnimationEvent.floatParameter")},
+        {"AnimationClip.localBounds NaN extent", finite("AnimationClip.localBounds")},
+        {"AnimationClip.localBounds inf center", finite("AnimationClip.localBounds")},
+        {"Animator.rootPosition NaN", finite("Animator.rootPosition")},
+        {"Animator.rootRotation tiny", kArgument + "Animator.rootRotation" + kNoRotation},
+    };
+    ExpectRows("AnimationRecords", cases, std::size(cases));
+}
 } // namespace

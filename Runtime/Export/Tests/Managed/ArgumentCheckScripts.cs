@@ -506,3 +506,47 @@ namespace BindingTests
         }
     }
 }
+
+namespace BindingTests
+{
+    // Animation records: event times and arguments, a clip's culling box,
+    // an animator's root pose.
+    public static partial class Probe
+    {
+        static Bounds Box(Vector3 center, Vector3 extents)
+        {
+            Bounds b;
+            b.m_Center = center;
+            b.m_Extents = extents;
+            return b;
+        }
+
+        public static string AnimationRecords(string row)
+        {
+            AnimationEvent e = new AnimationEvent();
+            AnimationClip clip = new AnimationClip();
+            GameObject go = new GameObject("Animated");
+            try
+            {
+                Animator animator = go.AddComponent<Animator>();
+                switch (row)
+                {
+                case "AnimationEvent.time NaN": return Row(() => e.time, () => e.time = NaN);
+                case "AnimationEvent.floatParameter inf": return Row(() => e.floatParameter, () => e.floatParameter = Inf);
+                case "AnimationClip.localBounds NaN extent":
+                    return Row(() => clip.localBounds.m_Extents.z, () => clip.localBounds = Box(V3(0, 0, 0), V3(1, 1, NaN)));
+                case "AnimationClip.localBounds inf center":
+                    return Row(() => clip.localBounds.m_Center.x, () => clip.localBounds = Box(V3(Inf, 0, 0), V3(1, 1, 1)));
+                case "Animator.rootPosition NaN": return Row(() => animator.rootPosition, () => animator.rootPosition = V3(0, NaN, 0));
+                case "Animator.rootRotation tiny": return Row(() => animator.rootRotation, () => animator.rootRotation = Q(0, 0, 0, 1e-30f));
+                }
+                return "no row " + row;
+            }
+            finally
+            {
+                TovixEngine.Object.DestroyImmediate(go);
+                TovixEngine.Object.DestroyImmediate(clip);
+            }
+        }
+    }
+}
