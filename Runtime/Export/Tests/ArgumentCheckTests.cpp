@@ -286,6 +286,9 @@ TEST_F(ArgumentChecks, NonFiniteStyleEventAndDeviceValuesAreRefused)
         {"Event.mousePosition inf x", finite("Event.mousePosition")},
         {"Event.delta NaN y", finite("Event.delta")},
         {"Event.pressure NaN", finite("Event.pressure")},
+        {"GUISettings.cursorColor NaN alpha", finite("GUISettings.cursorColor")},
+        {"GUISettings.selectionColor inf red", finite("GUISettings.selectionColor")},
+        {"GUISettings.cursorFlashSpeed inf", finite("GUISettings.cursorFlashSpeed")},
         {"WebCamTexture.requestedFPS NaN", finite("WebCamTexture.requestedFPS")},
     };
     ExpectRows("StylesAndEvents", cases, std::size(cases));

@@ -496,6 +496,22 @@ namespace BindingTests
             case "Event.mousePosition inf x": return Row(() => e.mousePosition, () => e.mousePosition = V2(Inf, 3));
             case "Event.delta NaN y": return Row(() => e.delta, () => e.delta = V2(1, NaN));
             case "Event.pressure NaN": return Row(() => e.pressure, () => e.pressure = NaN);
+            case "GUISettings.cursorColor NaN alpha":
+            {
+                GUISettings settings = new GUISettings();
+                return Row(() => settings.cursorColor, () => settings.cursorColor = Tint(1, 1, 1, NaN));
+            }
+            case "GUISettings.selectionColor inf red":
+            {
+                GUISettings settings = new GUISettings();
+                return Row(() => settings.selectionColor, () => settings.selectionColor = Tint(Inf, 1, 1, 1));
+            }
+            case "GUISettings.cursorFlashSpeed inf":
+            {
+                GUISettings settings = new GUISettings();
+                settings.cursorFlashSpeed = 2;
+                return Row(() => settings.cursorFlashSpeed, () => settings.cursorFlashSpeed = Inf);
+            }
             case "WebCamTexture.requestedFPS NaN":
             {
                 WebCamTexture camera = new WebCamTexture();
