@@ -265,6 +265,7 @@ TEST_F(ArgumentChecks, NonFiniteTintsVolumesAndBillboardScalesAreRefused)
         {"ParticleRenderer.cameraVelocityScale NaN", finite("ParticleRenderer.cameraVelocityScale")},
         {"ParticleRenderer.maxParticleSize NaN", finite("ParticleRenderer.maxParticleSize")},
         {"ParticleRenderer.uvAnimationCycles NaN", finite("ParticleRenderer.uvAnimationCycles")},
+        {"ParticleRenderer.uvTiles NaN height in the second", finite("ParticleRenderer.uvTiles")},
         {"ParticleSystemRenderer.lengthScale -inf", finite("ParticleSystemRenderer.lengthScale")},
         {"ParticleSystemRenderer.velocityScale NaN", finite("ParticleSystemRenderer.velocityScale")},
         {"ParticleSystemRenderer.cameraVelocityScale NaN", finite("ParticleSystemRenderer.cameraVelocityScale")},

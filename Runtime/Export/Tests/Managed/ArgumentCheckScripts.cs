@@ -456,6 +456,15 @@ namespace BindingTests
                 case "ParticleRenderer.maxParticleSize NaN": return Row(() => legacy.maxParticleSize, () => legacy.maxParticleSize = NaN);
                 case "ParticleRenderer.uvAnimationCycles NaN":
                     return Row(() => legacy.uvAnimationCycles, () => legacy.uvAnimationCycles = NaN);
+                case "ParticleRenderer.uvTiles NaN height in the second":
+                {
+                    Rect whole, broken;
+                    whole.m_XMin = whole.m_YMin = 0;
+                    whole.m_Width = whole.m_Height = 1;
+                    broken = whole;
+                    broken.m_Height = NaN;
+                    return Row(() => legacy.uvTiles.Length, () => legacy.uvTiles = new[] { whole, broken });
+                }
                 case "ParticleSystemRenderer.lengthScale -inf": return Row(() => system.lengthScale, () => system.lengthScale = neg);
                 case "ParticleSystemRenderer.velocityScale NaN": return Row(() => system.velocityScale, () => system.velocityScale = NaN);
                 case "ParticleSystemRenderer.cameraVelocityScale NaN":
