@@ -305,6 +305,7 @@ TEST_F(ArgumentChecks, NonFiniteAnimationTimesBoundsAndRootPosesAreRefused)
         {"AnimationClip.localBounds inf center", finite("AnimationClip.localBounds")},
         {"Animator.rootPosition NaN", finite("Animator.rootPosition")},
         {"Animator.rootRotation tiny", kArgument + "Animator.rootRotation" + kNoRotation},
+        {"Animator.rootRotation MaxValue x and w", "ok | changed 1 -> 0.7071068"},
     };
     ExpectRows("AnimationRecords", cases, std::size(cases));
 }

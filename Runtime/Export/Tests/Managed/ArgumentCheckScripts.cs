@@ -563,6 +563,8 @@ namespace BindingTests
                 case "AnimationClip.localBounds inf center":
                     return Row(() => clip.localBounds.m_Center.x, () => clip.localBounds = Box(V3(Inf, 0, 0), V3(1, 1, 1)));
                 case "Animator.rootPosition NaN": return Row(() => animator.rootPosition, () => animator.rootPosition = V3(0, NaN, 0));
+                case "Animator.rootRotation MaxValue x and w":
+                    return Row(() => animator.rootRotation.w, () => animator.rootRotation = Q(float.MaxValue, 0, 0, float.MaxValue));
                 case "Animator.rootRotation tiny": return Row(() => animator.rootRotation, () => animator.rootRotation = Q(0, 0, 0, 1e-30f));
                 }
                 return "no row " + row;
