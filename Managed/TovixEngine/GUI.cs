@@ -282,13 +282,29 @@ namespace TovixEngine
 
         public bool doubleClickSelectsWord { get { return m_DoubleClickSelectsWord; } set { m_DoubleClickSelectsWord = value; } }
         public bool tripleClickSelectsLine { get { return m_TripleClickSelectsLine; } set { m_TripleClickSelectsLine = value; } }
-        public Color cursorColor { get { return m_CursorColor; } set { m_CursorColor = value; } }
+        public Color cursorColor { get { return m_CursorColor; } set { RequireFinite("GUISettings.cursorColor", value); m_CursorColor = value; } }
         public float cursorFlashSpeed
         {
             get { return m_CursorFlashSpeed >= 0 ? m_CursorFlashSpeed : Internal_GetCursorFlashSpeed(); }
-            set { m_CursorFlashSpeed = value; }
+            set { RequireFinite("GUISettings.cursorFlashSpeed", value); m_CursorFlashSpeed = value; }
         }
-        public Color selectionColor { get { return m_SelectionColor; } set { m_SelectionColor = value; } }
+        public Color selectionColor { get { return m_SelectionColor; } set { RequireFinite("GUISettings.selectionColor", value); m_SelectionColor = value; } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetCursorFlashSpeed();
+
+        // The colours tint every caret and selection the skin draws and the
+        // speed times the caret's blink: NaN or infinity is refused as the
+        // native setters refuse it, and the old value kept.
+        static void RequireFinite(string member, float value)
+        {
+            if (float.IsNaN(value) || float.IsInfinity(value))
+                throw new System.ArgumentException(member + ": the value must be finite (not NaN or infinite)");
+        }
+        static void RequireFinite(string member, Color value)
+        {
+            RequireFinite(member, value.r);
+            RequireFinite(member, value.g);
+            RequireFinite(member, value.b);
+            RequireFinite(member, value.a);
+        }
     }
 }

@@ -185,6 +185,8 @@ float AnimationEvent_Get_Custom_PropFloatParameter(MonoObject* self)
 void AnimationEvent_Set_Custom_PropFloatParameter(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_floatParameter");
+    // Handed on to the receiving script's method when the event fires.
+    RequireFinite("AnimationEvent.floatParameter", value);
     WritableEventOrRaise(self).floatParameter = value;
 }
 
@@ -235,6 +237,9 @@ float AnimationEvent_Get_Custom_PropTime(MonoObject* self)
 void AnimationEvent_Set_Custom_PropTime(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_time");
+    // A NaN time compares false with every frame and the event never fires
+    // nor sorts among the clip's others.
+    RequireFinite("AnimationEvent.time", value);
     WritableEventOrRaise(self).time = value;
 }
 
@@ -366,6 +371,9 @@ void AnimationClip_CUSTOM_INTERNAL_get_localBounds(ClipArg self, AABB* value)
 void AnimationClip_CUSTOM_INTERNAL_set_localBounds(ClipArg self, const AABB* value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_localBounds");
+    // The clip's bounds become its renderers' culling box: centre and extent must be finite.
+    RequireFinite("AnimationClip.localBounds", value->m_Center);
+    RequireFinite("AnimationClip.localBounds", value->m_Extent);
     GetRefOrRaise(self).SetBounds(*value);
 }
 

@@ -20,6 +20,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/ScriptArgumentChecks.h"
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -275,6 +276,8 @@ void Animator_CUSTOM_INTERNAL_get_rootPosition(AnimatorArg self, Vector3f& value
 void Animator_CUSTOM_INTERNAL_set_rootPosition(AnimatorArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_rootPosition");
+    // Root motion moves the transform from here.
+    RequireFinite("Animator.rootPosition", value);
     GetRefOrRaise(self).SetAvatarPosition(value);
 }
 
@@ -287,7 +290,14 @@ void Animator_CUSTOM_INTERNAL_get_rootRotation(AnimatorArg self, Quaternionf& va
 void Animator_CUSTOM_INTERNAL_set_rootRotation(AnimatorArg self, const Quaternionf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_rootRotation");
-    GetRefOrRaise(self).SetAvatarRotation(value);
+    // Normalised on use: a zero-length quaternion would become NaN, and one
+    // with huge components overflows when squared in float; handed over
+    // already normalised (in double), the same rotation.
+    RequireRotation("Animator.rootRotation", value);
+    const double length = std::sqrt(double(value.x) * value.x + double(value.y) * value.y + double(value.z) * value.z +
+                                    double(value.w) * value.w);
+    const Quaternionf unit(float(value.x / length), float(value.y / length), float(value.z / length), float(value.w / length));
+    GetRefOrRaise(self).SetAvatarRotation(unit);
 }
 
 ScriptingBool Animator_Get_Custom_PropApplyRootMotion(AnimatorArg self)

@@ -241,6 +241,8 @@ float AudioListener_Get_Custom_PropVolume()
 void AudioListener_Set_Custom_PropVolume(float volume)
 {
     TOVIX_BINDING_MAIN_THREAD("set_volume");
+    // A NaN master volume would silence or poison every channel's mix.
+    RequireFinite("AudioListener.volume", volume);
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->SetVolume(volume);
 }
@@ -334,8 +336,23 @@ TOVIX_SOURCE_PROPERTY(DopplerLevel, dopplerLevel, float, float, GetDopplerLevel,
 TOVIX_SOURCE_PROPERTY(Spread, spread, float, float, GetSpread, SetSpread)
 TOVIX_SOURCE_PROPERTY(Priority, priority, int, int, GetPriority, SetPriority)
 TOVIX_SOURCE_BOOL_PROPERTY(Mute, mute, GetMute, SetMute)
-TOVIX_SOURCE_PROPERTY(MinDistance, minDistance, float, float, GetMinDistance, SetMinDistance)
-TOVIX_SOURCE_PROPERTY(MaxDistance, maxDistance, float, float, GetMaxDistance, SetMaxDistance)
+// An infinite distance breaks the rolloff curve (inf / inf): refused, the old
+// distance kept.
+#define TOVIX_SOURCE_DISTANCE(Name, name, getter, setter)                           \
+    float AudioSource_Get_Custom_Prop##Name(SourceArg self)                         \
+    {                                                                               \
+        TOVIX_BINDING_MAIN_THREAD("get_" #name);                                    \
+        return GetRefOrRaise(self).getter();                                        \
+    }                                                                               \
+    void AudioSource_Set_Custom_Prop##Name(SourceArg self, float value)             \
+    {                                                                               \
+        TOVIX_BINDING_MAIN_THREAD("set_" #name);                                    \
+        RequireFinite("AudioSource." #name, value);                                 \
+        GetRefOrRaise(self).setter(value);                                          \
+    }
+TOVIX_SOURCE_DISTANCE(MinDistance, minDistance, GetMinDistance, SetMinDistance)
+TOVIX_SOURCE_DISTANCE(MaxDistance, maxDistance, GetMaxDistance, SetMaxDistance)
+#undef TOVIX_SOURCE_DISTANCE
 TOVIX_SOURCE_PROPERTY(Pan, pan, float, float, GetPan, SetPan)
 TOVIX_SOURCE_PROPERTY(RolloffMode, rolloffMode, int, RolloffMode, GetRolloffMode, SetRolloffMode)
 #undef TOVIX_SOURCE_PROPERTY

@@ -10,6 +10,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Mono/NativeClassWrappers.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 #include <cstring>
@@ -74,6 +75,9 @@ int GetTypeForControl(MonoObject* self, int controlID)
 void SetMousePosition(MonoObject* self, const Vector2f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_SetMousePosition");
+    // Controls hit-test and drag by these: a NaN position or delta matches
+    // no rectangle and moves a dragged value to NaN.
+    RequireFinite("Event.mousePosition", value);
     Record(self).mousePosition = value;
 }
 
@@ -86,6 +90,7 @@ void GetMousePosition(MonoObject* self, Vector2f& value)
 void SetMouseDelta(MonoObject* self, const Vector2f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_SetMouseDelta");
+    RequireFinite("Event.delta", value);
     Record(self).delta = value;
 }
 
@@ -93,6 +98,13 @@ void GetMouseDelta(MonoObject* self, Vector2f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_GetMouseDelta");
     value = Record(self).delta;
+}
+
+// Float fields (the pen's pressure) must be finite; whole numbers are stored as given.
+inline void CheckEventField(const char* member, float value) { RequireFinite(member, value); }
+template<class T>
+inline void CheckEventField(const char*, T)
+{
 }
 
 // One getter and setter per plain field; the names are the managed members'.
@@ -105,6 +117,7 @@ void GetMouseDelta(MonoObject* self, Vector2f& value)
     void Set_##field(MonoObject* self, Type value)              \
     {                                                           \
         TOVIX_BINDING_MAIN_THREAD(setName);                     \
+        CheckEventField("Event." #field, value);                \
         Record(self).field = value;                             \
     }
 EVENT_FIELD(int, button, "get_button", "set_button")

@@ -12,6 +12,7 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Shaders/Assets/Material.h"
 
@@ -30,20 +31,28 @@ GUIStyle& StyleOrRaise(void* style)
     return *static_cast<GUIStyle*>(style);
 }
 
-#define GUI_COLOR(member, getName, setName)           \
-    void Get_##member(ColorRGBAf& color)              \
-    {                                                 \
-        TOVIX_BINDING_MAIN_THREAD(getName);           \
-        color = PassState().member;                   \
-    }                                                 \
-    void Set_##member(const ColorRGBAf& color)        \
-    {                                                 \
-        TOVIX_BINDING_MAIN_THREAD(setName);           \
-        PassState().member = color;                   \
+// A NaN or infinite tint would multiply into every control drawn after it:
+// refused, the old tint kept. Finite values beyond 0..1 stay allowed (HDR tints).
+void RequireFiniteColor(const char* member, const ColorRGBAf& color)
+{
+    RequireFinite(member, Vector4f(color.r, color.g, color.b, color.a));
+}
+
+#define GUI_COLOR(member, getName, setName, scriptName) \
+    void Get_##member(ColorRGBAf& color)                \
+    {                                                   \
+        TOVIX_BINDING_MAIN_THREAD(getName);             \
+        color = PassState().member;                     \
+    }                                                   \
+    void Set_##member(const ColorRGBAf& color)          \
+    {                                                   \
+        TOVIX_BINDING_MAIN_THREAD(setName);             \
+        RequireFiniteColor(scriptName, color);          \
+        PassState().member = color;                     \
     }
-GUI_COLOR(m_Color, "INTERNAL_get_color", "INTERNAL_set_color")
-GUI_COLOR(m_BackgroundColor, "INTERNAL_get_backgroundColor", "INTERNAL_set_backgroundColor")
-GUI_COLOR(m_ContentColor, "INTERNAL_get_contentColor", "INTERNAL_set_contentColor")
+GUI_COLOR(m_Color, "INTERNAL_get_color", "INTERNAL_set_color", "GUI.color")
+GUI_COLOR(m_BackgroundColor, "INTERNAL_get_backgroundColor", "INTERNAL_set_backgroundColor", "GUI.backgroundColor")
+GUI_COLOR(m_ContentColor, "INTERNAL_get_contentColor", "INTERNAL_set_contentColor", "GUI.contentColor")
 #undef GUI_COLOR
 
 ScriptingBool GetChanged()

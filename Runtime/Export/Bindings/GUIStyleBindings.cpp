@@ -13,6 +13,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/NativeClassWrappers.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 #include <algorithm>
@@ -74,6 +75,32 @@ void SetField(MonoObject* self, Value value)
 {
     TOVIX_BINDING_MAIN_THREAD(kName.text);
     NativeRecordOrRaise<Record>(self).*kMember = value;
+}
+
+// Sizes, offsets and colours go into every rectangle and vertex the style
+// draws: a NaN or infinite one is refused, naming the script member, and the
+// old value kept.
+inline void RequireFiniteStyleValue(const char* member, float value) { RequireFinite(member, value); }
+inline void RequireFiniteStyleValue(const char* member, const Vector2f& value) { RequireFinite(member, value); }
+inline void RequireFiniteStyleValue(const char* member, const ColorRGBAf& color)
+{
+    RequireFinite(member, Vector4f(color.r, color.g, color.b, color.a));
+}
+
+template<MemberName kName, MemberName kMember, class Record, class Value, Value Record::*kField>
+void SetFiniteField(MonoObject* self, Value value)
+{
+    TOVIX_BINDING_MAIN_THREAD(kName.text);
+    RequireFiniteStyleValue(kMember.text, value);
+    NativeRecordOrRaise<Record>(self).*kField = value;
+}
+
+template<MemberName kName, MemberName kMember, class Record, class Value, Value Record::*kField>
+void SetFiniteByRef(MonoObject* self, const Value& value)
+{
+    TOVIX_BINDING_MAIN_THREAD(kName.text);
+    RequireFiniteStyleValue(kMember.text, value);
+    NativeRecordOrRaise<Record>(self).*kField = value;
 }
 
 // Byte flags answer and store 0 or 1.
@@ -377,7 +404,7 @@ void CalcMinMaxWidth(void* style, MonoObject* content, float& minWidth, float& m
     X("TovixEngine.GUIStyle::set_" name, (SetField<"set_" name, GUIStyle, int, &GUIStyle::member>))
 #define STYLE_FLOAT(name, member)                                                         \
     X("TovixEngine.GUIStyle::get_" name, (GetField<"get_" name, GUIStyle, float, &GUIStyle::member>)) \
-    X("TovixEngine.GUIStyle::set_" name, (SetField<"set_" name, GUIStyle, float, &GUIStyle::member>))
+    X("TovixEngine.GUIStyle::set_" name, (SetFiniteField<"set_" name, "GUIStyle." name, GUIStyle, float, &GUIStyle::member>))
 #define STYLE_FLAG(name, member)                                         \
     X("TovixEngine.GUIStyle::get_" name, (GetFlag<"get_" name, &GUIStyle::member>)) \
     X("TovixEngine.GUIStyle::set_" name, (SetFlag<"set_" name, &GUIStyle::member>))
@@ -394,7 +421,7 @@ void ExportGUIStyleBindings()
     X("TovixEngine.GUIStyleState::SetBackgroundInternal", SetBackground)
     X("TovixEngine.GUIStyleState::GetBackgroundInternal", GetBackground)
     X("TovixEngine.GUIStyleState::INTERNAL_get_textColor", (GetByRef<"INTERNAL_get_textColor", GUIStyleState, ColorRGBAf, &GUIStyleState::m_TextColor>))
-    X("TovixEngine.GUIStyleState::INTERNAL_set_textColor", (SetByRef<"INTERNAL_set_textColor", GUIStyleState, ColorRGBAf, &GUIStyleState::m_TextColor>))
+    X("TovixEngine.GUIStyleState::INTERNAL_set_textColor", (SetFiniteByRef<"INTERNAL_set_textColor", "GUIStyleState.textColor", GUIStyleState, ColorRGBAf, &GUIStyleState::m_TextColor>))
 
     X("TovixEngine.RectOffset::Init", Init<RectOffset>)
     X("TovixEngine.RectOffset::Cleanup", Cleanup<RectOffset>)
@@ -421,7 +448,7 @@ void ExportGUIStyleBindings()
     STYLE_FLAG("wordWrap", m_WordWrap)
     STYLE_INT("clipping", m_TextClipping)
     X("TovixEngine.GUIStyle::INTERNAL_get_contentOffset", (GetByRef<"INTERNAL_get_contentOffset", GUIStyle, Vector2f, &GUIStyle::m_ContentOffset>))
-    X("TovixEngine.GUIStyle::INTERNAL_set_contentOffset", (SetByRef<"INTERNAL_set_contentOffset", GUIStyle, Vector2f, &GUIStyle::m_ContentOffset>))
+    X("TovixEngine.GUIStyle::INTERNAL_set_contentOffset", (SetFiniteByRef<"INTERNAL_set_contentOffset", "GUIStyle.contentOffset", GUIStyle, Vector2f, &GUIStyle::m_ContentOffset>))
     X("TovixEngine.GUIStyle::INTERNAL_get_Internal_clipOffset", (GetByRef<"INTERNAL_get_Internal_clipOffset", GUIStyle, Vector2f, &GUIStyle::m_ClipOffset>))
     X("TovixEngine.GUIStyle::INTERNAL_set_Internal_clipOffset", (SetByRef<"INTERNAL_set_Internal_clipOffset", GUIStyle, Vector2f, &GUIStyle::m_ClipOffset>))
     STYLE_FLOAT("fixedWidth", m_FixedWidth)

@@ -287,6 +287,11 @@ void ParticleAnimator_Set_Custom_PropColorAnimation(AnimatorArg self, MonoArray*
 
 // ---- ParticleRenderer
 
+// Scales and sizes go into every billboard's corners: a NaN or infinity is
+// refused, the old value kept.
+inline void CheckRendererValue(const char* member, float value) { RequireFinite(member, value); }
+inline void CheckRendererValue(const char*, int) {}
+
 #define TOVIX_RENDERER_VALUE(Name, name, Type, Getter, Setter)                   \
     Type ParticleRenderer_Get_Custom_Prop##Name(RendererArg self)                \
     {                                                                            \
@@ -296,6 +301,7 @@ void ParticleAnimator_Set_Custom_PropColorAnimation(AnimatorArg self, MonoArray*
     void ParticleRenderer_Set_Custom_Prop##Name(RendererArg self, Type value)    \
     {                                                                            \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                                 \
+        CheckRendererValue("ParticleRenderer." #name, value);                    \
         GetRefOrRaise(self).Setter(value);                                       \
     }
 
@@ -327,6 +333,14 @@ void ParticleRenderer_Set_Custom_PropUvTiles(RendererArg self, MonoArray* value)
         Scripting::RaiseNullObject(nullptr);
     ParticleRenderer& renderer = GetRefOrRaise(self);
     const uintptr_t length = scripting_array_length_safe(value);
+    // Every frame's corners become texture coordinates of every billboard:
+    // checked in the script's array, before anything is copied or stored.
+    if (length != 0)
+    {
+        const Rectf* given = static_cast<const Rectf*>(scripting_array_element_ptr(value, 0, sizeof(Rectf)));
+        for (uintptr_t i = 0; i < length; ++i)
+            RequireFinite("ParticleRenderer.uvTiles", Vector4f(given[i].x, given[i].y, given[i].width, given[i].height));
+    }
     std::vector<Rectf> frames(length);
     if (length != 0)
         std::memcpy(frames.data(), scripting_array_element_ptr(value, 0, sizeof(Rectf)), length * sizeof(Rectf));

@@ -205,6 +205,11 @@ void ParticleSystem_CUSTOM_Internal_Emit(SystemArg self, ParticleSystemParticle&
     Synced(self).EmitParticleExternal(particle);
 }
 
+// Scales and sizes go into every billboard's corners: a NaN or infinity is
+// refused, the old value kept.
+inline void CheckSystemRendererValue(const char* member, float value) { RequireFinite(member, value); }
+inline void CheckSystemRendererValue(const char*, int) {}
+
 #define TOVIX_PSR_PROPERTY(name, Type, Getter, Setter)                \
     Type ParticleSystemRenderer_Get_##name(RendererArg self)          \
     {                                                                 \
@@ -214,6 +219,7 @@ void ParticleSystem_CUSTOM_Internal_Emit(SystemArg self, ParticleSystemParticle&
     void ParticleSystemRenderer_Set_##name(RendererArg self, Type value) \
     {                                                                 \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                      \
+        CheckSystemRendererValue("ParticleSystemRenderer." #name, value); \
         GetRefOrRaise(self).Setter(value);                            \
     }
 TOVIX_PSR_PROPERTY(renderMode, int, GetRenderMode, SetRenderMode)

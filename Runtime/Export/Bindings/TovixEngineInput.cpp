@@ -15,6 +15,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -291,6 +292,8 @@ void Input_CUSTOM_INTERNAL_get_compositionCursorPos(Vector2f& value)
 void Input_CUSTOM_INTERNAL_set_compositionCursorPos(const Vector2f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_compositionCursorPos");
+    // The input method places its candidate window here: it needs a real point.
+    RequireFinite("Input.compositionCursorPos", value);
     GetInputManager().SetCompositionCursorPos(value.x, value.y);
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/Tests/PhysicsManagerForTests.h"
 #include "Runtime/Export/Tests/BindingTestSupport.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -354,5 +355,67 @@ TEST_F(ArgumentChecks, NonFiniteColoursAndBoundsAreRefused)
         {"GL.MultMatrix -inf", finite("GL.MultMatrix")},
     };
     ExpectRows("NonFiniteDrawn", cases, std::size(cases), {material});
+
+TEST_F(ArgumentChecks, NonFiniteTintsVolumesAndBillboardScalesAreRefused)
+{
+    const bool madeGUIState = GetGUIStatePtr() == nullptr;
+    if (madeGUIState)
+        InitGUIState();
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"GUI.color NaN red", finite("GUI.color")},
+        {"GUI.backgroundColor inf alpha", finite("GUI.backgroundColor")},
+        {"GUI.contentColor -inf blue", finite("GUI.contentColor")},
+        {"AudioListener.volume NaN", finite("AudioListener.volume")},
+        {"AudioSource.minDistance inf", finite("AudioSource.minDistance")},
+        {"AudioSource.maxDistance inf", finite("AudioSource.maxDistance")},
+        {"ParticleRenderer.lengthScale NaN", finite("ParticleRenderer.lengthScale")},
+        {"ParticleRenderer.velocityScale inf", finite("ParticleRenderer.velocityScale")},
+        {"ParticleRenderer.cameraVelocityScale NaN", finite("ParticleRenderer.cameraVelocityScale")},
+        {"ParticleRenderer.maxParticleSize NaN", finite("ParticleRenderer.maxParticleSize")},
+        {"ParticleRenderer.uvAnimationCycles NaN", finite("ParticleRenderer.uvAnimationCycles")},
+        {"ParticleRenderer.uvTiles NaN height in the second", finite("ParticleRenderer.uvTiles")},
+        {"ParticleSystemRenderer.lengthScale -inf", finite("ParticleSystemRenderer.lengthScale")},
+        {"ParticleSystemRenderer.velocityScale NaN", finite("ParticleSystemRenderer.velocityScale")},
+        {"ParticleSystemRenderer.cameraVelocityScale NaN", finite("ParticleSystemRenderer.cameraVelocityScale")},
+        {"ParticleSystemRenderer.maxParticleSize inf", finite("ParticleSystemRenderer.maxParticleSize")},
+    };
+    ExpectRows("TintsAndScales", cases, std::size(cases));
+    if (madeGUIState)
+        CleanupGUIState();
+}
+
+TEST_F(ArgumentChecks, NonFiniteStyleEventAndDeviceValuesAreRefused)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"GUIStyle.fixedWidth NaN", finite("GUIStyle.fixedWidth")},
+        {"GUIStyle.fixedHeight inf", finite("GUIStyle.fixedHeight")},
+        {"GUIStyle.contentOffset NaN y", finite("GUIStyle.contentOffset")},
+        {"GUIStyleState.textColor inf green", finite("GUIStyleState.textColor")},
+        {"Event.mousePosition inf x", finite("Event.mousePosition")},
+        {"Event.delta NaN y", finite("Event.delta")},
+        {"Event.pressure NaN", finite("Event.pressure")},
+        {"GUISettings.cursorColor NaN alpha", finite("GUISettings.cursorColor")},
+        {"GUISettings.selectionColor inf red", finite("GUISettings.selectionColor")},
+        {"GUISettings.cursorFlashSpeed inf", finite("GUISettings.cursorFlashSpeed")},
+        {"WebCamTexture.requestedFPS NaN", finite("WebCamTexture.requestedFPS")},
+    };
+    ExpectRows("StylesAndEvents", cases, std::size(cases));
+}
+
+TEST_F(ArgumentChecks, NonFiniteAnimationTimesBoundsAndRootPosesAreRefused)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"AnimationEvent.time NaN", finite("AnimationEvent.time")},
+        {"AnimationEvent.floatParameter inf", finite("AnimationEvent.floatParameter")},
+        {"AnimationClip.localBounds NaN extent", finite("AnimationClip.localBounds")},
+        {"AnimationClip.localBounds inf center", finite("AnimationClip.localBounds")},
+        {"Animator.rootPosition NaN", finite("Animator.rootPosition")},
+        {"Animator.rootRotation tiny", kArgument + "Animator.rootRotation" + kNoRotation},
+        {"Animator.rootRotation MaxValue x and w", "ok | changed 1 -> 0.7071068"},
+    };
+    ExpectRows("AnimationRecords", cases, std::size(cases));
 }
 } // namespace

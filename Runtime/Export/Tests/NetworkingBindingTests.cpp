@@ -416,3 +416,24 @@ TEST_F(Session, JoinAsChild)
     std::fflush(stdout);
     manager->Disconnect(200, true);
 }
+
+// The send interval is the rate's inverse: a rate that is not a number or is
+// infinite is refused and the old rate kept; finite rates still go through.
+TEST_F(NetworkingBindings, SendRatesThatAreNotFiniteAreRefused)
+{
+    const char* const notFinite = "System.ArgumentException: Network.sendRate: the value must be finite (not NaN or infinite) | 15";
+    const struct
+    {
+        const char* row;
+        const char* expected;
+    } cases[] = {
+        {"NaN", notFinite},
+        {"-inf", notFinite},
+        {"30", "ok | 30"},
+    };
+    for (const auto& c : cases)
+    {
+        manager->SetSendRate(15);
+        EXPECT_EQ(c.expected, CallProbeText("SetSendRate", {ManagedString(c.row)})) << c.row;
+    }
+}

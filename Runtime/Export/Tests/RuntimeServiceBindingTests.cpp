@@ -758,3 +758,22 @@ TEST_F(GameServiceBindings, RecordArraysAreFilledFieldByFieldAndKeepTheirStrings
     EXPECT_EQ(ProbeText("DescribeScores", {scores}), "board,7,3,1700000000,12,884,901,895,G:1,2|,0,0,0,,,0");
     EXPECT_EQ(ProbeText("DescribeAchievements", {achievements}), "first,62.5,1,0,99");
 }
+
+// The input method places its candidate window at the composition cursor: a
+// point that is not finite is refused and the old one kept; finite ones pass.
+TEST_F(InputBindings, CompositionCursorPointsThatAreNotFiniteAreRefused)
+{
+    const std::string notFinite =
+        "System.ArgumentException: Input.compositionCursorPos: the value must be finite (not NaN or infinite) | 4,5";
+    const struct
+    {
+        const char* row;
+        std::string expected;
+    } cases[] = {
+        {"NaN x", notFinite},
+        {"inf y", notFinite},
+        {"finite", "ok | 12,-3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProbeText("SetCompositionCursor", {ManagedString(c.row)}), c.expected) << c.row;
+}

@@ -422,6 +422,8 @@ float Network_Get_Custom_PropSendRate()
 void Network_Set_Custom_PropSendRate(float rate)
 {
     TOVIX_BINDING_MAIN_THREAD("set_sendRate");
+    // The send interval is 1 / rate: a NaN or infinite rate never comes due.
+    RequireFinite("Network.sendRate", rate);
     GetNetworkManager().SetSendRate(rate);
 }
 

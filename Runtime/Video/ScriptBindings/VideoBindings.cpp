@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -162,6 +163,8 @@ float WebCamTexture_Get_Custom_PropRequestedFPS(TextureArg self)
 void WebCamTexture_Set_Custom_PropRequestedFPS(TextureArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_requestedFPS");
+    // Handed to the capture device as its frame rate when the camera starts.
+    RequireFinite("WebCamTexture.requestedFPS", value);
     WebCamOrRaise(self).m_RequestedFPS = value;
 }
 

@@ -729,3 +729,167 @@ namespace BindingTests
         }
     }
 }
+
+namespace BindingTests
+{
+    // Tints, volumes, distances, rates and billboard scales: one NaN or
+    // infinity reaches everything drawn or mixed after it.
+    public static partial class Probe
+    {
+        static Color Tint(float r, float g, float b, float a)
+        {
+            Color c;
+            c.r = r;
+            c.g = g;
+            c.b = b;
+            c.a = a;
+            return c;
+        }
+
+        public static string TintsAndScales(string row)
+        {
+            GameObject go = new GameObject("TintsAndScales");
+            try
+            {
+                AudioSource source = go.AddComponent<AudioSource>();
+                ParticleRenderer legacy = go.AddComponent<ParticleRenderer>();
+                GameObject other = new GameObject("SystemRenderer");
+                go.transform.parent = other.transform;
+                ParticleSystemRenderer system = other.AddComponent<ParticleSystemRenderer>();
+                float neg = float.NegativeInfinity;
+                switch (row)
+                {
+                case "GUI.color NaN red": return Row(() => GUI.color, () => GUI.color = Tint(NaN, 1, 1, 1));
+                case "GUI.backgroundColor inf alpha": return Row(() => GUI.backgroundColor, () => GUI.backgroundColor = Tint(1, 1, 1, Inf));
+                case "GUI.contentColor -inf blue": return Row(() => GUI.contentColor, () => GUI.contentColor = Tint(1, 1, neg, 1));
+                case "AudioListener.volume NaN": return Row(() => AudioListener.volume, () => AudioListener.volume = NaN);
+                case "AudioSource.minDistance inf": return Row(() => source.minDistance, () => source.minDistance = Inf);
+                case "AudioSource.maxDistance inf": return Row(() => source.maxDistance, () => source.maxDistance = Inf);
+                case "ParticleRenderer.lengthScale NaN": return Row(() => legacy.lengthScale, () => legacy.lengthScale = NaN);
+                case "ParticleRenderer.velocityScale inf": return Row(() => legacy.velocityScale, () => legacy.velocityScale = Inf);
+                case "ParticleRenderer.cameraVelocityScale NaN":
+                    return Row(() => legacy.cameraVelocityScale, () => legacy.cameraVelocityScale = NaN);
+                case "ParticleRenderer.maxParticleSize NaN": return Row(() => legacy.maxParticleSize, () => legacy.maxParticleSize = NaN);
+                case "ParticleRenderer.uvAnimationCycles NaN":
+                    return Row(() => legacy.uvAnimationCycles, () => legacy.uvAnimationCycles = NaN);
+                case "ParticleRenderer.uvTiles NaN height in the second":
+                {
+                    Rect whole, broken;
+                    whole.m_XMin = whole.m_YMin = 0;
+                    whole.m_Width = whole.m_Height = 1;
+                    broken = whole;
+                    broken.m_Height = NaN;
+                    return Row(() => legacy.uvTiles.Length, () => legacy.uvTiles = new[] { whole, broken });
+                }
+                case "ParticleSystemRenderer.lengthScale -inf": return Row(() => system.lengthScale, () => system.lengthScale = neg);
+                case "ParticleSystemRenderer.velocityScale NaN": return Row(() => system.velocityScale, () => system.velocityScale = NaN);
+                case "ParticleSystemRenderer.cameraVelocityScale NaN":
+                    return Row(() => system.cameraVelocityScale, () => system.cameraVelocityScale = NaN);
+                case "ParticleSystemRenderer.maxParticleSize inf":
+                    return Row(() => system.maxParticleSize, () => system.maxParticleSize = Inf);
+                }
+                return "no row " + row;
+            }
+            finally
+            {
+                GameObject root = go.transform.parent != null ? go.transform.parent.gameObject : null;
+                TovixEngine.Object.DestroyImmediate(go);
+                if (root != null)
+                    TovixEngine.Object.DestroyImmediate(root);
+            }
+        }
+    }
+}
+
+namespace BindingTests
+{
+    // Records the GUI draws and hit-tests with, and what goes to input and
+    // capture devices: a NaN or infinity is refused before it is stored.
+    public static partial class Probe
+    {
+        public static string StylesAndEvents(string row)
+        {
+            GUIStyle style = new GUIStyle();
+            Event e = new Event();
+            switch (row)
+            {
+            case "GUIStyle.fixedWidth NaN": return Row(() => style.fixedWidth, () => style.fixedWidth = NaN);
+            case "GUIStyle.fixedHeight inf": return Row(() => style.fixedHeight, () => style.fixedHeight = Inf);
+            case "GUIStyle.contentOffset NaN y": return Row(() => style.contentOffset, () => style.contentOffset = V2(0, NaN));
+            case "GUIStyleState.textColor inf green":
+                return Row(() => style.normal.textColor, () => style.normal.textColor = Tint(1, Inf, 1, 1));
+            case "Event.mousePosition inf x": return Row(() => e.mousePosition, () => e.mousePosition = V2(Inf, 3));
+            case "Event.delta NaN y": return Row(() => e.delta, () => e.delta = V2(1, NaN));
+            case "Event.pressure NaN": return Row(() => e.pressure, () => e.pressure = NaN);
+            case "GUISettings.cursorColor NaN alpha":
+            {
+                GUISettings settings = new GUISettings();
+                return Row(() => settings.cursorColor, () => settings.cursorColor = Tint(1, 1, 1, NaN));
+            }
+            case "GUISettings.selectionColor inf red":
+            {
+                GUISettings settings = new GUISettings();
+                return Row(() => settings.selectionColor, () => settings.selectionColor = Tint(Inf, 1, 1, 1));
+            }
+            case "GUISettings.cursorFlashSpeed inf":
+            {
+                GUISettings settings = new GUISettings();
+                settings.cursorFlashSpeed = 2;
+                return Row(() => settings.cursorFlashSpeed, () => settings.cursorFlashSpeed = Inf);
+            }
+            case "WebCamTexture.requestedFPS NaN":
+            {
+                WebCamTexture camera = new WebCamTexture();
+                return Row(() => camera.requestedFPS, () => camera.requestedFPS = NaN);
+            }
+            }
+            return "no row " + row;
+        }
+    }
+}
+
+namespace BindingTests
+{
+    // Animation records: event times and arguments, a clip's culling box,
+    // an animator's root pose.
+    public static partial class Probe
+    {
+        static Bounds Box(Vector3 center, Vector3 extents)
+        {
+            Bounds b;
+            b.m_Center = center;
+            b.m_Extents = extents;
+            return b;
+        }
+
+        public static string AnimationRecords(string row)
+        {
+            AnimationEvent e = new AnimationEvent();
+            AnimationClip clip = new AnimationClip();
+            GameObject go = new GameObject("Animated");
+            try
+            {
+                Animator animator = go.AddComponent<Animator>();
+                switch (row)
+                {
+                case "AnimationEvent.time NaN": return Row(() => e.time, () => e.time = NaN);
+                case "AnimationEvent.floatParameter inf": return Row(() => e.floatParameter, () => e.floatParameter = Inf);
+                case "AnimationClip.localBounds NaN extent":
+                    return Row(() => clip.localBounds.m_Extents.z, () => clip.localBounds = Box(V3(0, 0, 0), V3(1, 1, NaN)));
+                case "AnimationClip.localBounds inf center":
+                    return Row(() => clip.localBounds.m_Center.x, () => clip.localBounds = Box(V3(Inf, 0, 0), V3(1, 1, 1)));
+                case "Animator.rootPosition NaN": return Row(() => animator.rootPosition, () => animator.rootPosition = V3(0, NaN, 0));
+                case "Animator.rootRotation MaxValue x and w":
+                    return Row(() => animator.rootRotation.w, () => animator.rootRotation = Q(float.MaxValue, 0, 0, float.MaxValue));
+                case "Animator.rootRotation tiny": return Row(() => animator.rootRotation, () => animator.rootRotation = Q(0, 0, 0, 1e-30f));
+                }
+                return "no row " + row;
+            }
+            finally
+            {
+                TovixEngine.Object.DestroyImmediate(go);
+                TovixEngine.Object.DestroyImmediate(clip);
+            }
+        }
+    }
+}

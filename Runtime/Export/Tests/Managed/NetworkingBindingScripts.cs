@@ -272,5 +272,13 @@ namespace BindingTests
         public static string StateWriterLog() { return StateWriter.log; }
 
         public static string UseKeptStream() { return ProbeOutcome.Of(() => { bool reading = StateWriter.kept.isReading; }); }
+
+        // The outcome of one sendRate write, then the rate read back.
+        public static string SetSendRate(string row)
+        {
+            float rate = row == "NaN" ? float.NaN : row == "-inf" ? float.NegativeInfinity : float.Parse(row);
+            string outcome = ProbeOutcome.Of(() => Network.sendRate = rate);
+            return outcome + " | " + Network.sendRate;
+        }
     }
 }

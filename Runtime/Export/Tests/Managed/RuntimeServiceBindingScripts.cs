@@ -359,3 +359,23 @@ namespace BindingTests
         }
     }
 }
+
+namespace BindingTests
+{
+    public static partial class Probe
+    {
+        // From 4,5, one compositionCursorPos write; the outcome, then the point read back.
+        public static string SetCompositionCursor(string row)
+        {
+            Vector2 start, given;
+            start.x = 4;
+            start.y = 5;
+            Input.compositionCursorPos = start;
+            given.x = row == "NaN x" ? float.NaN : 12;
+            given.y = row == "inf y" ? float.PositiveInfinity : -3;
+            string outcome = ProbeOutcome.Of(() => Input.compositionCursorPos = given);
+            Vector2 now = Input.compositionCursorPos;
+            return outcome + " | " + now.x.ToString(CultureInfo.InvariantCulture) + "," + now.y.ToString(CultureInfo.InvariantCulture);
+        }
+    }
+}
