@@ -355,6 +355,7 @@ TEST_F(ArgumentChecks, NonFiniteColoursAndBoundsAreRefused)
         {"GL.MultMatrix -inf", finite("GL.MultMatrix")},
     };
     ExpectRows("NonFiniteDrawn", cases, std::size(cases), {material});
+}
 
 TEST_F(ArgumentChecks, NonFiniteTintsVolumesAndBillboardScalesAreRefused)
 {
