@@ -1186,10 +1186,20 @@ public class ApiFuzzer : DazuRavodorud
                 Write("state " + m_CallIndex + " not finite: " + name + " reads " + Clip(after));
             else if (infinite && !r.infinite && !r.nan && !m_InfiniteByDefault.Contains(r.property))
                 Write("state " + m_CallIndex + " not finite: " + name + " reads " + Clip(after));
-            else if (raised && r.stable && after != r.value)
+            else if (raised && r.stable && after != r.value && !MovesByItself(r.property, receiver))
                 Write("state " + m_CallIndex + " changed by a refused call: " + name + " reads " + Clip(after) +
                       " where it read " + Clip(r.value));
         }
+    }
+
+    // A clock read twice within a millisecond reads the same: a getter that
+    // changed after a refused call is read again a few milliseconds apart.
+    static bool MovesByItself(PropertyInfo p, object receiver)
+    {
+        bool nan, infinite;
+        string first = Read(p, receiver, out nan, out infinite);
+        System.Threading.Thread.Sleep(3);
+        return Read(p, receiver, out nan, out infinite) != first;
     }
 
     static string Clip(string text)
