@@ -245,4 +245,30 @@ TEST_F(ArgumentChecks, StructResultsThroughReflectionMatchCompiledCalls)
                                                     "SubShader { Pass { } } }")});
     EXPECT_EQ("same", CallProbeText("ReflectedStructResults", {material}));
 }
+
+// Wind and terrain settings are stored as given, but a NaN or an infinity
+// would reach every tree, grass patch and particle the zone or terrain drives.
+TEST_F(ArgumentChecks, WindAndTerrainSettingsRefuseNonFiniteValues)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"WindZone.radius NaN", finite("WindZone.radius")},
+        {"WindZone.windMain inf", finite("WindZone.windMain")},
+        {"WindZone.windTurbulence NaN", finite("WindZone.windTurbulence")},
+        {"WindZone.windPulseMagnitude -inf", finite("WindZone.windPulseMagnitude")},
+        {"WindZone.windPulseFrequency NaN", finite("WindZone.windPulseFrequency")},
+        {"TerrainData.wavingGrassStrength NaN", finite("TerrainData.wavingGrassStrength")},
+        {"TerrainData.wavingGrassAmount inf", finite("TerrainData.wavingGrassAmount")},
+        {"TerrainData.wavingGrassSpeed NaN", finite("TerrainData.wavingGrassSpeed")},
+        {"TerrainData.wavingGrassTint NaN alpha", finite("TerrainData.wavingGrassTint")},
+        {"TerrainData.size NaN height", finite("TerrainData.size")},
+        {"Terrain.treeDistance NaN", finite("Terrain.TreeDistance")},
+        {"Terrain.treeBillboardDistance inf", finite("Terrain.TreeBillboardDistance")},
+        {"Terrain.treeCrossFadeLength NaN", finite("Terrain.TreeCrossFadeLength")},
+        {"Terrain.detailObjectDistance -inf", finite("Terrain.DetailObjectDistance")},
+        {"Terrain.heightmapPixelError NaN", finite("Terrain.HeightmapPixelError")},
+        {"Terrain.basemapDistance NaN", finite("Terrain.BasemapDistance")},
+    };
+    ExpectRows("WindAndTerrain", cases, std::size(cases));
+}
 } // namespace

@@ -413,3 +413,59 @@ namespace BindingTests
         }
     }
 }
+
+namespace BindingTests
+{
+    // ---- wind and terrain settings: each its own object, made for the row
+    public static partial class Probe
+    {
+        static string OnFresh<T>(Func<T, string> row) where T : Component
+        {
+            GameObject go = new GameObject("Settings");
+            try { return row(go.AddComponent<T>()); }
+            finally { TovixEngine.Object.DestroyImmediate(go); }
+        }
+
+        static Color Tint(float r, float g, float b, float a)
+        {
+            Color c;
+            c.r = r;
+            c.g = g;
+            c.b = b;
+            c.a = a;
+            return c;
+        }
+
+        public static string WindAndTerrain(string row)
+        {
+            TerrainData data = new TerrainData();
+            switch (row)
+            {
+            case "WindZone.radius NaN": return OnFresh<WindZone>(w => Row(() => w.radius, () => w.radius = NaN));
+            case "WindZone.windMain inf": return OnFresh<WindZone>(w => Row(() => w.windMain, () => w.windMain = Inf));
+            case "WindZone.windTurbulence NaN": return OnFresh<WindZone>(w => Row(() => w.windTurbulence, () => w.windTurbulence = NaN));
+            case "WindZone.windPulseMagnitude -inf":
+                return OnFresh<WindZone>(w => Row(() => w.windPulseMagnitude, () => w.windPulseMagnitude = -Inf));
+            case "WindZone.windPulseFrequency NaN":
+                return OnFresh<WindZone>(w => Row(() => w.windPulseFrequency, () => w.windPulseFrequency = NaN));
+            case "TerrainData.wavingGrassStrength NaN": return Row(() => data.wavingGrassStrength, () => data.wavingGrassStrength = NaN);
+            case "TerrainData.wavingGrassAmount inf": return Row(() => data.wavingGrassAmount, () => data.wavingGrassAmount = Inf);
+            case "TerrainData.wavingGrassSpeed NaN": return Row(() => data.wavingGrassSpeed, () => data.wavingGrassSpeed = NaN);
+            case "TerrainData.wavingGrassTint NaN alpha":
+                return Row(() => data.wavingGrassTint, () => data.wavingGrassTint = Tint(0.5f, 0.5f, 0.5f, NaN));
+            case "TerrainData.size NaN height": return Row(() => data.size, () => data.size = V3(100, NaN, 100));
+            case "Terrain.treeDistance NaN": return OnFresh<Terrain>(t => Row(() => t.treeDistance, () => t.treeDistance = NaN));
+            case "Terrain.treeBillboardDistance inf":
+                return OnFresh<Terrain>(t => Row(() => t.treeBillboardDistance, () => t.treeBillboardDistance = Inf));
+            case "Terrain.treeCrossFadeLength NaN":
+                return OnFresh<Terrain>(t => Row(() => t.treeCrossFadeLength, () => t.treeCrossFadeLength = NaN));
+            case "Terrain.detailObjectDistance -inf":
+                return OnFresh<Terrain>(t => Row(() => t.detailObjectDistance, () => t.detailObjectDistance = -Inf));
+            case "Terrain.heightmapPixelError NaN":
+                return OnFresh<Terrain>(t => Row(() => t.heightmapPixelError, () => t.heightmapPixelError = NaN));
+            case "Terrain.basemapDistance NaN": return OnFresh<Terrain>(t => Row(() => t.basemapDistance, () => t.basemapDistance = NaN));
+            }
+            return "no row " + row;
+        }
+    }
+}
