@@ -271,4 +271,40 @@ TEST_F(ArgumentChecks, WindAndTerrainSettingsRefuseNonFiniteValues)
     };
     ExpectRows("WindAndTerrain", cases, std::size(cases));
 }
+
+TEST_F(ArgumentChecks, ColliderCentresAndWheelRecordsAreCheckedWhole)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    auto range = [](const char* member) { return kRange + member + ": every component must lie within -1e+06..1e+06 | kept"; };
+    const Case cases[] = {
+        {"BoxCollider.center MaxValue", range("BoxCollider.center")},
+        {"BoxCollider.center 1e5", "ok | changed 0 -> 100000"},
+        {"CapsuleCollider.center 3e38", range("CapsuleCollider.center")},
+        {"RaycastCollider.center -MaxValue", range("RaycastCollider.center")},
+        {"WheelCollider.suspensionSpring NaN damper", finite("WheelCollider.suspensionSpring.damper")},
+        {"WheelCollider.forwardFriction NaN stiffness", finite("WheelCollider.forwardFriction.stiffness")},
+        {"WheelCollider.sidewaysFriction inf asymptoteSlip", finite("WheelCollider.sidewaysFriction.asymptoteSlip")},
+    };
+    ExpectRows("ColliderRecords", cases, std::size(cases));
+}
+
+TEST_F(ArgumentChecks, TerrainPrototypeFieldsRefuseNonFiniteValues)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"DetailPrototype.minWidth NaN", finite("DetailPrototype.minWidth")},
+        {"DetailPrototype.maxWidth inf", finite("DetailPrototype.maxWidth")},
+        {"DetailPrototype.minHeight NaN", finite("DetailPrototype.minHeight")},
+        {"DetailPrototype.maxHeight -inf", finite("DetailPrototype.maxHeight")},
+        {"DetailPrototype.noiseSpread NaN", finite("DetailPrototype.noiseSpread")},
+        {"DetailPrototype.bendFactor NaN", finite("DetailPrototype.bendFactor")},
+        {"DetailPrototype.healthyColor NaN green", finite("DetailPrototype.healthyColor")},
+        {"DetailPrototype.dryColor inf alpha", finite("DetailPrototype.dryColor")},
+        {"DetailPrototype.maxWidth 7", "ok | changed 2 -> 7"},
+        {"TreePrototype.bendFactor NaN", finite("TreePrototype.bendFactor")},
+        {"SplatPrototype.tileSize NaN y", finite("SplatPrototype.tileSize")},
+        {"SplatPrototype.tileOffset inf x", finite("SplatPrototype.tileOffset")},
+    };
+    ExpectRows("Prototypes", cases, std::size(cases));
+}
 } // namespace

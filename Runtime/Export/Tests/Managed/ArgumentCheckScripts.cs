@@ -469,3 +469,61 @@ namespace BindingTests
         }
     }
 }
+
+namespace BindingTests
+{
+    // ---- collider centres far past any extent, and wheel records with a bad field
+    public static partial class Probe
+    {
+        public static string ColliderRecords(string row)
+        {
+            float max = float.MaxValue;
+            switch (row)
+            {
+            case "BoxCollider.center MaxValue": return OnFresh<BoxCollider>(c => Row(() => c.center, () => c.center = V3(max, 0, 0)));
+            case "BoxCollider.center 1e5": return OnFresh<BoxCollider>(c => Row(() => c.center.x, () => c.center = V3(1e5f, 0, 0)));
+            case "CapsuleCollider.center 3e38": return OnFresh<CapsuleCollider>(c => Row(() => c.center, () => c.center = V3(0, 3e38f, 0)));
+            case "RaycastCollider.center -MaxValue":
+                return OnFresh<RaycastCollider>(c => Row(() => c.center, () => c.center = V3(0, 0, -max)));
+            case "WheelCollider.suspensionSpring NaN damper":
+                return OnFresh<WheelCollider>(w => Row(() => w.suspensionSpring, () => { JointSpring s = w.suspensionSpring; s.damper = NaN; w.suspensionSpring = s; }));
+            case "WheelCollider.forwardFriction NaN stiffness":
+                return OnFresh<WheelCollider>(w => Row(() => w.forwardFriction, () => { WheelFrictionCurve f = w.forwardFriction; f.stiffness = NaN; w.forwardFriction = f; }));
+            case "WheelCollider.sidewaysFriction inf asymptoteSlip":
+                return OnFresh<WheelCollider>(w => Row(() => w.sidewaysFriction, () => { WheelFrictionCurve f = w.sidewaysFriction; f.asymptoteSlip = Inf; w.sidewaysFriction = f; }));
+            }
+            return "no row " + row;
+        }
+    }
+}
+
+namespace BindingTests
+{
+    // ---- terrain prototypes: records a script fills before handing them over
+    public static partial class Probe
+    {
+        public static string Prototypes(string row)
+        {
+            DetailPrototype detail = new DetailPrototype();
+            TreePrototype tree = new TreePrototype();
+            SplatPrototype splat = new SplatPrototype();
+            switch (row)
+            {
+            case "DetailPrototype.minWidth NaN": return Row(() => detail.minWidth, () => detail.minWidth = NaN);
+            case "DetailPrototype.maxWidth inf": return Row(() => detail.maxWidth, () => detail.maxWidth = Inf);
+            case "DetailPrototype.minHeight NaN": return Row(() => detail.minHeight, () => detail.minHeight = NaN);
+            case "DetailPrototype.maxHeight -inf": return Row(() => detail.maxHeight, () => detail.maxHeight = -Inf);
+            case "DetailPrototype.noiseSpread NaN": return Row(() => detail.noiseSpread, () => detail.noiseSpread = NaN);
+            case "DetailPrototype.bendFactor NaN": return Row(() => detail.bendFactor, () => detail.bendFactor = NaN);
+            case "DetailPrototype.healthyColor NaN green":
+                return Row(() => detail.healthyColor, () => detail.healthyColor = Tint(0, NaN, 0, 1));
+            case "DetailPrototype.dryColor inf alpha": return Row(() => detail.dryColor, () => detail.dryColor = Tint(1, 1, 0, Inf));
+            case "DetailPrototype.maxWidth 7": return Row(() => detail.maxWidth, () => detail.maxWidth = 7);
+            case "TreePrototype.bendFactor NaN": return Row(() => tree.bendFactor, () => tree.bendFactor = NaN);
+            case "SplatPrototype.tileSize NaN y": return Row(() => splat.tileSize, () => splat.tileSize = V2(15, NaN));
+            case "SplatPrototype.tileOffset inf x": return Row(() => splat.tileOffset, () => splat.tileOffset = V2(Inf, 0));
+            }
+            return "no row " + row;
+        }
+    }
+}
