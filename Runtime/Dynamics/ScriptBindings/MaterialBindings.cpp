@@ -355,6 +355,8 @@ ScriptingBool CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove(Self<Character
 int CharacterController_CUSTOM_INTERNAL_CALL_Move(Self<CharacterController> self, const Vector3f* motion)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Move");
+    // the velocity is the motion over the step: a move past any extent overflows it
+    CheckExtent("CharacterController.Move", *motion);
     return int(GetRefOrRaise(self).Move(*motion));
 }
 

@@ -281,6 +281,7 @@ TEST_F(ArgumentChecks, ColliderCentresAndWheelRecordsAreCheckedWhole)
         {"BoxCollider.center 1e5", "ok | changed 0 -> 100000"},
         {"CapsuleCollider.center 3e38", range("CapsuleCollider.center")},
         {"RaycastCollider.center -MaxValue", range("RaycastCollider.center")},
+        {"CharacterController.Move -MaxValue", range("CharacterController.Move")},
         {"WheelCollider.suspensionSpring NaN damper", finite("WheelCollider.suspensionSpring.damper")},
         {"WheelCollider.forwardFriction NaN stiffness", finite("WheelCollider.forwardFriction.stiffness")},
         {"WheelCollider.sidewaysFriction inf asymptoteSlip", finite("WheelCollider.sidewaysFriction.asymptoteSlip")},
@@ -306,5 +307,19 @@ TEST_F(ArgumentChecks, TerrainPrototypeFieldsRefuseNonFiniteValues)
         {"SplatPrototype.tileOffset inf x", finite("SplatPrototype.tileOffset")},
     };
     ExpectRows("Prototypes", cases, std::size(cases));
+}
+
+TEST_F(ArgumentChecks, TwoDimensionalLoadsAndOffsetsAreRefusedPastTheirRanges)
+{
+    auto range = [](const std::string& text) { return kRange + text + " | kept"; };
+    const std::string within = ": every component must lie within ";
+    const Case cases[] = {
+        {"Rigidbody2D.AddTorque MaxValue", range("Rigidbody2D.AddTorque: 3.40282e+38 is outside -1e+18..1e+18")},
+        {"Rigidbody2D.AddTorque -3e38", range("Rigidbody2D.AddTorque: -3e+38 is outside -1e+18..1e+18")},
+        {"Rigidbody2D.AddForceAtPosition 1e20", range("Rigidbody2D.AddForceAtPosition" + within + "-1e+18..1e+18")},
+        {"Rigidbody2D.centerOfMass MaxValue", range("Rigidbody2D.centerOfMass" + within + "-1e+06..1e+06")},
+        {"CircleCollider2D.center 3e38", range("CircleCollider2D.center" + within + "-1e+06..1e+06")},
+    };
+    ExpectRows("Loads2D", cases, std::size(cases));
 }
 } // namespace

@@ -485,6 +485,8 @@ namespace BindingTests
             case "CapsuleCollider.center 3e38": return OnFresh<CapsuleCollider>(c => Row(() => c.center, () => c.center = V3(0, 3e38f, 0)));
             case "RaycastCollider.center -MaxValue":
                 return OnFresh<RaycastCollider>(c => Row(() => c.center, () => c.center = V3(0, 0, -max)));
+            case "CharacterController.Move -MaxValue":
+                return OnFresh<CharacterController>(c => Row(() => c.velocity, () => c.Move(V3(-max, -max, -max))));
             case "WheelCollider.suspensionSpring NaN damper":
                 return OnFresh<WheelCollider>(w => Row(() => w.suspensionSpring, () => { JointSpring s = w.suspensionSpring; s.damper = NaN; w.suspensionSpring = s; }));
             case "WheelCollider.forwardFriction NaN stiffness":
@@ -522,6 +524,30 @@ namespace BindingTests
             case "TreePrototype.bendFactor NaN": return Row(() => tree.bendFactor, () => tree.bendFactor = NaN);
             case "SplatPrototype.tileSize NaN y": return Row(() => splat.tileSize, () => splat.tileSize = V2(15, NaN));
             case "SplatPrototype.tileOffset inf x": return Row(() => splat.tileOffset, () => splat.tileOffset = V2(Inf, 0));
+            }
+            return "no row " + row;
+        }
+    }
+}
+
+namespace BindingTests
+{
+    // ---- 2D loads and offsets large enough to overflow a step
+    public static partial class Probe
+    {
+        public static string Loads2D(string row)
+        {
+            Rigidbody2D body = s_Subject2D.GetComponent<Rigidbody2D>();
+            CircleCollider2D circle = s_Subject2D.GetComponent<CircleCollider2D>();
+            float max = float.MaxValue;
+            switch (row)
+            {
+            case "Rigidbody2D.AddTorque MaxValue": return Row(() => body.angularVelocity, () => body.AddTorque(max));
+            case "Rigidbody2D.AddTorque -3e38": return Row(() => body.angularVelocity, () => body.AddTorque(-3e38f));
+            case "Rigidbody2D.AddForceAtPosition 1e20":
+                return Row(() => body.angularVelocity, () => body.AddForceAtPosition(V2(1e20f, 1e20f), V2(1e20f, 1e20f)));
+            case "Rigidbody2D.centerOfMass MaxValue": return Row(() => body.centerOfMass, () => body.centerOfMass = V2(max, max));
+            case "CircleCollider2D.center 3e38": return Row(() => circle.center, () => circle.center = V2(3e38f, 0));
             }
             return "no row " + row;
         }
