@@ -282,6 +282,8 @@ TEST_F(ArgumentChecks, ColliderCentresAndWheelRecordsAreCheckedWhole)
         {"CapsuleCollider.center 3e38", range("CapsuleCollider.center")},
         {"RaycastCollider.center -MaxValue", range("RaycastCollider.center")},
         {"CharacterController.Move -MaxValue", range("CharacterController.Move")},
+        {"CharacterController.radius MaxValue", range("CharacterController.radius")},
+        {"CharacterController.height -3e38", range("CharacterController.height")},
         {"WheelCollider.suspensionSpring NaN damper", finite("WheelCollider.suspensionSpring.damper")},
         {"WheelCollider.forwardFriction NaN stiffness", finite("WheelCollider.forwardFriction.stiffness")},
         {"WheelCollider.sidewaysFriction inf asymptoteSlip", finite("WheelCollider.sidewaysFriction.asymptoteSlip")},

@@ -487,6 +487,8 @@ namespace BindingTests
                 return OnFresh<RaycastCollider>(c => Row(() => c.center, () => c.center = V3(0, 0, -max)));
             case "CharacterController.Move -MaxValue":
                 return OnFresh<CharacterController>(c => Row(() => c.velocity, () => c.Move(V3(-max, -max, -max))));
+            case "CharacterController.radius MaxValue": return OnFresh<CharacterController>(c => Row(() => c.radius, () => c.radius = max));
+            case "CharacterController.height -3e38": return OnFresh<CharacterController>(c => Row(() => c.height, () => c.height = -3e38f));
             case "WheelCollider.suspensionSpring NaN damper":
                 return OnFresh<WheelCollider>(w => Row(() => w.suspensionSpring, () => { JointSpring s = w.suspensionSpring; s.damper = NaN; w.suspensionSpring = s; }));
             case "WheelCollider.forwardFriction NaN stiffness":
