@@ -125,17 +125,17 @@ namespace TovixEngine
         public float treeDistance
         {
             get { return Internal_GetTreeDistance(InstanceObject); }
-            set { m_TreeDistance = value; Internal_SetTreeDistance(InstanceObject, value); }
+            set { Internal_SetTreeDistance(InstanceObject, value); m_TreeDistance = value; }
         }
         public float treeBillboardDistance
         {
             get { return Internal_GetTreeBillboardDistance(InstanceObject); }
-            set { m_TreeBillboardDistance = value; Internal_SetTreeBillboardDistance(InstanceObject, value); }
+            set { Internal_SetTreeBillboardDistance(InstanceObject, value); m_TreeBillboardDistance = value; }
         }
         public float treeCrossFadeLength
         {
             get { return Internal_GetTreeCrossFadeLength(InstanceObject); }
-            set { m_TreeCrossFadeLength = value; Internal_SetTreeCrossFadeLength(InstanceObject, value); }
+            set { Internal_SetTreeCrossFadeLength(InstanceObject, value); m_TreeCrossFadeLength = value; }
         }
         public int treeMaximumFullLODCount
         {
@@ -145,7 +145,7 @@ namespace TovixEngine
         public float detailObjectDistance
         {
             get { return Internal_GetDetailObjectDistance(InstanceObject); }
-            set { m_DetailObjectDistance = value; Internal_SetDetailObjectDistance(InstanceObject, value); }
+            set { Internal_SetDetailObjectDistance(InstanceObject, value); m_DetailObjectDistance = value; }
         }
         public float detailObjectDensity
         {
@@ -155,7 +155,7 @@ namespace TovixEngine
         public float heightmapPixelError
         {
             get { return Internal_GetHeightmapPixelError(InstanceObject); }
-            set { m_HeightmapPixelError = value; Internal_SetHeightmapPixelError(InstanceObject, value); }
+            set { Internal_SetHeightmapPixelError(InstanceObject, value); m_HeightmapPixelError = value; }
         }
         public int heightmapMaximumLOD
         {
@@ -165,7 +165,7 @@ namespace TovixEngine
         public float basemapDistance
         {
             get { return Internal_GetBasemapDistance(InstanceObject); }
-            set { m_BasemapDistance = value; Internal_SetBasemapDistance(InstanceObject, value); }
+            set { Internal_SetBasemapDistance(InstanceObject, value); m_BasemapDistance = value; }
         }
         public int lightmapIndex
         {

@@ -6,6 +6,39 @@ namespace TovixEngine
 {
     public enum DetailRenderMode { GrassBillboard = 0, VertexLit = 1, Grass = 2 }
 
+    // The prototypes are copied into the terrain as they are and drawn with
+    // every patch: a NaN or an infinity is refused where a script sets it.
+    static class PrototypeValue
+    {
+        static bool IsFinite(float v) { return !float.IsNaN(v) && !float.IsInfinity(v); }
+
+        static ArgumentException NotFinite(string member)
+        {
+            return new ArgumentException(member + ": the value must be finite (not NaN or infinite)");
+        }
+
+        internal static float Finite(string member, float v)
+        {
+            if (!IsFinite(v))
+                throw NotFinite(member);
+            return v;
+        }
+
+        internal static Vector2 Finite(string member, Vector2 v)
+        {
+            if (!IsFinite(v.x) || !IsFinite(v.y))
+                throw NotFinite(member);
+            return v;
+        }
+
+        internal static Color Finite(string member, Color c)
+        {
+            if (!IsFinite(c.r) || !IsFinite(c.g) || !IsFinite(c.b) || !IsFinite(c.a))
+                throw NotFinite(member);
+            return c;
+        }
+    }
+
     // A kind of detail object (grass, small plants): a texture drawn as a
     // quad, or a prefab's mesh, with its size and colour ranges.
     [StructLayout(LayoutKind.Sequential)]
@@ -26,14 +59,14 @@ namespace TovixEngine
 
         public GameObject prototype { get { return m_Prototype; } set { m_Prototype = value; } }
         public Texture2D prototypeTexture { get { return m_PrototypeTexture; } set { m_PrototypeTexture = value; } }
-        public Color healthyColor { get { return m_HealthyColor; } set { m_HealthyColor = value; } }
-        public Color dryColor { get { return m_DryColor; } set { m_DryColor = value; } }
-        public float minWidth { get { return m_MinWidth; } set { m_MinWidth = value; } }
-        public float maxWidth { get { return m_MaxWidth; } set { m_MaxWidth = value; } }
-        public float minHeight { get { return m_MinHeight; } set { m_MinHeight = value; } }
-        public float maxHeight { get { return m_MaxHeight; } set { m_MaxHeight = value; } }
-        public float noiseSpread { get { return m_NoiseSpread; } set { m_NoiseSpread = value; } }
-        public float bendFactor { get { return m_BendFactor; } set { m_BendFactor = value; } }
+        public Color healthyColor { get { return m_HealthyColor; } set { m_HealthyColor = PrototypeValue.Finite("DetailPrototype.healthyColor", value); } }
+        public Color dryColor { get { return m_DryColor; } set { m_DryColor = PrototypeValue.Finite("DetailPrototype.dryColor", value); } }
+        public float minWidth { get { return m_MinWidth; } set { m_MinWidth = PrototypeValue.Finite("DetailPrototype.minWidth", value); } }
+        public float maxWidth { get { return m_MaxWidth; } set { m_MaxWidth = PrototypeValue.Finite("DetailPrototype.maxWidth", value); } }
+        public float minHeight { get { return m_MinHeight; } set { m_MinHeight = PrototypeValue.Finite("DetailPrototype.minHeight", value); } }
+        public float maxHeight { get { return m_MaxHeight; } set { m_MaxHeight = PrototypeValue.Finite("DetailPrototype.maxHeight", value); } }
+        public float noiseSpread { get { return m_NoiseSpread; } set { m_NoiseSpread = PrototypeValue.Finite("DetailPrototype.noiseSpread", value); } }
+        public float bendFactor { get { return m_BendFactor; } set { m_BendFactor = PrototypeValue.Finite("DetailPrototype.bendFactor", value); } }
         public DetailRenderMode renderMode { get { return (DetailRenderMode)m_RenderMode; } set { m_RenderMode = (int)value; } }
         public bool usePrototypeMesh { get { return m_UsePrototypeMesh != 0; } set { m_UsePrototypeMesh = value ? 1 : 0; } }
     }
@@ -46,7 +79,7 @@ namespace TovixEngine
         float m_BendFactor = 1;
 
         public GameObject prefab { get { return m_Prefab; } set { m_Prefab = value; } }
-        public float bendFactor { get { return m_BendFactor; } set { m_BendFactor = value; } }
+        public float bendFactor { get { return m_BendFactor; } set { m_BendFactor = PrototypeValue.Finite("TreePrototype.bendFactor", value); } }
     }
 
     // A texture layer of the terrain's surface and its tiling in metres.
@@ -60,8 +93,8 @@ namespace TovixEngine
 
         public Texture2D texture { get { return m_Texture; } set { m_Texture = value; } }
         public Texture2D normalMap { get { return m_NormalMap; } set { m_NormalMap = value; } }
-        public Vector2 tileSize { get { return m_TileSize; } set { m_TileSize = value; } }
-        public Vector2 tileOffset { get { return m_TileOffset; } set { m_TileOffset = value; } }
+        public Vector2 tileSize { get { return m_TileSize; } set { m_TileSize = PrototypeValue.Finite("SplatPrototype.tileSize", value); } }
+        public Vector2 tileOffset { get { return m_TileOffset; } set { m_TileOffset = PrototypeValue.Finite("SplatPrototype.tileOffset", value); } }
     }
 
     // The terrain asset: heights, splat maps, detail layers and trees. A new

@@ -1,6 +1,7 @@
 // Internal calls of TovixEngine.Collider and the box, sphere, mesh, capsule,
 // raycast and wheel colliders, and the texture coordinate of a ray hit.
 #include "Runtime/Dynamics/ScriptBindings/PhysicsBindingSupport.h"
+#include "Runtime/Dynamics/ScriptBindings/JointValueChecks.h"
 
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
@@ -24,6 +25,14 @@ using namespace PhysicsBindings;
 
 namespace
 {
+void CheckFriction(const char* member, const WheelFrictionCurve& v)
+{
+    const float fields[] = {v.extremumSlip, v.extremumValue, v.asymptoteSlip, v.asymptoteValue, v.stiffnessFactor};
+    const char* names[] = {"extremumSlip", "extremumValue", "asymptoteSlip", "asymptoteValue", "stiffness"};
+    for (int i = 0; i < 5; ++i)
+        CheckValue(FieldName(member, names[i]).c_str(), fields[i]);
+}
+
 // ---- BoxCollider
 
 void BoxCollider_CUSTOM_INTERNAL_get_center(Self<BoxCollider> self, Vector3f* value)
@@ -38,7 +47,8 @@ void BoxCollider_CUSTOM_INTERNAL_set_center(Self<BoxCollider> self, const Vector
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
     BoxCollider& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("BoxCollider.center", value);
+    // the bounds add the extent to the centre: past the extent limit they overflow
+    CheckExtent("BoxCollider.center", value);
     o.SetCenter(value);
 }
 
@@ -153,7 +163,8 @@ void CapsuleCollider_CUSTOM_INTERNAL_set_center(Self<CapsuleCollider> self, cons
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
     CapsuleCollider& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("CapsuleCollider.center", value);
+    // the bounds add the extent to the centre: past the extent limit they overflow
+    CheckExtent("CapsuleCollider.center", value);
     o.SetCenter(value);
 }
 
@@ -218,7 +229,8 @@ void RaycastCollider_CUSTOM_INTERNAL_set_center(Self<RaycastCollider> self, cons
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
     RaycastCollider& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("RaycastCollider.center", value);
+    // the bounds add the extent to the centre: past the extent limit they overflow
+    CheckExtent("RaycastCollider.center", value);
     o.SetCenter(value);
 }
 
@@ -300,6 +312,7 @@ void WheelCollider_CUSTOM_INTERNAL_set_suspensionSpring(Self<WheelCollider> self
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_suspensionSpring");
     WheelCollider& o = GetRefOrRaise(self);
     const JointSpring value = *in;
+    CheckRecord("WheelCollider.suspensionSpring", value);
     o.SetSuspensionSpring(value);
 }
 
@@ -331,6 +344,7 @@ void WheelCollider_CUSTOM_INTERNAL_set_forwardFriction(Self<WheelCollider> self,
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_forwardFriction");
     WheelCollider& o = GetRefOrRaise(self);
     const WheelFrictionCurve value = *in;
+    CheckFriction("WheelCollider.forwardFriction", value);
     o.SetForwardFriction(value);
 }
 
@@ -346,6 +360,7 @@ void WheelCollider_CUSTOM_INTERNAL_set_sidewaysFriction(Self<WheelCollider> self
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_sidewaysFriction");
     WheelCollider& o = GetRefOrRaise(self);
     const WheelFrictionCurve value = *in;
+    CheckFriction("WheelCollider.sidewaysFriction", value);
     o.SetSidewaysFriction(value);
 }
 

@@ -242,7 +242,7 @@ void CharacterController_Set_Custom_PropRadius(Self<CharacterController> self, f
     TOVIX_BINDING_MAIN_THREAD("set_radius");
     CharacterController& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("CharacterController.radius", value);
+    CheckExtent("CharacterController.radius", value);
     o.SetRadius(value);
 }
 
@@ -258,7 +258,7 @@ void CharacterController_Set_Custom_PropHeight(Self<CharacterController> self, f
     TOVIX_BINDING_MAIN_THREAD("set_height");
     CharacterController& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("CharacterController.height", value);
+    CheckExtent("CharacterController.height", value);
     o.SetHeight(value);
 }
 
@@ -355,6 +355,8 @@ ScriptingBool CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove(Self<Character
 int CharacterController_CUSTOM_INTERNAL_CALL_Move(Self<CharacterController> self, const Vector3f* motion)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Move");
+    // the velocity is the motion over the step: a move past any extent overflows it
+    CheckExtent("CharacterController.Move", *motion);
     return int(GetRefOrRaise(self).Move(*motion));
 }
 

@@ -419,4 +419,83 @@ TEST_F(ArgumentChecks, NonFiniteAnimationTimesBoundsAndRootPosesAreRefused)
     };
     ExpectRows("AnimationRecords", cases, std::size(cases));
 }
+
+// Wind and terrain settings are stored as given, but a NaN or an infinity
+// would reach every tree, grass patch and particle the zone or terrain drives.
+TEST_F(ArgumentChecks, WindAndTerrainSettingsRefuseNonFiniteValues)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"WindZone.radius NaN", finite("WindZone.radius")},
+        {"WindZone.windMain inf", finite("WindZone.windMain")},
+        {"WindZone.windTurbulence NaN", finite("WindZone.windTurbulence")},
+        {"WindZone.windPulseMagnitude -inf", finite("WindZone.windPulseMagnitude")},
+        {"WindZone.windPulseFrequency NaN", finite("WindZone.windPulseFrequency")},
+        {"TerrainData.wavingGrassStrength NaN", finite("TerrainData.wavingGrassStrength")},
+        {"TerrainData.wavingGrassAmount inf", finite("TerrainData.wavingGrassAmount")},
+        {"TerrainData.wavingGrassSpeed NaN", finite("TerrainData.wavingGrassSpeed")},
+        {"TerrainData.wavingGrassTint NaN alpha", finite("TerrainData.wavingGrassTint")},
+        {"TerrainData.size NaN height", finite("TerrainData.size")},
+        {"Terrain.treeDistance NaN", finite("Terrain.TreeDistance")},
+        {"Terrain.treeBillboardDistance inf", finite("Terrain.TreeBillboardDistance")},
+        {"Terrain.treeCrossFadeLength NaN", finite("Terrain.TreeCrossFadeLength")},
+        {"Terrain.detailObjectDistance -inf", finite("Terrain.DetailObjectDistance")},
+        {"Terrain.heightmapPixelError NaN", finite("Terrain.HeightmapPixelError")},
+        {"Terrain.basemapDistance NaN", finite("Terrain.BasemapDistance")},
+    };
+    ExpectRows("WindAndTerrain", cases, std::size(cases));
+}
+
+TEST_F(ArgumentChecks, ColliderCentresAndWheelRecordsAreCheckedWhole)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    auto range = [](const char* member) { return kRange + member + ": every component must lie within -1e+06..1e+06 | kept"; };
+    const Case cases[] = {
+        {"BoxCollider.center MaxValue", range("BoxCollider.center")},
+        {"BoxCollider.center 1e5", "ok | changed 0 -> 100000"},
+        {"CapsuleCollider.center 3e38", range("CapsuleCollider.center")},
+        {"RaycastCollider.center -MaxValue", range("RaycastCollider.center")},
+        {"CharacterController.Move -MaxValue", range("CharacterController.Move")},
+        {"CharacterController.radius MaxValue", range("CharacterController.radius")},
+        {"CharacterController.height -3e38", range("CharacterController.height")},
+        {"WheelCollider.suspensionSpring NaN damper", finite("WheelCollider.suspensionSpring.damper")},
+        {"WheelCollider.forwardFriction NaN stiffness", finite("WheelCollider.forwardFriction.stiffness")},
+        {"WheelCollider.sidewaysFriction inf asymptoteSlip", finite("WheelCollider.sidewaysFriction.asymptoteSlip")},
+    };
+    ExpectRows("ColliderRecords", cases, std::size(cases));
+}
+
+TEST_F(ArgumentChecks, TerrainPrototypeFieldsRefuseNonFiniteValues)
+{
+    auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
+    const Case cases[] = {
+        {"DetailPrototype.minWidth NaN", finite("DetailPrototype.minWidth")},
+        {"DetailPrototype.maxWidth inf", finite("DetailPrototype.maxWidth")},
+        {"DetailPrototype.minHeight NaN", finite("DetailPrototype.minHeight")},
+        {"DetailPrototype.maxHeight -inf", finite("DetailPrototype.maxHeight")},
+        {"DetailPrototype.noiseSpread NaN", finite("DetailPrototype.noiseSpread")},
+        {"DetailPrototype.bendFactor NaN", finite("DetailPrototype.bendFactor")},
+        {"DetailPrototype.healthyColor NaN green", finite("DetailPrototype.healthyColor")},
+        {"DetailPrototype.dryColor inf alpha", finite("DetailPrototype.dryColor")},
+        {"DetailPrototype.maxWidth 7", "ok | changed 2 -> 7"},
+        {"TreePrototype.bendFactor NaN", finite("TreePrototype.bendFactor")},
+        {"SplatPrototype.tileSize NaN y", finite("SplatPrototype.tileSize")},
+        {"SplatPrototype.tileOffset inf x", finite("SplatPrototype.tileOffset")},
+    };
+    ExpectRows("Prototypes", cases, std::size(cases));
+}
+
+TEST_F(ArgumentChecks, TwoDimensionalLoadsAndOffsetsAreRefusedPastTheirRanges)
+{
+    auto range = [](const std::string& text) { return kRange + text + " | kept"; };
+    const std::string within = ": every component must lie within ";
+    const Case cases[] = {
+        {"Rigidbody2D.AddTorque MaxValue", range("Rigidbody2D.AddTorque: 3.40282e+38 is outside -1e+18..1e+18")},
+        {"Rigidbody2D.AddTorque -3e38", range("Rigidbody2D.AddTorque: -3e+38 is outside -1e+18..1e+18")},
+        {"Rigidbody2D.AddForceAtPosition 1e20", range("Rigidbody2D.AddForceAtPosition" + within + "-1e+18..1e+18")},
+        {"Rigidbody2D.centerOfMass MaxValue", range("Rigidbody2D.centerOfMass" + within + "-1e+06..1e+06")},
+        {"CircleCollider2D.center 3e38", range("CircleCollider2D.center" + within + "-1e+06..1e+06")},
+    };
+    ExpectRows("Loads2D", cases, std::size(cases));
+}
 } // namespace

@@ -239,4 +239,31 @@ TEST_F(NavigationBindings, LinkAndObstacleProperties)
     EXPECT_EQ("1E-05,-2,True", CallProbeText("ObstacleCarving", {WrapperOf(&obstacle)}));
     EXPECT_NE(-1, obstacle.GetCarveHandle()) << "the setter reached the carving system";
 }
+
+TEST_F(NavigationBindings, LinkAndObstacleFloatsThatAreNotFiniteAreRefused)
+{
+    LoadMesh();
+    OffMeshLink& link = AddNew<OffMeshLink>("link", Vector3f(2, 0, 2));
+    NavMeshObstacle& obstacle = AddNew<NavMeshObstacle>("obstacle", Vector3f(4, 0, 4));
+    const std::string refused = "System.ArgumentException: ";
+    const std::string finite = ": the value must be finite (not NaN or infinite)";
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case
+    {
+        Object* subject;
+        const char* member;
+        float value;
+        std::string expected;
+    } cases[] = {
+        {&link, "costOverride", nan, refused + "OffMeshLink.costOverride" + finite + "|-1"},
+        {&link, "costOverride", inf, refused + "OffMeshLink.costOverride" + finite + "|-1"},
+        {&link, "costOverride", 4.0f, "ok|4"},
+        {&obstacle, "carvingMoveThreshold", nan, refused + "NavMeshObstacle.carvingMoveThreshold" + finite + "|0"},
+        {&obstacle, "carvingMoveThreshold", -inf, refused + "NavMeshObstacle.carvingMoveThreshold" + finite + "|0"},
+        {&obstacle, "carvingMoveThreshold", 0.25f, "ok|0.25"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, CallProbeText("LinkOrObstacleFloat", {WrapperOf(c.subject), ManagedString(c.member), const_cast<float*>(&c.value)}))
+            << c.member << " " << c.value;
+}
 } // namespace

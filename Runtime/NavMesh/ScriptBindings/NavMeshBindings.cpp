@@ -15,6 +15,7 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 #include <cstring>
@@ -173,7 +174,14 @@ TOVIX_LINK_GET(activated, ScriptingBool, GetActivated())
 TOVIX_LINK_SET(activated, ScriptingBool, bool, SetActivated)
 TOVIX_LINK_GET(occupied, ScriptingBool, GetOccupied())
 TOVIX_LINK_GET(costOverride, float, GetCostOverride())
-TOVIX_LINK_SET(costOverride, float, float, SetCostOverride)
+// The cost goes straight into the path search's weights.
+void OffMeshLink_Set_Custom_Prop_costOverride(LinkArg self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_costOverride");
+    OffMeshLink& link = GetRefOrRaise(self);
+    RequireFinite("OffMeshLink.costOverride", value);
+    link.SetCostOverride(value);
+}
 TOVIX_LINK_GET(biDirectional, ScriptingBool, GetBiDirectional())
 TOVIX_LINK_SET(biDirectional, ScriptingBool, bool, SetBiDirectional)
 TOVIX_LINK_GET(navMeshLayer, int, GetNavMeshLayer())

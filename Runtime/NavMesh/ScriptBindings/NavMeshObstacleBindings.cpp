@@ -4,6 +4,7 @@
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/NavMesh/ScriptBindings/NavMeshBindingSupport.h"
 #include "Runtime/NavMesh/NavMeshObstacle.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 
 namespace
 {
@@ -28,7 +29,15 @@ TOVIX_OBSTACLE_SET(radius, float, float, SetRadius)
 TOVIX_OBSTACLE_GET(carving, ScriptingBool, GetCarving())
 TOVIX_OBSTACLE_SET(carving, ScriptingBool, bool, SetCarving)
 TOVIX_OBSTACLE_GET(carvingMoveThreshold, float, GetMoveThreshold())
-TOVIX_OBSTACLE_SET(carvingMoveThreshold, float, float, SetMoveThreshold)
+// The carving system squares the threshold against each move: NaN would never
+// trigger a re-carve, so it is refused and the old threshold kept.
+void NavMeshObstacle_Set_Custom_Prop_carvingMoveThreshold(ObstacleArg self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_carvingMoveThreshold");
+    NavMeshObstacle& obstacle = GetRefOrRaise(self);
+    RequireFinite("NavMeshObstacle.carvingMoveThreshold", value);
+    obstacle.SetMoveThreshold(value);
+}
 #undef TOVIX_OBSTACLE_SET
 #undef TOVIX_OBSTACLE_GET
 

@@ -118,7 +118,8 @@ void Collider2D_Set_Custom_PropSharedMaterial(ScriptingObjectOfType<Collider2D> 
 // ---- CircleCollider2D, BoxCollider2D
 
 TOVIX_GET_RECORD(CircleCollider2D, center, Vector2f, o.GetCenter())
-TOVIX_SET_RECORD(CircleCollider2D, center, Vector2f, o.SetCenter(value))
+TOVIX_SET_RECORD(CircleCollider2D, center, Vector2f,
+                 RequireFiniteWithin("CircleCollider2D.center", value, kMaxExtent2D); o.SetCenter(value))
 TOVIX_GET(CircleCollider2D, Radius, "radius", float, o.GetRadius())
 TOVIX_SET(CircleCollider2D, Radius, "radius", float, o.SetRadius(value))
 

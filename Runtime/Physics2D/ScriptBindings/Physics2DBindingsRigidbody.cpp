@@ -36,7 +36,8 @@ TOVIX_SET(Rigidbody2D, AngularVelocity, "angularVelocity", float, o.SetAngularVe
 TOVIX_GET(Rigidbody2D, Mass, "mass", float, o.GetMass())
 TOVIX_SET(Rigidbody2D, Mass, "mass", float, o.SetMass(value))
 TOVIX_GET_RECORD(Rigidbody2D, centerOfMass, Vector2f, o.GetCenterOfMass())
-TOVIX_SET_RECORD(Rigidbody2D, centerOfMass, Vector2f, o.SetCenterOfMass(value))
+TOVIX_SET_RECORD(Rigidbody2D, centerOfMass, Vector2f,
+                 RequireFiniteWithin("Rigidbody2D.centerOfMass", value, kMaxExtent2D); o.SetCenterOfMass(value))
 TOVIX_GET_RECORD(Rigidbody2D, worldCenterOfMass, Vector2f, o.GetWorldCenterOfMass())
 TOVIX_GET(Rigidbody2D, Inertia, "inertia", float, o.GetInertia())
 TOVIX_SET(Rigidbody2D, Inertia, "inertia", float, o.SetInertia(value))
@@ -103,7 +104,7 @@ void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForceAtPosition(Arg<Rigidbody2D> self, 
                                                          const Vector2f& position, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddForceAtPosition");
-    CheckValue("Rigidbody2D.AddForceAtPosition", force);
+    RequireFiniteWithin("Rigidbody2D.AddForceAtPosition", force, kMaxForce2D);
     CheckValue("Rigidbody2D.AddForceAtPosition", position);
     Self(self).AddForceAtPosition(force, position, ForceMode2D(mode));
 }
@@ -111,7 +112,7 @@ void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForceAtPosition(Arg<Rigidbody2D> self, 
 void Rigidbody2D_CUSTOM_AddTorque(Arg<Rigidbody2D> self, float torque, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("AddTorque");
-    CheckValue("Rigidbody2D.AddTorque", torque);
+    RequireFiniteInRange("Rigidbody2D.AddTorque", torque, -kMaxForce2D, kMaxForce2D);
     Self(self).AddTorque(torque, ForceMode2D(mode));
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingMessages.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Terrain/ScriptBindings/TerrainBindings.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Terrain/TerrainInstance.h"
 #include "Runtime/Terrain/Tree.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -50,6 +52,8 @@ int InstanceIDOf(ReadOnlyScriptingObjectOfType<T> object)
     void Terrain_CUSTOM_Internal_Set##Name(TerrainArg, TerrainInstance* terrain, Type value)              \
     {                                                                                                    \
         TOVIX_BINDING_MAIN_THREAD("Internal_Set" #Name);                                                 \
+        if constexpr (std::is_floating_point_v<Type>)                                                    \
+            RequireFinite("Terrain." #Name, value);                                                      \
         terrain->field = Stored(value);                                                                  \
     }
 TOVIX_TERRAIN_FIELD(TreeDistance, float, float, m_TreeDistance)

@@ -272,11 +272,11 @@ void TerrainData_Get_Custom_PropHeightmapScale(DataArg self, Vector3f& value)
     value = GetRefOrRaise(self).GetHeightmap().GetScale();
 }
 TOVIX_DATA_GETTER(WavingGrassStrength, "wavingGrassStrength", float, data.GetDetailDatabase().GetWavingGrassStrength())
-TOVIX_DATA_SETTER(WavingGrassStrength, "wavingGrassStrength", float, data.GetDetailDatabase().SetWavingGrassStrength(value))
+TOVIX_DATA_SETTER(WavingGrassStrength, "wavingGrassStrength", float, RequireFinite("TerrainData.wavingGrassStrength", value); data.GetDetailDatabase().SetWavingGrassStrength(value))
 TOVIX_DATA_GETTER(WavingGrassAmount, "wavingGrassAmount", float, data.GetDetailDatabase().GetWavingGrassAmount())
-TOVIX_DATA_SETTER(WavingGrassAmount, "wavingGrassAmount", float, data.GetDetailDatabase().SetWavingGrassAmount(value))
+TOVIX_DATA_SETTER(WavingGrassAmount, "wavingGrassAmount", float, RequireFinite("TerrainData.wavingGrassAmount", value); data.GetDetailDatabase().SetWavingGrassAmount(value))
 TOVIX_DATA_GETTER(WavingGrassSpeed, "wavingGrassSpeed", float, data.GetDetailDatabase().GetWavingGrassSpeed())
-TOVIX_DATA_SETTER(WavingGrassSpeed, "wavingGrassSpeed", float, data.GetDetailDatabase().SetWavingGrassSpeed(value))
+TOVIX_DATA_SETTER(WavingGrassSpeed, "wavingGrassSpeed", float, RequireFinite("TerrainData.wavingGrassSpeed", value); data.GetDetailDatabase().SetWavingGrassSpeed(value))
 TOVIX_DATA_GETTER(DetailWidth, "detailWidth", int, data.GetDetailDatabase().GetResolution())
 TOVIX_DATA_GETTER(DetailHeight, "detailHeight", int, data.GetDetailDatabase().GetResolution())
 TOVIX_DATA_GETTER(DetailResolution, "detailResolution", int, data.GetDetailDatabase().GetResolution())
@@ -312,7 +312,9 @@ void TerrainData_CUSTOM_INTERNAL_get_size(DataArg self, Vector3f& value)
 void TerrainData_CUSTOM_INTERNAL_set_size(DataArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_size");
-    GetRefOrRaise(self).GetHeightmap().SetSize(value);
+    TerrainData& data = GetRefOrRaise(self);
+    RequireFinite("TerrainData.size", value);
+    data.GetHeightmap().SetSize(value);
 }
 
 float TerrainData_CUSTOM_GetHeight(DataArg self, int x, int y)
@@ -404,7 +406,9 @@ void TerrainData_CUSTOM_INTERNAL_get_wavingGrassTint(DataArg self, ColorRGBAf& v
 void TerrainData_CUSTOM_INTERNAL_set_wavingGrassTint(DataArg self, const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_wavingGrassTint");
-    GetRefOrRaise(self).GetDetailDatabase().SetWavingGrassTint(value);
+    TerrainData& data = GetRefOrRaise(self);
+    RequireFinite("TerrainData.wavingGrassTint", Vector4f(value.r, value.g, value.b, value.a));
+    data.GetDetailDatabase().SetWavingGrassTint(value);
 }
 
 void TerrainData_CUSTOM_SetDetailResolution(DataArg self, int resolution, int resolutionPerPatch)

@@ -1,7 +1,9 @@
 // Internal calls of TovixEngine.WindZone: its six settings, read and written
-// as given (nothing is clamped).
+// as given (nothing is clamped); only NaN and infinities are refused, since
+// every wind-driven particle and tree would read them.
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Terrain/ScriptBindings/TerrainBindings.h"
 #include "Runtime/Wind/WindZone.h"
 
@@ -30,7 +32,9 @@ void WindZone_Set_Custom_PropMode(WindZoneArg self, int value)
     void WindZone_Set_Custom_Prop##Prop(WindZoneArg self, float value)  \
     {                                                                   \
         TOVIX_BINDING_MAIN_THREAD("set_" name);                         \
-        GetRefOrRaise(self).Setter(value);                              \
+        WindZone& zone = GetRefOrRaise(self);                           \
+        RequireFinite("WindZone." name, value);                         \
+        zone.Setter(value);                                             \
     }
 
 TOVIX_WIND_FLOAT(Radius, "radius", GetRadius, SetRadius)

@@ -893,3 +893,145 @@ namespace BindingTests
         }
     }
 }
+
+namespace BindingTests
+{
+    // ---- wind and terrain settings: each its own object, made for the row
+    public static partial class Probe
+    {
+        static string OnFresh<T>(Func<T, string> row) where T : Component
+        {
+            GameObject go = new GameObject("Settings");
+            try { return row(go.AddComponent<T>()); }
+            finally { TovixEngine.Object.DestroyImmediate(go); }
+        }
+
+        static Color Tint(float r, float g, float b, float a)
+        {
+            Color c;
+            c.r = r;
+            c.g = g;
+            c.b = b;
+            c.a = a;
+            return c;
+        }
+
+        public static string WindAndTerrain(string row)
+        {
+            TerrainData data = new TerrainData();
+            switch (row)
+            {
+            case "WindZone.radius NaN": return OnFresh<WindZone>(w => Row(() => w.radius, () => w.radius = NaN));
+            case "WindZone.windMain inf": return OnFresh<WindZone>(w => Row(() => w.windMain, () => w.windMain = Inf));
+            case "WindZone.windTurbulence NaN": return OnFresh<WindZone>(w => Row(() => w.windTurbulence, () => w.windTurbulence = NaN));
+            case "WindZone.windPulseMagnitude -inf":
+                return OnFresh<WindZone>(w => Row(() => w.windPulseMagnitude, () => w.windPulseMagnitude = -Inf));
+            case "WindZone.windPulseFrequency NaN":
+                return OnFresh<WindZone>(w => Row(() => w.windPulseFrequency, () => w.windPulseFrequency = NaN));
+            case "TerrainData.wavingGrassStrength NaN": return Row(() => data.wavingGrassStrength, () => data.wavingGrassStrength = NaN);
+            case "TerrainData.wavingGrassAmount inf": return Row(() => data.wavingGrassAmount, () => data.wavingGrassAmount = Inf);
+            case "TerrainData.wavingGrassSpeed NaN": return Row(() => data.wavingGrassSpeed, () => data.wavingGrassSpeed = NaN);
+            case "TerrainData.wavingGrassTint NaN alpha":
+                return Row(() => data.wavingGrassTint, () => data.wavingGrassTint = Tint(0.5f, 0.5f, 0.5f, NaN));
+            case "TerrainData.size NaN height": return Row(() => data.size, () => data.size = V3(100, NaN, 100));
+            case "Terrain.treeDistance NaN": return OnFresh<Terrain>(t => Row(() => t.treeDistance, () => t.treeDistance = NaN));
+            case "Terrain.treeBillboardDistance inf":
+                return OnFresh<Terrain>(t => Row(() => t.treeBillboardDistance, () => t.treeBillboardDistance = Inf));
+            case "Terrain.treeCrossFadeLength NaN":
+                return OnFresh<Terrain>(t => Row(() => t.treeCrossFadeLength, () => t.treeCrossFadeLength = NaN));
+            case "Terrain.detailObjectDistance -inf":
+                return OnFresh<Terrain>(t => Row(() => t.detailObjectDistance, () => t.detailObjectDistance = -Inf));
+            case "Terrain.heightmapPixelError NaN":
+                return OnFresh<Terrain>(t => Row(() => t.heightmapPixelError, () => t.heightmapPixelError = NaN));
+            case "Terrain.basemapDistance NaN": return OnFresh<Terrain>(t => Row(() => t.basemapDistance, () => t.basemapDistance = NaN));
+            }
+            return "no row " + row;
+        }
+    }
+}
+
+namespace BindingTests
+{
+    // ---- collider centres far past any extent, and wheel records with a bad field
+    public static partial class Probe
+    {
+        public static string ColliderRecords(string row)
+        {
+            float max = float.MaxValue;
+            switch (row)
+            {
+            case "BoxCollider.center MaxValue": return OnFresh<BoxCollider>(c => Row(() => c.center, () => c.center = V3(max, 0, 0)));
+            case "BoxCollider.center 1e5": return OnFresh<BoxCollider>(c => Row(() => c.center.x, () => c.center = V3(1e5f, 0, 0)));
+            case "CapsuleCollider.center 3e38": return OnFresh<CapsuleCollider>(c => Row(() => c.center, () => c.center = V3(0, 3e38f, 0)));
+            case "RaycastCollider.center -MaxValue":
+                return OnFresh<RaycastCollider>(c => Row(() => c.center, () => c.center = V3(0, 0, -max)));
+            case "CharacterController.Move -MaxValue":
+                return OnFresh<CharacterController>(c => Row(() => c.velocity, () => c.Move(V3(-max, -max, -max))));
+            case "CharacterController.radius MaxValue": return OnFresh<CharacterController>(c => Row(() => c.radius, () => c.radius = max));
+            case "CharacterController.height -3e38": return OnFresh<CharacterController>(c => Row(() => c.height, () => c.height = -3e38f));
+            case "WheelCollider.suspensionSpring NaN damper":
+                return OnFresh<WheelCollider>(w => Row(() => w.suspensionSpring, () => { JointSpring s = w.suspensionSpring; s.damper = NaN; w.suspensionSpring = s; }));
+            case "WheelCollider.forwardFriction NaN stiffness":
+                return OnFresh<WheelCollider>(w => Row(() => w.forwardFriction, () => { WheelFrictionCurve f = w.forwardFriction; f.stiffness = NaN; w.forwardFriction = f; }));
+            case "WheelCollider.sidewaysFriction inf asymptoteSlip":
+                return OnFresh<WheelCollider>(w => Row(() => w.sidewaysFriction, () => { WheelFrictionCurve f = w.sidewaysFriction; f.asymptoteSlip = Inf; w.sidewaysFriction = f; }));
+            }
+            return "no row " + row;
+        }
+    }
+}
+
+namespace BindingTests
+{
+    // ---- terrain prototypes: records a script fills before handing them over
+    public static partial class Probe
+    {
+        public static string Prototypes(string row)
+        {
+            DetailPrototype detail = new DetailPrototype();
+            TreePrototype tree = new TreePrototype();
+            SplatPrototype splat = new SplatPrototype();
+            switch (row)
+            {
+            case "DetailPrototype.minWidth NaN": return Row(() => detail.minWidth, () => detail.minWidth = NaN);
+            case "DetailPrototype.maxWidth inf": return Row(() => detail.maxWidth, () => detail.maxWidth = Inf);
+            case "DetailPrototype.minHeight NaN": return Row(() => detail.minHeight, () => detail.minHeight = NaN);
+            case "DetailPrototype.maxHeight -inf": return Row(() => detail.maxHeight, () => detail.maxHeight = -Inf);
+            case "DetailPrototype.noiseSpread NaN": return Row(() => detail.noiseSpread, () => detail.noiseSpread = NaN);
+            case "DetailPrototype.bendFactor NaN": return Row(() => detail.bendFactor, () => detail.bendFactor = NaN);
+            case "DetailPrototype.healthyColor NaN green":
+                return Row(() => detail.healthyColor, () => detail.healthyColor = Tint(0, NaN, 0, 1));
+            case "DetailPrototype.dryColor inf alpha": return Row(() => detail.dryColor, () => detail.dryColor = Tint(1, 1, 0, Inf));
+            case "DetailPrototype.maxWidth 7": return Row(() => detail.maxWidth, () => detail.maxWidth = 7);
+            case "TreePrototype.bendFactor NaN": return Row(() => tree.bendFactor, () => tree.bendFactor = NaN);
+            case "SplatPrototype.tileSize NaN y": return Row(() => splat.tileSize, () => splat.tileSize = V2(15, NaN));
+            case "SplatPrototype.tileOffset inf x": return Row(() => splat.tileOffset, () => splat.tileOffset = V2(Inf, 0));
+            }
+            return "no row " + row;
+        }
+    }
+}
+
+namespace BindingTests
+{
+    // ---- 2D loads and offsets large enough to overflow a step
+    public static partial class Probe
+    {
+        public static string Loads2D(string row)
+        {
+            Rigidbody2D body = s_Subject2D.GetComponent<Rigidbody2D>();
+            CircleCollider2D circle = s_Subject2D.GetComponent<CircleCollider2D>();
+            float max = float.MaxValue;
+            switch (row)
+            {
+            case "Rigidbody2D.AddTorque MaxValue": return Row(() => body.angularVelocity, () => body.AddTorque(max));
+            case "Rigidbody2D.AddTorque -3e38": return Row(() => body.angularVelocity, () => body.AddTorque(-3e38f));
+            case "Rigidbody2D.AddForceAtPosition 1e20":
+                return Row(() => body.angularVelocity, () => body.AddForceAtPosition(V2(1e20f, 1e20f), V2(1e20f, 1e20f)));
+            case "Rigidbody2D.centerOfMass MaxValue": return Row(() => body.centerOfMass, () => body.centerOfMass = V2(max, max));
+            case "CircleCollider2D.center 3e38": return Row(() => circle.center, () => circle.center = V2(3e38f, 0));
+            }
+            return "no row " + row;
+        }
+    }
+}

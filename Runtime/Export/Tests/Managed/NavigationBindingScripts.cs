@@ -153,3 +153,23 @@ namespace BindingTests
         }
     }
 }
+
+namespace BindingTests
+{
+    public static partial class Probe
+    {
+        // A float handed to a link or obstacle setter: the outcome, then the value read back.
+        public static string LinkOrObstacleFloat(Component subject, string member, float value)
+        {
+            OffMeshLink link = subject as OffMeshLink;
+            NavMeshObstacle obstacle = subject as NavMeshObstacle;
+            switch (member)
+            {
+            case "costOverride": return ProbeOutcome.Of(() => link.costOverride = value) + "|" + link.costOverride;
+            case "carvingMoveThreshold":
+                return ProbeOutcome.Of(() => obstacle.carvingMoveThreshold = value) + "|" + obstacle.carvingMoveThreshold;
+            }
+            return "no member " + member;
+        }
+    }
+}
