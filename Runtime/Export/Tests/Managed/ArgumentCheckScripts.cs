@@ -906,16 +906,6 @@ namespace BindingTests
             finally { TovixEngine.Object.DestroyImmediate(go); }
         }
 
-        static Color Tint(float r, float g, float b, float a)
-        {
-            Color c;
-            c.r = r;
-            c.g = g;
-            c.b = b;
-            c.a = a;
-            return c;
-        }
-
         public static string WindAndTerrain(string row)
         {
             TerrainData data = new TerrainData();
