@@ -417,7 +417,7 @@ namespace BindingTests
     // static quality and render settings: each row on a fresh object.
     public static partial class Probe
     {
-        static Color C(float r, float g, float b, float a)
+        static Color Tint(float r, float g, float b, float a)
         {
             Color c;
             c.r = r;
@@ -427,17 +427,23 @@ namespace BindingTests
             return c;
         }
 
-        public static string LightingAndView(string row)
+        // A row on a game object of its own, gone afterwards whatever the row did.
+        static string OnNewObject(string name, Func<GameObject, string> row)
         {
-            GameObject go = new GameObject("Lit");
+            GameObject go = new GameObject(name);
             try
             {
-                return LightingAndViewRow(go, row);
+                return row(go);
             }
             finally
             {
                 TovixEngine.Object.DestroyImmediate(go);
             }
+        }
+
+        public static string LightingAndView(string row)
+        {
+            return OnNewObject("Lit", go => LightingAndViewRow(go, row));
         }
 
         static string LightingAndViewRow(GameObject go, string row)
@@ -447,7 +453,7 @@ namespace BindingTests
             case "Light.color NaN blue":
             {
                 Light l = go.AddComponent<Light>();
-                return Row(() => l.color, () => l.color = C(1, 1, NaN, 1));
+                return Row(() => l.color, () => l.color = Tint(1, 1, NaN, 1));
             }
             case "Light.cookieSize inf": { Light l = go.AddComponent<Light>(); return Row(() => l.cookieSize, () => l.cookieSize = Inf); }
             case "Light.range inf": { Light l = go.AddComponent<Light>(); return Row(() => l.range, () => l.range = Inf); }
@@ -464,7 +470,7 @@ namespace BindingTests
             case "LensFlare.color NaN alpha":
             {
                 LensFlare f = go.AddComponent<LensFlare>();
-                return Row(() => f.color, () => f.color = C(1, 1, 1, NaN));
+                return Row(() => f.color, () => f.color = Tint(1, 1, 1, NaN));
             }
             case "Projector.nearClipPlane NaN": { Projector p = go.AddComponent<Projector>(); return Row(() => p.nearClipPlane, () => p.nearClipPlane = NaN); }
             case "Projector.farClipPlane inf": { Projector p = go.AddComponent<Projector>(); return Row(() => p.farClipPlane, () => p.farClipPlane = Inf); }
@@ -503,9 +509,9 @@ namespace BindingTests
             case "RenderSettings.flareStrength inf": return Row(() => RenderSettings.flareStrength, () => RenderSettings.flareStrength = Inf);
             case "RenderSettings.flareFadeSpeed -inf":
                 return Row(() => RenderSettings.flareFadeSpeed, () => RenderSettings.flareFadeSpeed = -Inf);
-            case "RenderSettings.fogColor NaN green": return Row(() => RenderSettings.fogColor, () => RenderSettings.fogColor = C(0, NaN, 0, 1));
+            case "RenderSettings.fogColor NaN green": return Row(() => RenderSettings.fogColor, () => RenderSettings.fogColor = Tint(0, NaN, 0, 1));
             case "RenderSettings.ambientLight inf alpha":
-                return Row(() => RenderSettings.ambientLight, () => RenderSettings.ambientLight = C(0, 0, 0, Inf));
+                return Row(() => RenderSettings.ambientLight, () => RenderSettings.ambientLight = Tint(0, 0, 0, Inf));
             }
             return "no row " + row;
         }
@@ -522,15 +528,7 @@ namespace BindingTests
 
         public static string CameraValues(string row)
         {
-            GameObject go = new GameObject("Viewer");
-            try
-            {
-                return CameraRow(go.AddComponent<Camera>(), row);
-            }
-            finally
-            {
-                TovixEngine.Object.DestroyImmediate(go);
-            }
+            return OnNewObject("Viewer", go => CameraRow(go.AddComponent<Camera>(), row));
         }
 
         static string CameraRow(Camera c, string row)
@@ -548,7 +546,7 @@ namespace BindingTests
             case "Camera.aspect -2": c.aspect = 2; return Row(() => c.aspect, () => c.aspect = -2);
             case "Camera.stereoSeparation inf": return Row(() => c.stereoSeparation, () => c.stereoSeparation = Inf);
             case "Camera.stereoConvergence NaN": return Row(() => c.stereoConvergence, () => c.stereoConvergence = NaN);
-            case "Camera.backgroundColor NaN red": return Row(() => c.backgroundColor, () => c.backgroundColor = C(NaN, 0, 0, 1));
+            case "Camera.backgroundColor NaN red": return Row(() => c.backgroundColor, () => c.backgroundColor = Tint(NaN, 0, 0, 1));
             case "Camera.rect NaN height": return Row(() => c.rect, () => c.rect = R(0, 0, 1, NaN));
             case "Camera.rect MaxValue x": return Row(() => c.rect, () => c.rect = R(max, 0, 1, 1));
             case "Camera.rect 2 wide": return Row(() => c.rect.m_Width, () => c.rect = R(0, 0, 2, 1));
@@ -569,15 +567,7 @@ namespace BindingTests
 
         public static string NonFiniteLayout(string row)
         {
-            GameObject go = new GameObject("Layout");
-            try
-            {
-                return NonFiniteLayoutOn(go, row);
-            }
-            finally
-            {
-                TovixEngine.Object.DestroyImmediate(go);
-            }
+            return OnNewObject("Layout", go => NonFiniteLayoutOn(go, row));
         }
 
         static string NonFiniteLayoutOn(GameObject go, string row)
@@ -643,15 +633,7 @@ namespace BindingTests
 
         public static string NonFiniteDrawn(string row, Material material)
         {
-            GameObject go = new GameObject("Drawn");
-            try
-            {
-                return NonFiniteDrawnOn(go, row, material);
-            }
-            finally
-            {
-                TovixEngine.Object.DestroyImmediate(go);
-            }
+            return OnNewObject("Drawn", go => NonFiniteDrawnOn(go, row, material));
         }
 
         static Bounds BoundsOf(Vector3 center, Vector3 extents)
@@ -736,15 +718,6 @@ namespace BindingTests
     // infinity reaches everything drawn or mixed after it.
     public static partial class Probe
     {
-        static Color Tint(float r, float g, float b, float a)
-        {
-            Color c;
-            c.r = r;
-            c.g = g;
-            c.b = b;
-            c.a = a;
-            return c;
-        }
 
         public static string TintsAndScales(string row)
         {
@@ -901,9 +874,7 @@ namespace BindingTests
     {
         static string OnFresh<T>(Func<T, string> row) where T : Component
         {
-            GameObject go = new GameObject("Settings");
-            try { return row(go.AddComponent<T>()); }
-            finally { TovixEngine.Object.DestroyImmediate(go); }
+            return OnNewObject("Settings", go => row(go.AddComponent<T>()));
         }
 
         public static string WindAndTerrain(string row)
