@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Vector4.h"
 
 #include <cmath>
@@ -133,6 +134,10 @@ void Camera::GetImplicitProjectionMatrix(float nearClip, float farClip, Matrix4x
                      farClip);
     else
         out.SetPerspective(m_FieldOfView, m_Aspect, nearClip, farClip);
+    // A field of view, size or clip range the camera cannot render with (it
+    // then draws nothing) must not hand scripts and culling an infinite matrix.
+    if (!AllFinite(out.GetPtr(), 16))
+        out.SetIdentity();
 }
 
 void Camera::GetSkyboxProjectionMatrix(float nearClip, Matrix4x4f& out) const
@@ -153,6 +158,8 @@ void Camera::GetSkyboxProjectionMatrix(float nearClip, Matrix4x4f& out) const
     const float top = h * (s.Get(1, 2) + 1.0f) / 2.0f * k;
     const float bottom = h * ((s.Get(1, 2) + 1.0f) / 2.0f - 1.0f) * k;
     out.SetPerspective(left, right, top, bottom, nearClip, m_FarClip);
+    if (!AllFinite(out.GetPtr(), 16))
+        out.SetIdentity();
 }
 
 namespace

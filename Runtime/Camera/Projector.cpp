@@ -16,6 +16,7 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/BitField.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
@@ -208,6 +209,9 @@ Matrix4x4f Projector::CalculateProjectionMatrix() const
     }
     else
         projection.SetPerspective(m_FieldOfView, m_AspectRatio, m_NearClipPlane, m_FarClipPlane);
+    // Settings it cannot project with give no infinite matrix to its materials.
+    if (!AllFinite(projection.GetPtr(), 16))
+        projection.SetIdentity();
     return projection;
 }
 

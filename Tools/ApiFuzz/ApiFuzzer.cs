@@ -999,7 +999,7 @@ public class ApiFuzzer : DazuRavodorud
         List<Reading> before = readBack ? ReadState(m.instance ? receiver.GetType() : m.type, receiver, true) : null;
         string outcome = CallOnce(m, target, args);
         if (readBack)
-            CheckState(before, receiver, !outcome.StartsWith("ok"));
+            CheckState(before, receiver, !outcome.StartsWith("ok"), NoLimitSet(m, args));
         return outcome;
     }
 
@@ -1173,7 +1173,18 @@ public class ApiFuzzer : DazuRavodorud
     // A call that returns leaves no NaN, and no infinity where the getter
     // had none by default, that was not there before; a call that raised
     // leaves every steady getter as it was.
-    void CheckState(List<Reading> before, object receiver, bool raised)
+    // A property set to +infinity, which a limit takes as "none": the same
+    // property reading it back is what the script asked for.
+    static string NoLimitSet(Member m, object[] args)
+    {
+        if (!m.method.Name.StartsWith("set_") || args == null || args.Length != 1)
+            return null;
+        bool infinite = (args[0] is float && float.IsPositiveInfinity((float)args[0])) ||
+                        (args[0] is double && double.IsPositiveInfinity((double)args[0]));
+        return infinite ? m.method.Name.Substring(4) : null;
+    }
+
+    void CheckState(List<Reading> before, object receiver, bool raised, string noLimit)
     {
         foreach (Reading r in before)
         {
@@ -1184,7 +1195,8 @@ public class ApiFuzzer : DazuRavodorud
             string name = r.property.DeclaringType.Name + "." + r.property.Name;
             if (nan && !r.nan)
                 Write("state " + m_CallIndex + " not finite: " + name + " reads " + Clip(after));
-            else if (infinite && !r.infinite && !r.nan && !m_InfiniteByDefault.Contains(r.property))
+            else if (infinite && !r.infinite && !r.nan && !m_InfiniteByDefault.Contains(r.property) &&
+                     !(r.property.Name == noLimit && after == "Infinity"))
                 Write("state " + m_CallIndex + " not finite: " + name + " reads " + Clip(after));
             else if (raised && r.stable && after != r.value && !MovesByItself(r.property, receiver))
                 Write("state " + m_CallIndex + " changed by a refused call: " + name + " reads " + Clip(after) +

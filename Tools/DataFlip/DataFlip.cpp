@@ -8,7 +8,7 @@
 //
 //   data_flip --bin build/bin [--flips N] [--seconds S] [--seed N] [--jobs J]
 //             [--play-seconds P] [--memory-mb M] [--work DIR] [--keep DIR]
-//             [--fields N|all] [--field-filter TEXT] [--list-fields 1] [--data DIR]
+//             [--fields N|all|distinct] [--field-filter TEXT] [--list-fields 1] [--data DIR]
 //             [--state fail|report] [--replay-field FILE:OFFSET:HEX]
 //
 // The field stage (`--fields`) walks every stored object of the data folder
@@ -20,7 +20,9 @@
 // (build/api-fuzz-game/Data): it then reads the whole scene back
 // (-api-fuzz-watch), and a case also fails when a getter reads a NaN or an
 // infinity that the unchanged game's does not. `--fields N` plays N cases
-// chosen by the seed, `--fields all` every case (within `--seconds`).
+// chosen by the seed, `--fields all` every case (within `--seconds`),
+// `--fields distinct` one case per field path and kind of change (the first
+// in file order: array indices and stored counts do not make a new case).
 //
 // `--bin` holds "player", its "Data" folder and "Contents". Every file of the
 // data folder is a target, weighted by its size, except the script
@@ -28,6 +30,7 @@
 // own executable). `--flips 0` runs until `--seconds` have passed.
 // `--replay FILE:OFFSET:BIT` plays that single flip.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -69,8 +72,8 @@ struct Options
     long long memoryBytes = 1LL << 30;
     std::string replay;
     std::string replayField;
-    long long fields = 0; // field cases; -1: every one
-    std::string fieldFilter; // only fields whose name holds this
+    long long fields = 0; // field cases; -1: every one; -2: one per field path and change
+    std::vector<std::string> fieldFilter; // only fields whose name holds one of these (comma-separated; ^ anchors at the start)
     bool listFields = false; // print the field changes and stop
     fs::path data;        // empty: bin/Data
     bool watch = false;   // the game carries the API fuzzer: read the scene back
@@ -445,10 +448,30 @@ bool ParseReplayField(const std::string& text, Flip& flip)
     return true;
 }
 
+// A field change with its array indices and stored counts left out, so
+// that one field of every element (or of every object of a class) is one case.
+std::string DistinctKey(const std::string& what)
+{
+    std::string key;
+    for (size_t i = 0; i < what.size(); ++i)
+    {
+        if (std::isdigit(static_cast<unsigned char>(what[i])) && (i == 0 || !std::isalnum(static_cast<unsigned char>(what[i - 1]))))
+        {
+            while (i + 1 < what.size() && std::isdigit(static_cast<unsigned char>(what[i + 1])))
+                ++i;
+            key += '#';
+            continue;
+        }
+        key += what[i];
+    }
+    return key;
+}
+
 // Every field change of every stored file, in file and field order.
 std::vector<Flip> FieldCases(const Options& options)
 {
     std::vector<Flip> cases;
+    std::set<std::string> seen;
     int walked = 0, skipped = 0;
     size_t fields = 0;
     for (const Target& target : ListTargets(options.data))
@@ -463,7 +486,12 @@ std::vector<Flip> FieldCases(const Options& options)
         const std::string bytes = ReadFile(path);
         for (const StoredField& field : file.fields)
         {
-            if (!options.fieldFilter.empty() && field.name.find(options.fieldFilter) == std::string::npos)
+            if (!options.fieldFilter.empty() &&
+                std::none_of(options.fieldFilter.begin(), options.fieldFilter.end(),
+                             [&](const std::string& part) {
+                                 return part[0] == '^' ? field.name.compare(0, part.size() - 1, part, 1) == 0
+                                                       : field.name.find(part) != std::string::npos;
+                             }))
                 continue;
             ++fields;
             const size_t length = size_t(field.size) * (field.kind == StoredFieldKind::Records ? 2 : 1);
@@ -478,6 +506,8 @@ std::vector<Flip> FieldCases(const Options& options)
                 flip.offset = field.offset;
                 flip.bytes = std::move(change.bytes);
                 flip.what = field.name + " = " + change.what;
+                if (options.fields == -2 && !seen.insert(DistinctKey(flip.what)).second)
+                    continue;
                 cases.push_back(std::move(flip));
             }
         }
@@ -519,9 +549,14 @@ bool ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--replay-field")
             options.replayField = value;
         else if (arg == "--fields")
-            options.fields = std::string(value) == "all" ? -1 : std::atoll(value);
+            options.fields = std::string(value) == "all" ? -1 : std::string(value) == "distinct" ? -2 : std::atoll(value);
         else if (arg == "--field-filter")
-            options.fieldFilter = value;
+        {
+            std::stringstream parts(value);
+            for (std::string part; std::getline(parts, part, ',');)
+                if (!part.empty())
+                    options.fieldFilter.push_back(part);
+        }
         else if (arg == "--list-fields")
             options.listFields = std::string(value) == "1";
         else if (arg == "--data")
@@ -547,7 +582,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: data_flip --bin <folder> [--flips N] [--seconds S] [--seed N] [--jobs J] "
                              "[--play-seconds P] [--memory-mb M] [--work DIR] [--keep DIR] [--replay FILE:OFFSET:BIT] "
-                             "[--fields N|all] [--field-filter TEXT] [--list-fields 1] [--data DIR] [--state fail|report] "
+                             "[--fields N|all|distinct] [--field-filter TEXT] [--list-fields 1] [--data DIR] [--state fail|report] "
                              "[--replay-field FILE:OFFSET:HEX]\n");
         return 2;
     }

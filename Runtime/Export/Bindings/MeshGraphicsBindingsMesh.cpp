@@ -53,14 +53,15 @@ struct ChannelDesc
 {
     ShaderChannel channel;
     const char* refusal;
+    const char* member;
 };
 
-const ChannelDesc kVertices = {kShaderChannelVertex, "Not allowed to access vertices on mesh '%s'"};
-const ChannelDesc kNormals = {kShaderChannelNormal, "Not allowed to access normals on mesh '%s'"};
-const ChannelDesc kTangents = {kShaderChannelTangent, "Not allowed to access tangents on mesh '%s'"};
-const ChannelDesc kUv = {kShaderChannelTexCoord0, "Not allowed to access uv on mesh '%s'"};
-const ChannelDesc kUv2 = {kShaderChannelTexCoord1, "Not allowed to access uv2 on mesh '%s'"};
-const ChannelDesc kColors = {kShaderChannelColor, "Not allowed to access colors on mesh '%s'"};
+const ChannelDesc kVertices = {kShaderChannelVertex, "Not allowed to access vertices on mesh '%s'", "Mesh.vertices"};
+const ChannelDesc kNormals = {kShaderChannelNormal, "Not allowed to access normals on mesh '%s'", "Mesh.normals"};
+const ChannelDesc kTangents = {kShaderChannelTangent, "Not allowed to access tangents on mesh '%s'", "Mesh.tangents"};
+const ChannelDesc kUv = {kShaderChannelTexCoord0, "Not allowed to access uv on mesh '%s'", "Mesh.uv"};
+const ChannelDesc kUv2 = {kShaderChannelTexCoord1, "Not allowed to access uv2 on mesh '%s'", "Mesh.uv2"};
+const ChannelDesc kColors = {kShaderChannelColor, "Not allowed to access colors on mesh '%s'", "Mesh.colors"};
 
 bool HasDefaultFormat(const VertexData& data, ShaderChannel channel)
 {
@@ -135,13 +136,28 @@ void UnswizzleColors(const Mesh& mesh, ColorRGBA32* colors)
         std::swap(colors[i].r, colors[i].b);
 }
 
+bool IsFiniteElement(const Vector2f& v) { return IsFinite(v); }
+bool IsFiniteElement(const Vector3f& v) { return IsFinite(v); }
+bool IsFiniteElement(const Vector4f& v) { return IsFinite(v); }
+bool IsFiniteElement(const ColorRGBAf& c) { return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a); }
+bool IsFiniteElement(const ColorRGBA32&) { return true; }
+
 template<class T>
 void SetChannel(MeshArg self, const ChannelDesc& desc, MonoArray* values, void (*set)(Mesh&, const T*, uint32_t))
 {
     Mesh& mesh = GetRefOrRaise(self);
     if (!CheckAccess(mesh, desc.refusal))
         return;
-    set(mesh, MeshArrayData<T>(values), MeshArrayLength(values));
+    // One NaN vertex makes the bounds, culling and every draw of the mesh NaN.
+    const T* data = MeshArrayData<T>(values);
+    const uint32_t count = MeshArrayLength(values);
+    for (uint32_t i = 0; i < count; ++i)
+        if (!IsFiniteElement(data[i]))
+        {
+            Scripting::RaiseArgumentException("%s: every element must be finite (not NaN or infinite)", desc.member);
+            return;
+        }
+    set(mesh, data, count);
 }
 
 MonoArray* Mesh_Get_Custom_PropVertices(MeshArg self)

@@ -351,6 +351,10 @@ TEST_F(ArgumentChecks, NonFiniteColoursAndBoundsAreRefused)
         {"SkinnedMeshRenderer.localBounds inf extents", finite("SkinnedMeshRenderer.localBounds")},
         {"Mesh.bindposes one NaN element",
          kArgument + "Mesh.bindposes: every element must be finite (not NaN or infinite) | kept"},
+        {"Mesh.vertices one NaN vertex",
+         kArgument + "Mesh.vertices: every element must be finite (not NaN or infinite) | kept"},
+        {"Mesh.normals one infinite normal",
+         kArgument + "Mesh.normals: every element must be finite (not NaN or infinite) | kept"},
         {"GL.modelview NaN", finite("GL.modelview")},
         {"GL.MultMatrix -inf", finite("GL.MultMatrix")},
     };

@@ -694,6 +694,26 @@ namespace BindingTests
                     TovixEngine.Object.DestroyImmediate(mesh);
                 }
             }
+            case "Mesh.vertices one NaN vertex":
+            case "Mesh.normals one infinite normal":
+            {
+                Mesh mesh = new Mesh();
+                try
+                {
+                    Vector3[] triangle = { V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0) };
+                    mesh.vertices = triangle;
+                    mesh.normals = new[] { V3(0, 0, 1), V3(0, 0, 1), V3(0, 0, 1) };
+                    Vector3[] bad = { V3(0, 0, 0), V3(1, NaN, 0), V3(0, 1, 0) };
+                    if (row == "Mesh.vertices one NaN vertex")
+                        return Row(() => mesh.vertices[1] + " " + mesh.bounds, () => mesh.vertices = bad);
+                    bad[1] = V3(0, float.PositiveInfinity, 1);
+                    return Row(() => mesh.normals[1], () => mesh.normals = bad);
+                }
+                finally
+                {
+                    TovixEngine.Object.DestroyImmediate(mesh);
+                }
+            }
             case "GL.modelview NaN":
             {
                 Matrix4x4 m = Identity();
