@@ -5,6 +5,7 @@
 #include "Runtime/Camera/CameraUtility/Tests/GlmTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Quaternion.h"
 
 #include <glm/glm.hpp>
@@ -98,6 +99,38 @@ TEST_F(CameraMatricesTest, ImplicitMatricesMatchGlm)
                                                : glm::perspective(glm::radians(90.0f), aspect, 0.5f, 100.0f);
         ExpectMatrixNear(FromGlm(changed), camera.GetProjectionMatrix());
         EXPECT_TRUE(CompareApproximately(Vector3f(0.0f, 0.0f, 0.0f), camera.GetCameraToWorldMatrix().GetPosition()));
+    }
+}
+
+// Settings the camera cannot render with (it then draws nothing) still give
+// scripts and culling a finite projection: the identity.
+TEST_F(CameraMatricesTest, SettingsWithoutAProjectionGiveTheIdentity)
+{
+    struct Row
+    {
+        const char* what;
+        bool orthographic;
+        float fov, size, nearClip, farClip;
+    } const rows[] = {
+        {"field of view 0", false, 0.0f, 5.0f, 0.5f, 100.0f},
+        {"field of view 1.4e-45", false, 1.4e-45f, 5.0f, 0.5f, 100.0f},
+        {"near equal to far", false, 60.0f, 5.0f, 1e20f, 1e20f},
+        {"orthographic size 3e38", true, 60.0f, 3e38f, 0.5f, 100.0f},
+        {"orthographic near equal to far", true, 60.0f, 5.0f, 2.0f, 2.0f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Camera& camera = PlacedCamera(row.orthographic);
+        camera.SetFov(row.fov);
+        camera.SetOrthographicSize(row.size);
+        camera.SetNear(row.nearClip);
+        camera.SetFar(row.farClip);
+        ExpectMatrixNear(Matrix4x4f::identity, camera.GetProjectionMatrix(), 0.0f);
+        EXPECT_TRUE(AllFinite(camera.GetWorldToClipMatrix().GetPtr(), 16));
+        Matrix4x4f skybox;
+        camera.GetSkyboxProjectionMatrix(row.nearClip, skybox);
+        EXPECT_TRUE(AllFinite(skybox.GetPtr(), 16));
     }
 }
 

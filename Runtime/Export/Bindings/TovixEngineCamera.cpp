@@ -226,6 +226,8 @@ void Camera_CUSTOM_INTERNAL_get_projectionMatrix(CameraArg self, Matrix4x4f& val
 void Camera_CUSTOM_INTERNAL_set_projectionMatrix(CameraArg self, const Matrix4x4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_projectionMatrix");
+    if (!AllFinite(value.GetPtr(), 16))
+        Scripting::RaiseArgumentException("Camera.projectionMatrix: the value must be finite (not NaN or infinite)");
     GetRefOrRaise(self).SetProjectionMatrix(value);
 }
 

@@ -309,6 +309,7 @@ TEST_F(ArgumentChecks, CameraValuesThatWouldBreakTheProjectionAreRefused)
         {"Camera.rect 2 wide", "ok | changed 1 -> 2"},
         {"Camera.pixelRect inf y", finite("Camera.pixelRect")},
         {"Camera.worldToCameraMatrix NaN", finite("Camera.worldToCameraMatrix")},
+        {"Camera.projectionMatrix inf", finite("Camera.projectionMatrix")},
     };
     ExpectRows("CameraValues", cases, std::size(cases));
 }

@@ -553,6 +553,8 @@ namespace BindingTests
             case "Camera.pixelRect inf y": return Row(() => c.rect, () => c.pixelRect = R(0, Inf, 10, 10));
             case "Camera.worldToCameraMatrix NaN":
                 return Row(() => c.worldToCameraMatrix, () => { Matrix4x4 m = new Matrix4x4(); m.m00 = m.m11 = m.m22 = m.m33 = 1; m.m23 = NaN; c.worldToCameraMatrix = m; });
+            case "Camera.projectionMatrix inf":
+                return Row(() => c.projectionMatrix, () => { Matrix4x4 m = new Matrix4x4(); m.m00 = m.m11 = m.m22 = m.m33 = 1; m.m32 = float.PositiveInfinity; c.projectionMatrix = m; });
             }
             return "no row " + row;
         }
