@@ -146,9 +146,28 @@ void GL_CUSTOM_INTERNAL_CALL_Viewport(const Rectf& pixelRect)
     SetGLViewport(GetGfxDevice(), pixelRect, screen != nullptr ? screen->GetHeight() : 0);
 }
 
+// The device keeps a matrix that is not finite for every later draw, and its
+// inverse for lighting: refused, the old matrix kept.
+void RequireFiniteMatrix(const char* member, const Matrix4x4f& matrix)
+{
+    if (!AllFinite(matrix.GetPtr(), 16))
+        Scripting::RaiseArgumentException("%s: the value must be finite (not NaN or infinite)", member);
+}
+
+// The model-view the device draws with is the view times the world matrix:
+// finite matrices whose product overflows are refused as well.
+void RequireFiniteModelView(const char* member, const Matrix4x4f& view, const Matrix4x4f& world)
+{
+    Matrix4x4f product;
+    MultiplyMatrices4x4(&view, &world, &product);
+    if (!AllFinite(product.GetPtr(), 16))
+        Scripting::RaiseArgumentException("%s: the model-view matrix it makes must be finite (it overflows)", member);
+}
+
 void GL_CUSTOM_INTERNAL_CALL_LoadProjectionMatrix(const Matrix4x4f& matrix)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_LoadProjectionMatrix");
+    RequireFiniteMatrix("GL.LoadProjectionMatrix", matrix);
     GetGfxDevice().SetProjectionMatrix(matrix);
 }
 
@@ -165,18 +184,11 @@ void GL_CUSTOM_INTERNAL_get_modelview(Matrix4x4f& result)
     GetGfxDevice().GetMatrix(result.GetPtr());
 }
 
-// The device keeps a matrix that is not finite for every later draw, and its
-// inverse for lighting: refused, the old matrix kept.
-void RequireFiniteMatrix(const char* member, const Matrix4x4f& matrix)
-{
-    if (!AllFinite(matrix.GetPtr(), 16))
-        Scripting::RaiseArgumentException("%s: the value must be finite (not NaN or infinite)", member);
-}
-
 void GL_CUSTOM_INTERNAL_set_modelview(const Matrix4x4f& matrix)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_modelview");
     RequireFiniteMatrix("GL.modelview", matrix);
+    RequireFiniteModelView("GL.modelview", matrix, GetGfxDevice().GetWorldMatrix());
     GetGfxDevice().SetViewMatrix(matrix.GetPtr());
 }
 
@@ -184,6 +196,7 @@ void GL_CUSTOM_INTERNAL_CALL_MultMatrix(const Matrix4x4f& matrix)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_MultMatrix");
     RequireFiniteMatrix("GL.MultMatrix", matrix);
+    RequireFiniteModelView("GL.MultMatrix", GetGfxDevice().GetViewMatrix(), matrix);
     GetGfxDevice().SetWorldMatrix(matrix.GetPtr());
 }
 

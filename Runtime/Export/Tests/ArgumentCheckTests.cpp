@@ -358,6 +358,8 @@ TEST_F(ArgumentChecks, NonFiniteColoursAndBoundsAreRefused)
          kArgument + "Mesh.normals: every element must be finite (not NaN or infinite) | kept"},
         {"GL.modelview NaN", finite("GL.modelview")},
         {"GL.MultMatrix -inf", finite("GL.MultMatrix")},
+        {"GL.MultMatrix -3e38 under a scaled view",
+         kArgument + "GL.MultMatrix: the model-view matrix it makes must be finite (it overflows) | kept"},
     };
     ExpectRows("NonFiniteDrawn", cases, std::size(cases), {material});
 }

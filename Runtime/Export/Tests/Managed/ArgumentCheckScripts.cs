@@ -728,6 +728,16 @@ namespace BindingTests
                 m.m22 = -Inf;
                 return Row(() => GL.modelview, () => GL.MultMatrix(m));
             }
+            case "GL.MultMatrix -3e38 under a scaled view":
+            {
+                Matrix4x4 view = Identity();
+                view.m00 = view.m11 = view.m22 = 10;
+                GL.modelview = view;
+                Matrix4x4 m = new Matrix4x4();
+                m.m00 = m.m10 = m.m20 = m.m30 = m.m01 = m.m11 = m.m21 = m.m31 = -3e38f;
+                m.m02 = m.m12 = m.m22 = m.m32 = m.m03 = m.m13 = m.m23 = m.m33 = -3e38f;
+                return Row(() => GL.modelview, () => GL.MultMatrix(m));
+            }
             }
             return "no row " + row;
         }
