@@ -17,9 +17,11 @@
 #                                 at a time and play each result in the player
 #                                 (FUZZ_SECONDS=600, FUZZ_SEED=<time>, FUZZ_JOBS=2;
 #                                 failing cases are kept in $(BUILD)/data-flip-failures);
-#                                 FIELDS=all (or a number of cases) instead writes
+#                                 FIELDS=all, distinct (one case per field path and
+#                                 kind of value) or a number of cases instead writes
 #                                 hostile values into one stored field at a time and
-#                                 reads the scene back (kept in $(BUILD)/data-fields-failures)
+#                                 reads the scene back, every case unless FUZZ_SECONDS
+#                                 is given (kept in $(BUILD)/data-fields-failures)
 #   make fuzz-api                 call every public member of the engine assembly
 #                                 with every row of hostile arguments in the player,
 #                                 then the drawing and GUI classes in its window
@@ -132,7 +134,8 @@ ifeq ($(FIELDS),)
 	  --jobs $(FUZZ_JOBS) --work $(CURDIR)/$(BUILD)/data-flip --keep $(CURDIR)/$(BUILD)/data-flip-failures
 else
 	@$(BUILD)/bin/data_flip --bin $(CURDIR)/$(BUILD)/bin --data $(CURDIR)/$(BUILD)/api-fuzz-game/Data --fields $(FIELDS) \
-	  --seconds $(FUZZ_SECONDS) --seed $(FUZZ_SEED) --jobs $(FUZZ_JOBS) --work $(CURDIR)/$(BUILD)/data-fields \
+	  $(if $(filter command line environment,$(origin FUZZ_SECONDS)),--seconds $(FUZZ_SECONDS)) \
+	  --seed $(FUZZ_SEED) --jobs $(FUZZ_JOBS) --work $(CURDIR)/$(BUILD)/data-fields \
 	  --keep $(CURDIR)/$(BUILD)/data-fields-failures
 endif
 
