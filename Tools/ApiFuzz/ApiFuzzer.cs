@@ -999,7 +999,7 @@ public class ApiFuzzer : DazuRavodorud
         List<Reading> before = readBack ? ReadState(m.instance ? receiver.GetType() : m.type, receiver, true) : null;
         string outcome = CallOnce(m, target, args);
         if (readBack)
-            CheckState(before, receiver, !outcome.StartsWith("ok"), NoLimitSet(m, args));
+            CheckState(before, receiver, !outcome.StartsWith("ok"));
         return outcome;
     }
 
@@ -1131,6 +1131,13 @@ public class ApiFuzzer : DazuRavodorud
         text.Append(')');
     }
 
+    // Getters whose +infinity is a value the engine gives on purpose: no
+    // angular velocity limit, no path to the destination.
+    static readonly HashSet<string> s_InfinityMeansNone = new HashSet<string>
+    {
+        "Rigidbody.maxAngularVelocity", "Physics.maxAngularVelocity", "NavMeshAgent.remainingDistance",
+    };
+
     // What a getter reads, or null when it throws (a destroyed object, a
     // getter with nothing to answer).
     static string Read(PropertyInfo p, object receiver, out bool nan, out bool infinite)
@@ -1141,7 +1148,10 @@ public class ApiFuzzer : DazuRavodorud
             object value = p.GetValue(receiver, null);
             StringBuilder text = new StringBuilder();
             Describe(value, text, ref nan, ref infinite, 0);
-            return text.ToString();
+            string read = text.ToString();
+            if (infinite && read == "Infinity" && s_InfinityMeansNone.Contains(p.DeclaringType.Name + "." + p.Name))
+                infinite = false;
+            return read;
         }
         catch (Exception)
         {
@@ -1173,18 +1183,7 @@ public class ApiFuzzer : DazuRavodorud
     // A call that returns leaves no NaN, and no infinity where the getter
     // had none by default, that was not there before; a call that raised
     // leaves every steady getter as it was.
-    // A property set to +infinity, which a limit takes as "none": the same
-    // property reading it back is what the script asked for.
-    static string NoLimitSet(Member m, object[] args)
-    {
-        if (!m.method.Name.StartsWith("set_") || args == null || args.Length != 1)
-            return null;
-        bool infinite = (args[0] is float && float.IsPositiveInfinity((float)args[0])) ||
-                        (args[0] is double && double.IsPositiveInfinity((double)args[0]));
-        return infinite ? m.method.Name.Substring(4) : null;
-    }
-
-    void CheckState(List<Reading> before, object receiver, bool raised, string noLimit)
+    void CheckState(List<Reading> before, object receiver, bool raised)
     {
         foreach (Reading r in before)
         {
@@ -1195,8 +1194,7 @@ public class ApiFuzzer : DazuRavodorud
             string name = r.property.DeclaringType.Name + "." + r.property.Name;
             if (nan && !r.nan)
                 Write("state " + m_CallIndex + " not finite: " + name + " reads " + Clip(after));
-            else if (infinite && !r.infinite && !r.nan && !m_InfiniteByDefault.Contains(r.property) &&
-                     !(r.property.Name == noLimit && after == "Infinity"))
+            else if (infinite && !r.infinite && !r.nan && !m_InfiniteByDefault.Contains(r.property))
                 Write("state " + m_CallIndex + " not finite: " + name + " reads " + Clip(after));
             else if (raised && r.stable && after != r.value && !MovesByItself(r.property, receiver))
                 Write("state " + m_CallIndex + " changed by a refused call: " + name + " reads " + Clip(after) +
