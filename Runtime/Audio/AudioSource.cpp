@@ -59,8 +59,24 @@ bool ListenerPausesNewChannels(const AudioSource& source)
     return manager != nullptr && manager->GetPause() && !source.GetIgnoreListenerPause();
 }
 
+// A key without a finite time and value, or with a NaN slope, makes every
+// evaluation NaN (infinite slopes are steps and stay).
+bool HasUnusableKey(const AnimationCurveTpl<float>& curve)
+{
+    for (int i = 0; i < curve.GetKeyCount(); ++i)
+    {
+        const KeyframeTpl<float>& key = curve.GetKey(i);
+        if (!std::isfinite(key.time) || !std::isfinite(key.value) || std::isnan(key.inSlope) || std::isnan(key.outSlope))
+            return true;
+    }
+    return false;
+}
+
 void DefaultCurves(AudioParameters& parameters)
 {
+    for (AnimationCurveTpl<float>* curve : {&parameters.rolloffCustomCurve, &parameters.panLevelCustomCurve, &parameters.spreadCustomCurve})
+        if (HasUnusableKey(*curve))
+            curve->RemoveKeys(0, curve->GetKeyCount());
     AnimationCurveTpl<float>& rolloff = parameters.rolloffCustomCurve;
     if (rolloff.GetKeyCount() == 0)
     {
@@ -233,6 +249,7 @@ void AudioSource::CheckConsistency()
     m_Pitch = std::isfinite(m_Pitch) ? std::clamp(m_Pitch, -3.0f, 3.0f) : 1.0f;
     m_Priority = std::clamp(m_Priority, 0, 255);
     m_DopplerLevel = ClampOrLow(m_DopplerLevel, 0.0f, 5.0f);
+    m_Pan = std::isnan(m_Pan) ? 0.0f : std::clamp(m_Pan, -1.0f, 1.0f);
     m_MinDistance = std::isfinite(m_MinDistance) ? std::max(m_MinDistance, 0.0f) : 1.0f;
     if (!std::isfinite(m_MaxDistance))
         m_MaxDistance = std::max(500.0f, m_MinDistance + 0.000001f);

@@ -137,14 +137,15 @@ void NavMeshAgent::ClampSettings()
     // NaN goes to the low end, +infinity to the cap: the crowd squares and
     // sums these every update.
     m_Speed = ClampOrLow(m_Speed, 0.0f, kMaximumSpeed);
-    if (!(m_StoppingDistance > 0.0f))
-        m_StoppingDistance = 0.0f;
+    // The largest finite distance stops the agent wherever +infinity would.
+    m_StoppingDistance = ClampOrLow(m_StoppingDistance, 0.0f, std::numeric_limits<float>::max());
     m_Acceleration = ClampOrLow(m_Acceleration, 0.0f, kMaximumSpeed);
     m_AngularSpeed = ClampOrLow(m_AngularSpeed, 0.0f, kMaximumSpeed);
     m_Height = ClampOrLow(m_Height, kMinimumDimension, kMaximumDimension);
     m_Radius = ClampOrLow(m_Radius, kMinimumDimension, kMaximumDimension);
     if (!std::isfinite(m_BaseOffset))
         m_BaseOffset = 0.0f;
+    m_BaseOffset = std::clamp(m_BaseOffset, -kMaximumBaseOffset, kMaximumBaseOffset);
 }
 
 void NavMeshAgent::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -381,7 +382,7 @@ void NavMeshAgent::SetBaseOffset(float value)
     // A non-finite offset would leave the transform nowhere.
     if (!std::isfinite(value))
         return;
-    m_BaseOffset = value;
+    m_BaseOffset = std::clamp(value, -kMaximumBaseOffset, kMaximumBaseOffset);
     if (InCrowdSystem() && GetUpdatePosition())
         SetTransformFromGroundPosition(ToVector3(GetInternalAgent()->position));
 }
@@ -484,7 +485,21 @@ Vector3f NavMeshAgent::GetDestination() const
     const dtCrowdAgent* agent = GetInternalAgent();
     if (agent != nullptr && HasTargetPolygon() && HasPath() && !agent->moveRequestPending)
         return ToVector3(agent->corridor.getTarget());
-    return m_Destination;
+    return StoredDestinationOrStandingPoint();
+}
+
+Vector3f NavMeshAgent::StoredDestinationOrStandingPoint() const
+{
+    if (IsFinite(m_Destination))
+        return m_Destination;
+    // Never placed on a mesh (none loaded, or too far from it): there is no
+    // point found yet, so the agent's own ground point stands for it, as the
+    // corridor position does once it is placed.
+    const Tovix::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || go->QueryComponentTransform() == nullptr)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    const Vector3f ground = GetGroundPositionFromTransform();
+    return IsFinite(ground) ? ground : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 bool NavMeshAgent::HasPath() const
@@ -532,7 +547,7 @@ Vector3f NavMeshAgent::GetEndPositionOfCurrentPath() const
 {
     // Outside the crowd: the stored destination.
     const dtCrowdAgent* agent = GetInternalAgent();
-    return agent != nullptr ? ToVector3(agent->corridor.getTarget()) : m_Destination;
+    return agent != nullptr ? ToVector3(agent->corridor.getTarget()) : StoredDestinationOrStandingPoint();
 }
 
 float NavMeshAgent::GetRemainingDistance() const

@@ -112,6 +112,8 @@ public:
     void SetRadius(float value);
     float GetHeight() const { return m_Height; }
     void SetHeight(float value);
+    // Larger offsets overflow once the transform's scale is applied.
+    static constexpr float kMaximumBaseOffset = 1e6f;
     float GetBaseOffset() const { return m_BaseOffset; }
     void SetBaseOffset(float value);
     float GetSpeed() const { return m_Speed; }
@@ -163,6 +165,8 @@ private:
     void UpdateActiveAgentParameters();
     void CalculateDimensionScales(float& radiusScale, float& heightScale) const;
     Vector3f GetGroundPositionFromTransform() const;
+    // The stored destination, or the ground point while none was ever found.
+    Vector3f StoredDestinationOrStandingPoint() const;
     void SetTransformFromGroundPosition(const Vector3f& position);
     Vector3f TransformPositionOf(const float* crowdPosition) const;
     void SyncCrowdPositionToTransform();

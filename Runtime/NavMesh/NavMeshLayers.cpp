@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -64,6 +65,25 @@ void NavMeshLayers::Reset()
     m_Layers[2].name = "Jump";
     m_Layers[2].cost = 2.0f;
     m_Layers[2].editType = kEditCost;
+}
+
+void NavMeshLayers::CheckConsistency()
+{
+    Super::CheckConsistency();
+    for (int i = 0; i < kLayerCount; ++i)
+    {
+        float& cost = m_Layers[i].cost;
+        if (cost >= 0.0f && cost <= kMaximumLayerCost)
+            continue;
+        // Reset's costs: "Jump" 2, every other layer 1.
+        const float repaired = std::isnan(cost) ? (i == 2 ? 2.0f : 1.0f) : (cost < 0.0f ? 0.0f : kMaximumLayerCost);
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "NavMeshLayers: the cost %g of layer %d ('%s') cannot be used for path costs; it is set to %g.",
+                      double(cost), i, m_Layers[i].name.c_str(), double(repaired));
+        DebugStringToFile(message, 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
+        cost = repaired;
+    }
 }
 
 void NavMeshLayers::SetLayerCost(unsigned int layer, float cost)

@@ -31,14 +31,18 @@ public:
     {
         DECLARE_SERIALIZE_NO_PPTR(NavMeshLayerData)
         std::string name;
-        float cost = 1.0f; // not clamped
+        float cost = 1.0f; // values below 1 are kept
         int editType = kEditName | kEditCost;
     };
 
     // The default table: "Default", "Not Walkable", "Jump" (cost 2), then unnamed user layers.
     void Reset() override;
     void AwakeFromLoad(AwakeFromLoadMode) override {}
-    void CheckConsistency() override {}
+    // Costs a path search cannot add up: NaN takes the layer's default,
+    // negative ones 0, larger ones kMaximumLayerCost.
+    void CheckConsistency() override;
+    // Path costs are cost x distance summed over a path: this keeps them finite.
+    static constexpr float kMaximumLayerCost = 1e15f;
 
     // Layers past 31 (negative script values among them) log "Index out of bounds".
     void SetLayerCost(unsigned int layer, float cost);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -115,8 +116,8 @@ void NavMeshObstacle::CheckConsistency()
     Super::CheckConsistency();
     m_Radius = ClampDimension(m_Radius);
     m_Height = ClampDimension(m_Height);
-    if (!(m_MoveThreshold > 0.0f))
-        m_MoveThreshold = 0.0f;
+    // The largest finite threshold never recarves on a move, as +infinity did.
+    m_MoveThreshold = ClampOrLow(m_MoveThreshold, 0.0f, std::numeric_limits<float>::max());
 }
 
 void NavMeshObstacle::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -180,6 +180,7 @@ TEST_F(NavigationBindings, AgentFloatsThatAreNotFiniteAreRefused)
     NavMeshAgent& agent = AddNew<NavMeshAgent>("agent", Vector3f(2, 0, 2));
     ASSERT_TRUE(agent.InCrowdSystem());
     const std::string refused = "System.ArgumentException: NavMeshAgent.";
+    const std::string outOfRange = "System.ArgumentOutOfRangeException: NavMeshAgent.";
     const std::string finite = ": the value must be finite (not NaN or infinite)";
     const float nan = std::nanf(""), inf = INFINITY;
     struct Case
@@ -195,10 +196,38 @@ TEST_F(NavigationBindings, AgentFloatsThatAreNotFiniteAreRefused)
         {"radius", nan, refused + "radius" + finite + "|0.5"},
         {"acceleration", inf, refused + "acceleration" + finite + "|8"},
         {"SetLayerCost", nan, refused + "SetLayerCost" + finite + "|1"},
+        {"baseOffset", -3e38f, outOfRange + "baseOffset: every component must lie within -1e+06..1e+06|0"},
+        {"baseOffset", 1e6f, "ok|1000000"},
+        {"SetLayerCost", -1.0f, outOfRange + "SetLayerCost: -1 is outside 0..1e+15|1"},
+        {"SetLayerCost", 3e38f, outOfRange + "SetLayerCost: 3e+38 is outside 0..1e+15|1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, CallProbeText("AgentFloat", {WrapperOf(&agent), ManagedString(c.member), const_cast<float*>(&c.value)}))
             << c.member << " " << c.value;
+}
+
+TEST_F(NavigationBindings, ProjectLayerCostsAPathSearchCannotSumAreRefused)
+{
+    const std::string refused = "System.ArgumentException: NavMesh.SetLayerCost: the value must be finite (not NaN or infinite)";
+    const std::string outOfRange = "System.ArgumentOutOfRangeException: NavMesh.SetLayerCost: ";
+    const struct
+    {
+        float cost;
+        std::string expected;
+    } cases[] = {
+        {std::nanf(""), refused + "|1"},
+        {INFINITY, refused + "|1"},
+        {-1.0f, outOfRange + "-1 is outside 0..1e+15|1"},
+        {3e38f, outOfRange + "3e+38 is outside 0..1e+15|1"},
+        {0.5f, "ok|0.5"},
+    };
+    for (const auto& c : cases)
+    {
+        layers->SetLayerCost(3, 1.0f);
+        float cost = c.cost;
+        EXPECT_EQ(c.expected, CallProbeText("ProjectLayerCost", {&cost})) << c.cost;
+    }
+    layers->SetLayerCost(3, 1.0f);
 }
 
 TEST_F(NavigationBindings, WithoutAMeshQueriesAnswerNothing)

@@ -6,6 +6,7 @@
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
+#include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/ScriptBindings/NavMeshBindingSupport.h"
 #include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
@@ -72,7 +73,12 @@ TOVIX_AGENT_VECTOR_GET(steeringTarget, GetNextCorner)
 TOVIX_AGENT_VECTOR_GET(desiredVelocity, GetDesiredVelocity)
 TOVIX_AGENT_GET(remainingDistance, float, GetRemainingDistance())
 TOVIX_AGENT_GET(baseOffset, float, GetBaseOffset())
-TOVIX_AGENT_FLOAT_SET(baseOffset, SetBaseOffset)
+void NavMeshAgent_Set_Custom_Prop_baseOffset(AgentArg self, float value)
+{
+    TOVIX_BINDING_MAIN_THREAD("set_baseOffset");
+    RequireFiniteWithin("NavMeshAgent.baseOffset", value, NavMeshAgent::kMaximumBaseOffset);
+    Agent(self).SetBaseOffset(value);
+}
 TOVIX_AGENT_GET(isOnOffMeshLink, ScriptingBool, IsOnOffMeshLink())
 TOVIX_AGENT_GET(autoTraverseOffMeshLink, ScriptingBool, GetAutoTraverseOffMeshLink())
 TOVIX_AGENT_SET(autoTraverseOffMeshLink, ScriptingBool, bool, SetAutoTraverseOffMeshLink)
@@ -234,7 +240,7 @@ ScriptingBool NavMeshAgent_CUSTOM_SamplePathPosition(AgentArg self, int passable
 void NavMeshAgent_CUSTOM_SetLayerCost(AgentArg self, int layer, float cost)
 {
     TOVIX_BINDING_MAIN_THREAD("SetLayerCost");
-    RequireFinite("NavMeshAgent.SetLayerCost", cost);
+    RequireFiniteInRange("NavMeshAgent.SetLayerCost", cost, 0.0f, NavMeshLayers::kMaximumLayerCost);
     Agent(self).SetLayerCost(unsigned(layer), cost);
 }
 

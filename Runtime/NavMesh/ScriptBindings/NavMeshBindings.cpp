@@ -95,6 +95,7 @@ ScriptingBool NavMesh_CUSTOM_INTERNAL_CALL_SamplePosition(const Vector3f& positi
 void NavMesh_CUSTOM_SetLayerCost(int layer, float cost)
 {
     TOVIX_BINDING_MAIN_THREAD("SetLayerCost");
+    RequireFiniteInRange("NavMesh.SetLayerCost", cost, 0.0f, NavMeshLayers::kMaximumLayerCost);
     GetNavMeshLayers().SetLayerCost(unsigned(layer), cost);
 }
 

@@ -95,6 +95,12 @@ namespace BindingTests
             return blocked + "," + hit.position.x + "," + hit.distance;
         }
 
+        // A cost handed to the project's layer table: the outcome, then layer 3's cost read back.
+        public static string ProjectLayerCost(float cost)
+        {
+            return ProbeOutcome.Of(() => NavMesh.SetLayerCost(3, cost)) + "|" + NavMesh.GetLayerCost(3);
+        }
+
         public static string LayerCostOutOfRange()
         {
             return ProbeOutcome.Of(() => NavMesh.SetLayerCost(-1, 2f)) + "|" + NavMesh.GetLayerCost(-1);
