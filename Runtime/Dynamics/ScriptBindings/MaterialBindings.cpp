@@ -306,7 +306,7 @@ void CharacterController_Set_Custom_PropStepOffset(Self<CharacterController> sel
     TOVIX_BINDING_MAIN_THREAD("set_stepOffset");
     CharacterController& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("CharacterController.stepOffset", value);
+    CheckExtent("CharacterController.stepOffset", value);
     o.SetStepOffset(value);
 }
 

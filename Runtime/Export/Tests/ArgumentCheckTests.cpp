@@ -466,6 +466,7 @@ TEST_F(ArgumentChecks, ColliderCentresAndWheelRecordsAreCheckedWhole)
         {"CharacterController.radius MaxValue", range("CharacterController.radius")},
         {"CharacterController.height -3e38", range("CharacterController.height")},
         {"CharacterController.center 3e38", range("CharacterController.center")},
+        {"CharacterController.stepOffset -MaxValue", range("CharacterController.stepOffset")},
         {"SphereCollider.center -MaxValue", range("SphereCollider.center")},
         {"WheelCollider.suspensionSpring NaN damper", finite("WheelCollider.suspensionSpring.damper")},
         {"WheelCollider.forwardFriction NaN stiffness", finite("WheelCollider.forwardFriction.stiffness")},

@@ -955,6 +955,7 @@ namespace BindingTests
             case "CharacterController.radius MaxValue": return OnFresh<CharacterController>(c => Row(() => c.radius, () => c.radius = max));
             case "CharacterController.height -3e38": return OnFresh<CharacterController>(c => Row(() => c.height, () => c.height = -3e38f));
             case "CharacterController.center 3e38": return OnFresh<CharacterController>(c => Row(() => c.center, () => c.center = V3(0, 3e38f, 0)));
+            case "CharacterController.stepOffset -MaxValue": return OnFresh<CharacterController>(c => Row(() => c.stepOffset, () => c.stepOffset = -max));
             case "SphereCollider.center -MaxValue": return OnFresh<SphereCollider>(c => Row(() => c.center, () => c.center = V3(-max, 0, 0)));
             case "WheelCollider.suspensionSpring NaN damper":
                 return OnFresh<WheelCollider>(w => Row(() => w.suspensionSpring, () => { JointSpring s = w.suspensionSpring; s.damper = NaN; w.suspensionSpring = s; }));
