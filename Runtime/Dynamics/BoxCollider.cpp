@@ -6,8 +6,10 @@
 #include "Runtime/Dynamics/ColliderProfilerSamples.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Dynamics/PrimitiveColliderUtility.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/StoredValueRepair.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/FiniteChecks.h"
@@ -52,7 +54,8 @@ void BoxCollider::Reset()
 }
 
 // A stored NaN or infinite size would reach the broad phase; the default
-// shape takes its place.
+// shape takes its place. Beyond the collider extent a huge size overflows the
+// body's inertia and a huge centre its bounds: both are clamped to it.
 void BoxCollider::CheckConsistency()
 {
     Super::CheckConsistency();
@@ -60,6 +63,10 @@ void BoxCollider::CheckConsistency()
         m_Size = Vector3f(1.0f, 1.0f, 1.0f);
     if (!IsFinite(m_Center))
         m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+    StoredValueRepair repair;
+    m_Size = repair.Within(m_Size, Vector3f(1.0f, 1.0f, 1.0f), kMaxColliderExtent);
+    m_Center = repair.Within(m_Center, Vector3f(0.0f, 0.0f, 0.0f), kMaxColliderExtent);
+    repair.WarnIfRepaired(*this, "BoxCollider");
 }
 
 void BoxCollider::SmartReset()

@@ -10,7 +10,9 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsScripting.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Dynamics/PrimitiveColliderUtility.h"
+#include "Runtime/Dynamics/StoredValueRepair.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -166,6 +168,24 @@ void CharacterController::Reset()
     m_Height = 2.0f;
     m_Radius = 0.3f;
     m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+// Stored sizes, offsets and the centre reach the kit controller and the
+// bounds: NaN takes the default, an infinite or huge value the collider
+// extent (a huge radius turned the controller's contacts to NaN). An
+// infinite slope limit has no angle to clamp to and takes the default too.
+void CharacterController::CheckConsistency()
+{
+    Super::CheckConsistency();
+    StoredValueRepair repair;
+    m_Height = repair.Within(m_Height, 2.0f, -kMaxColliderExtent, kMaxColliderExtent);
+    m_Radius = repair.Within(m_Radius, 0.3f, -kMaxColliderExtent, kMaxColliderExtent);
+    m_SlopeLimit = repair.Finite(m_SlopeLimit, 45.0f);
+    m_StepOffset = repair.Within(m_StepOffset, 0.3f, -kMaxColliderExtent, kMaxColliderExtent);
+    m_SkinWidth = repair.Within(m_SkinWidth, 0.08f, -kMaxColliderExtent, kMaxColliderExtent);
+    m_MinMoveDistance = repair.Within(m_MinMoveDistance, 0.0f, -kMaxColliderExtent, kMaxColliderExtent);
+    m_Center = repair.Within(m_Center, Vector3f(0.0f, 0.0f, 0.0f), kMaxColliderExtent);
+    repair.WarnIfRepaired(*this, "CharacterController");
 }
 
 void CharacterController::SmartReset()

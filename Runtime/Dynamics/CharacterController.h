@@ -38,6 +38,7 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
     void SmartReset() override;
+    void CheckConsistency() override;
 
     void SetIsTrigger(bool trigger) override;
     AABB GetBounds() override;

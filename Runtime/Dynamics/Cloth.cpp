@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
+#include "Runtime/Dynamics/StoredValueRepair.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -67,6 +69,22 @@ void InteractiveCloth::Reset()
     m_TearFactor = 0.0f;
     m_AttachmentTearFactor = 0.5f;
     m_AttachmentResponse = 0.2f;
+}
+
+// The setters' ranges, which the kit also refuses a cloth outside of; NaN
+// takes the default, a density of 0 or below too (no cloth can be made of
+// it), and the coefficients without an upper end stop at
+// kMaxClothCoefficient.
+void InteractiveCloth::RepairStoredValues(StoredValueRepair& repair)
+{
+    Cloth::RepairStoredValues(repair);
+    m_Friction = repair.Within(m_Friction, 0.5f, 0.0f, 1.0f);
+    m_Density = repair.Positive(m_Density, 1.0f, kMaxPhysicsMass);
+    m_Pressure = repair.Within(m_Pressure, 0.0f, 0.0f, kMaxClothCoefficient);
+    m_CollisionResponse = repair.Within(m_CollisionResponse, 0.0f, 0.0f, kMaxClothCoefficient);
+    m_TearFactor = repair.Within(m_TearFactor, 0.0f, 0.0f, kMaxClothCoefficient);
+    m_AttachmentTearFactor = repair.Within(m_AttachmentTearFactor, 0.5f, 0.0f, kMaxClothCoefficient);
+    m_AttachmentResponse = repair.Within(m_AttachmentResponse, 0.2f, 0.0f, 1.0f);
 }
 
 void InteractiveCloth::AddToManager()

@@ -66,6 +66,9 @@ public:
     void AddForceAtPosition(const Vector3f& force, const Vector3f& position, float radius, int forceMode);
     void CheckTearing();
 
+protected:
+    void RepairStoredValues(StoredValueRepair& repair) override;
+
 private:
     float m_Friction;
     float m_Density;

@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/ExtractDataFromMesh.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsValueLimits.h"
+#include "Runtime/Dynamics/StoredValueRepair.h"
 #include "Runtime/Dynamics/nxmemorystream.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GraphicsTypes/VertexBufferData.h"
@@ -375,6 +376,21 @@ void Cloth::CheckConsistency()
         m_ExternalAcceleration = Vector3f(0.0f, 0.0f, 0.0f);
     if (!IsFinite(m_RandomAcceleration))
         m_RandomAcceleration = Vector3f(0.0f, 0.0f, 0.0f);
+    StoredValueRepair repair;
+    RepairStoredValues(repair);
+    repair.WarnIfRepaired(*this, GetClassName().c_str());
+}
+
+// The ranges the setters hold values to, and the kit refuses a cloth outside
+// of: NaN takes the default. A stretching stiffness or thickness of 0 or
+// below is refused by the setters, so it takes the default as well; the
+// thickness is a collision margin, within the collider extent.
+void Cloth::RepairStoredValues(StoredValueRepair& repair)
+{
+    m_BendingStiffness = repair.Within(m_BendingStiffness, 0.0f, 0.0f, 1.0f);
+    m_StretchingStiffness = repair.Positive(m_StretchingStiffness, 1.0f, 1.0f);
+    m_Damping = repair.Within(m_Damping, 0.0f, 0.0f, 1.0f);
+    m_Thickness = repair.Positive(m_Thickness, 0.2f, kMaxColliderExtent);
 }
 
 void Cloth::FixedUpdate()

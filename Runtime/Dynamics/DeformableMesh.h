@@ -17,6 +17,7 @@ class Mesh;
 class NxCloth;
 class NxClothMesh;
 class NxScene;
+class StoredValueRepair;
 struct NxClothDesc;
 
 namespace Tovix
@@ -95,6 +96,8 @@ public:
     bool IsSplit() const { return m_RenderVertexSource != &m_Vertices; }
 
 protected:
+    // The load repair of the stored settings; each kind adds its own.
+    virtual void RepairStoredValues(StoredValueRepair& repair);
     bool SetupMeshData(bool toWorld, bool skinned, int tearMultiplier);
     NxClothMesh* CookClothMesh(bool tearable);
     void SetupClothDesc(NxClothDesc& desc, bool tearable);

@@ -2,13 +2,19 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/StoredValueRepair.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <utility>
 
 namespace
 {
+// A spring target (degrees) or motor velocity (degrees per second): past it
+// the drive's product with the largest stiffness overflows.
+const float kMaxDriveDegrees = 1e6f;
+
 float ClampLimit(float degrees)
 {
     if (degrees >= -360.0f && degrees <= 360.0f)
@@ -79,6 +85,24 @@ void HingeJoint::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(HingeJoint)
+
+// The kit refuses the whole joint for a limit bounce outside 0..1, a negative
+// or non-finite spring, damper or motor force, or a NaN target: each takes
+// the nearest value it accepts (NaN the default), the limits the +-360
+// degrees they are clamped to on the way to the kit.
+void HingeJoint::RepairStoredValues(StoredValueRepair& repair)
+{
+    Joint::RepairStoredValues(repair);
+    m_Spring.spring = repair.Within(m_Spring.spring, 0.0f, 0.0f, kMaxJointStiffness);
+    m_Spring.damper = repair.Within(m_Spring.damper, 0.0f, 0.0f, kMaxJointStiffness);
+    m_Spring.targetPosition = repair.Within(m_Spring.targetPosition, 0.0f, -kMaxDriveDegrees, kMaxDriveDegrees);
+    m_Motor.targetVelocity = repair.Within(m_Motor.targetVelocity, 0.0f, -kMaxDriveDegrees, kMaxDriveDegrees);
+    m_Motor.force = repair.Within(m_Motor.force, 0.0f, 0.0f, kMaxJointStiffness);
+    m_Limits.min = repair.Within(m_Limits.min, 0.0f, -360.0f, 360.0f);
+    m_Limits.max = repair.Within(m_Limits.max, 0.0f, -360.0f, 360.0f);
+    m_Limits.minBounce = repair.Within(m_Limits.minBounce, 0.0f, 0.0f, 1.0f);
+    m_Limits.maxBounce = repair.Within(m_Limits.maxBounce, 0.0f, 0.0f, 1.0f);
+}
 
 NxRevoluteJoint* HingeJoint::Revolute()
 {

@@ -31,6 +31,9 @@ public:
     float GetAngle() const;    // degrees
     float GetVelocity() const; // degrees per second
 
+protected:
+    void RepairStoredValues(StoredValueRepair& repair) override;
+
 private:
     NxRevoluteJoint* Revolute();
     void SetFlag(unsigned flag, bool value);

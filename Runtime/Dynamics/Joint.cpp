@@ -4,7 +4,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/StoredValueRepair.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
@@ -134,6 +136,24 @@ void Joint::CheckConsistency()
     if (GetGameObjectPtr() != nullptr && GetConnectedRigidbody() != nullptr &&
         GetConnectedRigidbody() == GetGameObject().QueryComponent<Rigidbody>())
         m_ConnectedBody = PPtr<Rigidbody>();
+    StoredValueRepair repair;
+    RepairStoredValues(repair);
+    repair.WarnIfRepaired(*this, GetClassName().c_str());
+}
+
+// The frames the joint is built from: anchors within the collider extent (as
+// scripts are held to), where the world anchor a transform gives stays
+// finite; the axis within the same bound, so its length does not overflow
+// when it is normalised. Break thresholds: +infinity means unbreakable and is
+// kept; NaN and -infinity, which scripts cannot set either, become it.
+void Joint::RepairStoredValues(StoredValueRepair& repair)
+{
+    m_Anchor = repair.Within(m_Anchor, Vector3f(0.0f, 0.0f, 0.0f), kMaxColliderExtent);
+    m_ConnectedAnchor = repair.Within(m_ConnectedAnchor, Vector3f(0.0f, 0.0f, 0.0f), kMaxColliderExtent);
+    m_Axis = repair.Within(m_Axis, Vector3f(1.0f, 0.0f, 0.0f), kMaxColliderExtent);
+    const float unbreakable = std::numeric_limits<float>::infinity();
+    m_BreakForce = repair.Unless(m_BreakForce > -unbreakable, m_BreakForce, unbreakable);
+    m_BreakTorque = repair.Unless(m_BreakTorque > -unbreakable, m_BreakTorque, unbreakable);
 }
 
 void Joint::AwakeFromLoad(AwakeFromLoadMode mode)

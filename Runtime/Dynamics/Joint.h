@@ -21,6 +21,7 @@
 #include "External/PhysicsKit/NxScene.h"
 
 class Rigidbody;
+class StoredValueRepair;
 
 // A break threshold at the kit: +infinity is the largest finite float.
 float ToKitInfinity(float value);
@@ -79,6 +80,8 @@ protected:
     bool IsGameObjectActive() const;
     Rigidbody* GetConnectedRigidbody() const;
     void SetupAxes(NxJointDesc& desc, int flags);
+    // The load repair of the stored values; each kind adds its own.
+    virtual void RepairStoredValues(StoredValueRepair& repair);
     void FinalizeCreateImpl(NxJointDesc& desc, bool swapBodies);
     void ReleaseKitJoint();
     // The kit joint, or null when its scene no longer has it.

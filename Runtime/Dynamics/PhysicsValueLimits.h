@@ -15,6 +15,12 @@ constexpr float kMaxPhysicsInertia = 1e12f;
 // A collider's size, radius or height, in metres: past it the bounds of the
 // broad phase overflow and rays aimed elsewhere miss what they aim at.
 constexpr float kMaxColliderExtent = 1e6f;
+// A joint's spring, damper or motor force (either sign): below it a step's
+// spring force (stiffness times a distance or a velocity) stays finite.
+constexpr float kMaxJointStiffness = 1e15f;
+// A cloth's pressure, collision response or tear factor: the kit's products
+// of it with positions, masses and impulses stay finite below it.
+constexpr float kMaxClothCoefficient = 1e6f;
 // The manager clamps its own count to this; a body's count rules its whole
 // island, so a larger one stalls every step.
 constexpr int kMaxSolverIterations = 100;

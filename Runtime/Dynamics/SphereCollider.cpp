@@ -6,7 +6,9 @@
 #include "Runtime/Dynamics/ColliderProfilerSamples.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Dynamics/PrimitiveColliderUtility.h"
+#include "Runtime/Dynamics/StoredValueRepair.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/FiniteChecks.h"
@@ -42,7 +44,8 @@ void SphereCollider::Reset()
 }
 
 // A stored NaN or infinite size would reach the broad phase; the default
-// shape takes its place.
+// shape takes its place. Beyond the collider extent a huge radius overflows
+// the body's inertia and a huge centre its bounds: both are clamped to it.
 void SphereCollider::CheckConsistency()
 {
     Super::CheckConsistency();
@@ -50,6 +53,10 @@ void SphereCollider::CheckConsistency()
         m_Radius = 0.5f;
     if (!IsFinite(m_Center))
         m_Center = Vector3f(0.0f, 0.0f, 0.0f);
+    StoredValueRepair repair;
+    m_Radius = repair.Within(m_Radius, 0.5f, -kMaxColliderExtent, kMaxColliderExtent);
+    m_Center = repair.Within(m_Center, Vector3f(0.0f, 0.0f, 0.0f), kMaxColliderExtent);
+    repair.WarnIfRepaired(*this, "SphereCollider");
 }
 
 void SphereCollider::SmartReset()

@@ -68,7 +68,7 @@ float Cloth_Get_Custom_PropThickness(Self<Tovix::Cloth> self)
 void Cloth_Set_Custom_PropThickness(Self<Tovix::Cloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_thickness");
-    CheckValue("Cloth.thickness", value);
+    CheckExtent("Cloth.thickness", value);
     GetRefOrRaise(self).SetThickness(value);
 }
 
@@ -158,7 +158,9 @@ float InteractiveCloth_Get_Custom_PropDensity(Self<Tovix::InteractiveCloth> self
 void InteractiveCloth_Set_Custom_PropDensity(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_density");
-    CheckValue("InteractiveCloth.density", value);
+    // Past the largest mass per cubic metre the cloth's node masses overflow
+    // its normals to NaN; 0 and below are the setter's to refuse.
+    RequireFiniteWithin("InteractiveCloth.density", value, kMaxPhysicsMass);
     GetRefOrRaise(self).SetDensity(value);
 }
 

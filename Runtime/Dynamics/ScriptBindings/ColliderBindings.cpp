@@ -82,7 +82,7 @@ void SphereCollider_CUSTOM_INTERNAL_set_center(Self<SphereCollider> self, const 
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
     SphereCollider& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("SphereCollider.center", value);
+    CheckExtent("SphereCollider.center", value);
     o.SetCenter(value);
 }
 

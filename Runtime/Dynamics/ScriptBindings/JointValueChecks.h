@@ -12,8 +12,6 @@
 
 namespace PhysicsBindings
 {
-constexpr float kMaxJointStiffness = 1e15f;
-
 inline void CheckDistance(const char* member, float value) { RequireFiniteWithin(member, value, kMaxColliderExtent); }
 inline void CheckAnchor(const char* member, const Vector3f& value) { RequireFiniteWithin(member, value, kMaxColliderExtent); }
 inline void CheckStiffness(const char* member, float value) { RequireFiniteWithin(member, value, kMaxJointStiffness); }

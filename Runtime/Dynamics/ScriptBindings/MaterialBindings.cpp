@@ -274,7 +274,7 @@ void CharacterController_CUSTOM_INTERNAL_set_center(Self<CharacterController> se
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
     CharacterController& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("CharacterController.center", value);
+    CheckExtent("CharacterController.center", value);
     o.SetCenter(value);
 }
 
@@ -306,7 +306,7 @@ void CharacterController_Set_Custom_PropStepOffset(Self<CharacterController> sel
     TOVIX_BINDING_MAIN_THREAD("set_stepOffset");
     CharacterController& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("CharacterController.stepOffset", value);
+    CheckExtent("CharacterController.stepOffset", value);
     o.SetStepOffset(value);
 }
 

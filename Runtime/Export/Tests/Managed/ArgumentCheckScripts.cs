@@ -393,6 +393,8 @@ namespace BindingTests
             case "Cloth.externalAcceleration NaN": return Row(() => cloth.externalAcceleration, () => cloth.externalAcceleration = V3(NaN, 0, 0));
             case "Cloth.randomAcceleration inf": return Row(() => cloth.randomAcceleration, () => cloth.randomAcceleration = V3(0, Inf, 0));
             case "InteractiveCloth.density NaN": return Row(() => cloth.density, () => cloth.density = NaN);
+            case "InteractiveCloth.density 3e38": return Row(() => cloth.density, () => cloth.density = 3e38f);
+            case "Cloth.thickness MaxValue": return Row(() => cloth.thickness, () => cloth.thickness = max);
             case "Rigidbody.inertiaTensor MaxValue": return Row(() => body.inertiaTensor, () => body.inertiaTensor = V3(max, max, max));
             case "Rigidbody.inertiaTensor 1e6": return Row(() => body.inertiaTensor.y, () => body.inertiaTensor = V3(1e6f, 1e6f, 1e6f));
             case "Rigidbody.centerOfMass MaxValue": return Row(() => body.centerOfMass, () => body.centerOfMass = V3(max, 0, 0));
@@ -962,6 +964,9 @@ namespace BindingTests
                 return OnFresh<CharacterController>(c => Row(() => c.velocity, () => c.Move(V3(-max, -max, -max))));
             case "CharacterController.radius MaxValue": return OnFresh<CharacterController>(c => Row(() => c.radius, () => c.radius = max));
             case "CharacterController.height -3e38": return OnFresh<CharacterController>(c => Row(() => c.height, () => c.height = -3e38f));
+            case "CharacterController.center 3e38": return OnFresh<CharacterController>(c => Row(() => c.center, () => c.center = V3(0, 3e38f, 0)));
+            case "CharacterController.stepOffset -MaxValue": return OnFresh<CharacterController>(c => Row(() => c.stepOffset, () => c.stepOffset = -max));
+            case "SphereCollider.center -MaxValue": return OnFresh<SphereCollider>(c => Row(() => c.center, () => c.center = V3(-max, 0, 0)));
             case "WheelCollider.suspensionSpring NaN damper":
                 return OnFresh<WheelCollider>(w => Row(() => w.suspensionSpring, () => { JointSpring s = w.suspensionSpring; s.damper = NaN; w.suspensionSpring = s; }));
             case "WheelCollider.forwardFriction NaN stiffness":
