@@ -190,7 +190,7 @@ namespace BindingTests
             case "Transform.position NaN": return Row(() => t.position, () => t.position = V3(0, NaN, 0));
             case "Transform.localScale inf": return Row(() => t.localScale, () => t.localScale = V3(1, Inf, 1));
             case "Transform.position huge": return Row(() => t.position, () => t.position = V3(0, 3e38f, 0));
-            case "Transform.localPosition huge": return Row(() => t.localPosition, () => t.localPosition = V3(-2e12f, 0, 0));
+            case "Transform.localPosition huge": return Row(() => t.localPosition, () => t.localPosition = V3(-2e9f, 0, 0));
             case "Transform.localScale huge": return Row(() => t.localScale, () => t.localScale = V3(1, 1, 3e38f));
             case "Transform.localEulerAngles NaN": return Row(() => t.localEulerAngles, () => t.localEulerAngles = V3(NaN, 0, 0));
             case "Transform.RotateAround NaN axis": return Row(() => t.rotation, () => t.RotateAround(V3(NaN, 1, 0), 30));

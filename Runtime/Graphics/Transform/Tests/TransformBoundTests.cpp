@@ -51,7 +51,7 @@ TEST(TransformBound, HugePositionsAndScalesAreBoundedWithAWarningAndTheMatricesS
         bool warned;
     };
     const Case cases[] = {
-        {"a far but real position", Vector3f(1e9f, -2e8f, 5e7f), Vector3f(1, 1, 1), Vector3f(1e9f, -2e8f, 5e7f), Vector3f(1, 1, 1), false},
+        {"a far but real position", Vector3f(5e8f, -2e8f, 5e7f), Vector3f(1, 1, 1), Vector3f(5e8f, -2e8f, 5e7f), Vector3f(1, 1, 1), false},
         {"at the bound", Vector3f(big, -big, 0), Vector3f(1, 1, 1), Vector3f(big, -big, 0), Vector3f(1, 1, 1), false},
         {"3e38 position", Vector3f(3e38f, 0, 0), Vector3f(1, 1, 1), Vector3f(big, 0, 0), Vector3f(1, 1, 1), true},
         {"-3e38 position", Vector3f(1, -3e38f, 2), Vector3f(1, 1, 1), Vector3f(1, -big, 2), Vector3f(1, 1, 1), true},
@@ -81,7 +81,7 @@ TEST(TransformBound, HugePositionsAndScalesAreBoundedWithAWarningAndTheMatricesS
         if (c.warned)
         {
             ASSERT_EQ(1u, Warnings().size());
-            EXPECT_NE(std::string::npos, Warnings()[0].find("game object 'Far Away' has a position or scale beyond 1e+12"))
+            EXPECT_NE(std::string::npos, Warnings()[0].find("game object 'Far Away' has a position or scale beyond 1e+09"))
                 << Warnings()[0];
         }
         else
