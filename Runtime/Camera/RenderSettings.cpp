@@ -30,7 +30,6 @@ const int kSimpleFieldMetaFlags = 2048;
 // Fog far beyond any view: what the fog vectors hold while fog is off.
 const float kNoFogStart = 10000.0f;
 const float kNoFogEnd = 20000.0f;
-const float kMaxLinearFogDistance = 1e15f;
 
 // Reset's values, for the stored ones that cannot be used.
 struct RenderSettingsDefaults
@@ -152,8 +151,6 @@ void RenderSettings::CheckConsistency()
         m_LinearFogStart = defaults.linearFogStart;
     if (!std::isfinite(m_LinearFogEnd))
         m_LinearFogEnd = defaults.linearFogEnd;
-    // The shaders divide by end minus start: far past any view distance,
-    // that difference would overflow.
     m_LinearFogStart = ClampOrLow(m_LinearFogStart, -kMaxLinearFogDistance, kMaxLinearFogDistance);
     m_LinearFogEnd = ClampOrLow(m_LinearFogEnd, -kMaxLinearFogDistance, kMaxLinearFogDistance);
     if (!std::isfinite(m_FlareStrength))

@@ -281,6 +281,8 @@ TEST_F(ArgumentChecks, NonFiniteLightingAndViewValuesAreRefused)
         {"RenderSettings.fogDensity NaN", finite("RenderSettings.fogDensity")},
         {"RenderSettings.fogStartDistance inf", finite("RenderSettings.fogStartDistance")},
         {"RenderSettings.fogEndDistance -inf", finite("RenderSettings.fogEndDistance")},
+        {"RenderSettings.fogEndDistance huge",
+         kRange + "RenderSettings.fogEndDistance: every component must lie within -1e+15..1e+15 | kept"},
         {"RenderSettings.haloStrength NaN", finite("RenderSettings.haloStrength")},
         {"RenderSettings.flareStrength inf", finite("RenderSettings.flareStrength")},
         {"RenderSettings.flareFadeSpeed -inf", finite("RenderSettings.flareFadeSpeed")},

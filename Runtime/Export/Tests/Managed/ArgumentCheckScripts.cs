@@ -508,6 +508,8 @@ namespace BindingTests
                 return Row(() => RenderSettings.fogStartDistance, () => RenderSettings.fogStartDistance = Inf);
             case "RenderSettings.fogEndDistance -inf":
                 return Row(() => RenderSettings.fogEndDistance, () => RenderSettings.fogEndDistance = -Inf);
+            case "RenderSettings.fogEndDistance huge":
+                return Row(() => RenderSettings.fogEndDistance, () => RenderSettings.fogEndDistance = 3e38f);
             case "RenderSettings.haloStrength NaN": return Row(() => RenderSettings.haloStrength, () => RenderSettings.haloStrength = NaN);
             case "RenderSettings.flareStrength inf": return Row(() => RenderSettings.flareStrength, () => RenderSettings.flareStrength = Inf);
             case "RenderSettings.flareFadeSpeed -inf":
