@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -179,6 +180,13 @@ void Camera::CheckConsistency()
 {
     Super::CheckConsistency();
     m_RenderingPath = m_RenderingPath < -1 ? -1 : (m_RenderingPath > 2 ? 2 : m_RenderingPath);
+    // Set here, not through SetDepth: the camera is not in the manager yet.
+    if (!std::isfinite(m_Depth))
+    {
+        const std::string message = std::string("Camera '") + GetName() + "': depth is not finite; it is set to 0.";
+        DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
+        m_Depth = 0.0f;
+    }
     RepairImpossibleCameraValues(*this);
 }
 

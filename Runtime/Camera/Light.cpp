@@ -168,13 +168,25 @@ void Light::CheckConsistency()
     m_Range = ClampOrLow(m_Range, 0.0f, INFINITY);
     m_SpotAngle = ClampOrLow(m_SpotAngle, 1.0f, 179.0f);
     m_CookieSize = ClampOrLow(m_CookieSize, 0.0f, INFINITY);
+    // An infinite range would reach the culling bounds, an infinite cookie
+    // size the cookie matrix: Reset's values (scripts may set neither).
+    if (std::isinf(m_Range))
+        m_Range = 10.0f;
+    if (std::isinf(m_CookieSize))
+        m_CookieSize = 10.0f;
     m_Shadows.m_Bias = ClampOrLow(m_Shadows.m_Bias, 0.0f, 10.0f);
     m_Shadows.m_Softness = ClampOrLow(m_Shadows.m_Softness, 1.0f, 8.0f);
     m_Shadows.m_SoftnessFade = ClampOrLow(m_Shadows.m_SoftnessFade, 0.1f, 5.0f);
     // A stored intensity is kept as it is, but NaN would keep the light
-    // active with a NaN colour.
-    if (std::isnan(m_Intensity))
-        m_Intensity = 0.0f;
+    // active with a NaN colour, and an infinite one makes the final colour
+    // infinite: those take the ends of what SetIntensity stores.
+    if (!std::isfinite(m_Intensity))
+        m_Intensity = ClampOrLow(m_Intensity, 0.0f, 8.0f);
+    // The colour and the shadow strength reach the shaders as they are.
+    if (!IsFinite(Vector4f(m_Color.r, m_Color.g, m_Color.b, m_Color.a)))
+        m_Color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    if (!std::isfinite(m_Shadows.m_Strength))
+        m_Shadows.m_Strength = m_Shadows.m_Strength < 0.0f ? 0.0f : 1.0f;
     // -1 (the quality level's) or low to very high: the shadow map size is
     // shifted by 3 minus it.
     m_Shadows.m_Resolution = std::clamp(m_Shadows.m_Resolution, -1, 3);

@@ -31,6 +31,17 @@ const int kSimpleFieldMetaFlags = 2048;
 const float kNoFogStart = 10000.0f;
 const float kNoFogEnd = 20000.0f;
 
+// Reset's values, for the stored ones that cannot be used.
+struct RenderSettingsDefaults
+{
+    ColorRGBAf fogColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
+    float linearFogStart = 0.0f;
+    float linearFogEnd = 300.0f;
+    ColorRGBAf ambientLight = ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+    float flareStrength = 1.0f;
+    float flareFadeSpeed = 3.0f;
+};
+
 // The built-in cookie's instance ID, looked up once per run (0: not yet or none).
 int s_DefaultSpotCookieID = 0;
 
@@ -129,6 +140,23 @@ void RenderSettings::CheckConsistency()
     // A stored NaN takes the low end: it would reach every fogged pass and halo.
     m_FogDensity = ClampOrLow(m_FogDensity, 0.0f, 1.0f);
     m_HaloStrength = ClampOrLow(m_HaloStrength, 0.0f, 1.0f);
+    // The fog terms and colours go to every pass as they are, the flare terms
+    // to every flare: a non-finite one takes Reset's value.
+    const RenderSettingsDefaults defaults;
+    if (!IsFinite(Vector4f(m_FogColor.r, m_FogColor.g, m_FogColor.b, m_FogColor.a)))
+        m_FogColor = defaults.fogColor;
+    if (!IsFinite(Vector4f(m_AmbientLight.r, m_AmbientLight.g, m_AmbientLight.b, m_AmbientLight.a)))
+        m_AmbientLight = defaults.ambientLight;
+    if (!std::isfinite(m_LinearFogStart))
+        m_LinearFogStart = defaults.linearFogStart;
+    if (!std::isfinite(m_LinearFogEnd))
+        m_LinearFogEnd = defaults.linearFogEnd;
+    m_LinearFogStart = ClampOrLow(m_LinearFogStart, -kMaxLinearFogDistance, kMaxLinearFogDistance);
+    m_LinearFogEnd = ClampOrLow(m_LinearFogEnd, -kMaxLinearFogDistance, kMaxLinearFogDistance);
+    if (!std::isfinite(m_FlareStrength))
+        m_FlareStrength = defaults.flareStrength;
+    if (!std::isfinite(m_FlareFadeSpeed))
+        m_FlareFadeSpeed = defaults.flareFadeSpeed;
 }
 
 template<class TransferFunction>

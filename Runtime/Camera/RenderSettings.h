@@ -24,6 +24,10 @@ namespace Tovix
 class Material;
 }
 
+// The farthest linear fog start or end, stored or set by a script: the
+// shaders divide by end minus start, which past it could overflow.
+constexpr float kMaxLinearFogDistance = 1e15f;
+
 class RenderSettings : public LevelGameManager
 {
     REGISTER_DERIVED_CLASS(RenderSettings, LevelGameManager)

@@ -4,6 +4,7 @@
 // installed them (or without player settings) setters do nothing and getters
 // read what freshly reset managers hold.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <type_traits>
@@ -201,7 +202,8 @@ struct RenderSettingsDefaults
 };
 const RenderSettingsDefaults kRenderDefaults;
 
-#define TOVIX_RENDER_PROPERTY(Name, name, Type, ScriptType, Getter, Setter, defaultValue) \
+// Floats are refused when not finite or beyond limit.
+#define TOVIX_RENDER_PROPERTY_WITHIN(Name, name, Type, ScriptType, Getter, Setter, defaultValue, limit) \
     ScriptType RenderSettings_Get_Custom_Prop##Name()                                   \
     {                                                                                   \
         TOVIX_BINDING_MAIN_THREAD("get_" #name);                                        \
@@ -212,17 +214,20 @@ const RenderSettingsDefaults kRenderDefaults;
     {                                                                                   \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                                        \
         if constexpr (std::is_floating_point_v<Type>)                                   \
-            RequireFinite("RenderSettings." #name, value);                              \
+            RequireFiniteWithin("RenderSettings." #name, float(value), limit);          \
         if (RenderSettings* settings = GetRenderSettingsPtr())                          \
             settings->Setter(Type(value));                                              \
     }
+#define TOVIX_RENDER_PROPERTY(Name, name, Type, ScriptType, Getter, Setter, defaultValue) \
+    TOVIX_RENDER_PROPERTY_WITHIN(Name, name, Type, ScriptType, Getter, Setter, defaultValue, FLT_MAX)
 
 TOVIX_RENDER_PROPERTY(Fog, fog, bool, ScriptingBool, GetUseFog, SetUseFog, kRenderDefaults.fog)
 TOVIX_RENDER_PROPERTY(FogMode, fogMode, int, int, GetFogMode, SetFogMode, kRenderDefaults.fogMode)
 TOVIX_RENDER_PROPERTY(FogDensity, fogDensity, float, float, GetFogDensity, SetFogDensity, kRenderDefaults.fogDensity)
-TOVIX_RENDER_PROPERTY(FogStartDistance, fogStartDistance, float, float, GetLinearFogStart, SetLinearFogStart,
-                      kRenderDefaults.linearFogStart)
-TOVIX_RENDER_PROPERTY(FogEndDistance, fogEndDistance, float, float, GetLinearFogEnd, SetLinearFogEnd, kRenderDefaults.linearFogEnd)
+TOVIX_RENDER_PROPERTY_WITHIN(FogStartDistance, fogStartDistance, float, float, GetLinearFogStart, SetLinearFogStart,
+                             kRenderDefaults.linearFogStart, kMaxLinearFogDistance)
+TOVIX_RENDER_PROPERTY_WITHIN(FogEndDistance, fogEndDistance, float, float, GetLinearFogEnd, SetLinearFogEnd,
+                             kRenderDefaults.linearFogEnd, kMaxLinearFogDistance)
 TOVIX_RENDER_PROPERTY(HaloStrength, haloStrength, float, float, GetHaloStrength, SetHaloStrength, kRenderDefaults.haloStrength)
 TOVIX_RENDER_PROPERTY(FlareStrength, flareStrength, float, float, GetFlareStrength, SetFlareStrength, kRenderDefaults.flareStrength)
 TOVIX_RENDER_PROPERTY(FlareFadeSpeed, flareFadeSpeed, float, float, GetFlareFadeSpeed, SetFlareFadeSpeed,

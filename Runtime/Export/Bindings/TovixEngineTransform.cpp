@@ -6,6 +6,7 @@
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -33,7 +34,7 @@ void Transform_CUSTOM_INTERNAL_get_position(TransformArg self, Vector3f& value)
 void Transform_CUSTOM_INTERNAL_set_position(TransformArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_position");
-    RequireFinite("Transform.position", value);
+    RequireFiniteWithin("Transform.position", value, kMaxTransformComponent);
     GetRefOrRaise(self).SetPosition(value);
 }
 
@@ -46,7 +47,7 @@ void Transform_CUSTOM_INTERNAL_get_localPosition(TransformArg self, Vector3f& va
 void Transform_CUSTOM_INTERNAL_set_localPosition(TransformArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_localPosition");
-    RequireFinite("Transform.localPosition", value);
+    RequireFiniteWithin("Transform.localPosition", value, kMaxTransformComponent);
     GetRefOrRaise(self).SetLocalPosition(value);
 }
 
@@ -100,7 +101,7 @@ void Transform_CUSTOM_INTERNAL_get_localScale(TransformArg self, Vector3f& value
 void Transform_CUSTOM_INTERNAL_set_localScale(TransformArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_localScale");
-    RequireFinite("Transform.localScale", value);
+    RequireFiniteWithin("Transform.localScale", value, kMaxTransformComponent);
     GetRefOrRaise(self).SetLocalScale(value);
 }
 

@@ -5,10 +5,12 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -32,6 +34,19 @@ bool IsOwnAncestor(const Transform& transform)
             return fast == &transform;
     }
     return false;
+}
+
+// Clamps each component into +-kMaxTransformComponent; true when one was beyond.
+bool BoundComponents(Vector3f& v)
+{
+    bool bounded = false;
+    for (float* value : {&v.x, &v.y, &v.z})
+        if (std::fabs(*value) > kMaxTransformComponent)
+        {
+            *value = *value > 0.0f ? kMaxTransformComponent : -kMaxTransformComponent;
+            bounded = true;
+        }
+    return bounded;
 }
 
 int IndexOf(const Tovix::GameObject& go, const Tovix::Component* component)
@@ -97,6 +112,18 @@ void Transform::CheckConsistency()
         if (!std::isfinite(*value))
             *value = 0.0f;
     m_LocalRotation = UnitOrIdentity(m_LocalRotation);
+    // A finite but huge position or scale overflows once it goes through the
+    // matrices: each component is brought within the bound scripts are held to.
+    const bool positionBounded = BoundComponents(m_LocalPosition);
+    if (BoundComponents(m_LocalScale) || positionBounded)
+    {
+        const Tovix::GameObject* go = GetGameObjectPtr();
+        char what[256];
+        std::snprintf(what, sizeof(what),
+                      "CheckConsistency: the Transform of game object '%s' has a position or scale beyond %g; it is brought within it",
+                      go != nullptr ? go->GetName() : "", double(kMaxTransformComponent));
+        DebugStringToFile(what, 0, __FILE__, __LINE__, kLogModeWarning, go != nullptr ? go->GetInstanceID() : GetInstanceID());
+    }
 
     // A stored loop of father links would make every walk to the root endless.
     if (m_Father.Get() != nullptr && IsOwnAncestor(*this))

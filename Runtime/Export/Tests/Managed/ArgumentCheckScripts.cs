@@ -189,6 +189,9 @@ namespace BindingTests
                            () => s_Subject2D.GetComponent<PolygonCollider2D>().points = new[] { V2(0, 0), V2(1, 0), V2(NaN, 1) });
             case "Transform.position NaN": return Row(() => t.position, () => t.position = V3(0, NaN, 0));
             case "Transform.localScale inf": return Row(() => t.localScale, () => t.localScale = V3(1, Inf, 1));
+            case "Transform.position huge": return Row(() => t.position, () => t.position = V3(0, 3e38f, 0));
+            case "Transform.localPosition huge": return Row(() => t.localPosition, () => t.localPosition = V3(-2e9f, 0, 0));
+            case "Transform.localScale huge": return Row(() => t.localScale, () => t.localScale = V3(1, 1, 3e38f));
             case "Transform.localEulerAngles NaN": return Row(() => t.localEulerAngles, () => t.localEulerAngles = V3(NaN, 0, 0));
             case "Transform.RotateAround NaN axis": return Row(() => t.rotation, () => t.RotateAround(V3(NaN, 1, 0), 30));
             case "LineRenderer.SetWidth inf":
@@ -507,6 +510,8 @@ namespace BindingTests
                 return Row(() => RenderSettings.fogStartDistance, () => RenderSettings.fogStartDistance = Inf);
             case "RenderSettings.fogEndDistance -inf":
                 return Row(() => RenderSettings.fogEndDistance, () => RenderSettings.fogEndDistance = -Inf);
+            case "RenderSettings.fogEndDistance huge":
+                return Row(() => RenderSettings.fogEndDistance, () => RenderSettings.fogEndDistance = 3e38f);
             case "RenderSettings.haloStrength NaN": return Row(() => RenderSettings.haloStrength, () => RenderSettings.haloStrength = NaN);
             case "RenderSettings.flareStrength inf": return Row(() => RenderSettings.flareStrength, () => RenderSettings.flareStrength = Inf);
             case "RenderSettings.flareFadeSpeed -inf":
