@@ -347,7 +347,9 @@ TEST_F(ArgumentChecks, NonFiniteColoursAndBoundsAreRefused)
     const Case cases[] = {
         {"Material.color NaN green", finite("Material.SetColor")},
         {"SpriteRenderer.color inf red", finite("SpriteRenderer.color")},
+        {"Renderer.lightmapTilingOffset NaN offset", finite("Renderer.lightmapTilingOffset")},
         {"Mesh.bounds NaN centre", finite("Mesh.bounds")},
+        {"Mesh.bounds 3e38 extent", kRange + "Mesh.bounds: every component must lie within -1e+15..1e+15 | kept"},
         {"SkinnedMeshRenderer.localBounds inf extents", finite("SkinnedMeshRenderer.localBounds")},
         {"Mesh.bindposes one NaN element",
          kArgument + "Mesh.bindposes: every element must be finite (not NaN or infinite) | kept"},

@@ -662,11 +662,19 @@ namespace BindingTests
                 SpriteRenderer sprite = go.AddComponent<SpriteRenderer>();
                 return Row(() => sprite.color, () => sprite.color = new Color { r = Inf, g = 1, b = 1, a = 1 });
             }
+            case "Renderer.lightmapTilingOffset NaN offset":
+            {
+                Renderer renderer = go.AddComponent<SpriteRenderer>();
+                return Row(() => renderer.lightmapTilingOffset, () => renderer.lightmapTilingOffset = new Vector4 { x = 1, y = 1, z = NaN, w = 0 });
+            }
             case "Mesh.bounds NaN centre":
+            case "Mesh.bounds 3e38 extent":
             {
                 Mesh mesh = new Mesh();
                 try
                 {
+                    if (row == "Mesh.bounds 3e38 extent")
+                        return Row(() => mesh.bounds, () => mesh.bounds = BoundsOf(V3(0, 0, 0), V3(1, 3e38f, 1)));
                     return Row(() => mesh.bounds, () => mesh.bounds = BoundsOf(V3(0, NaN, 0), V3(1, 1, 1)));
                 }
                 finally
