@@ -905,6 +905,26 @@ namespace BindingTests
             return OnNewObject("Settings", go => row(go.AddComponent<T>()));
         }
 
+        // A terrain whose stored setting (the row: "field property value") was
+        // written NaN or infinite before its engine half was made: what the
+        // property then reads, and what the stored field holds.
+        public static string StoredTerrainSetting(string row)
+        {
+            string[] parts = row.Split(' ');
+            return OnNewObject("Stored", go =>
+            {
+                go.SetActive(false);
+                Terrain terrain = go.AddComponent<Terrain>();
+                FieldInfo field = typeof(Terrain).GetField(parts[0], BindingFlags.NonPublic | BindingFlags.Instance);
+                field.SetValue(terrain, parts[2] == "NaN" ? NaN : parts[2] == "-inf" ? -Inf : Inf);
+                PropertyInfo property = typeof(Terrain).GetProperty(parts[1]);
+                string read = "";
+                string outcome = ProbeOutcome.Of(() => { read = ((float)property.GetValue(terrain, null)).ToString(System.Globalization.CultureInfo.InvariantCulture); });
+                return outcome + " | reads " + read + " | stored " +
+                       ((float)field.GetValue(terrain)).ToString(System.Globalization.CultureInfo.InvariantCulture);
+            });
+        }
+
         public static string WindAndTerrain(string row)
         {
             TerrainData data = new TerrainData();
