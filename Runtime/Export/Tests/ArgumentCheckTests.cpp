@@ -348,6 +348,7 @@ TEST_F(ArgumentChecks, NonFiniteColoursAndBoundsAreRefused)
         {"Material.color NaN green", finite("Material.SetColor")},
         {"SpriteRenderer.color inf red", finite("SpriteRenderer.color")},
         {"Renderer.lightmapTilingOffset NaN offset", finite("Renderer.lightmapTilingOffset")},
+        {"Texture.mipMapBias NaN", finite("Texture.mipMapBias")},
         {"Mesh.bounds NaN centre", finite("Mesh.bounds")},
         {"Mesh.bounds 3e38 extent", kRange + "Mesh.bounds: every component must lie within -1e+15..1e+15 | kept"},
         {"SkinnedMeshRenderer.localBounds inf extents", finite("SkinnedMeshRenderer.localBounds")},

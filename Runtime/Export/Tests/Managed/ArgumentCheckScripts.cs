@@ -667,6 +667,18 @@ namespace BindingTests
                 Renderer renderer = go.AddComponent<SpriteRenderer>();
                 return Row(() => renderer.lightmapTilingOffset, () => renderer.lightmapTilingOffset = new Vector4 { x = 1, y = 1, z = NaN, w = 0 });
             }
+            case "Texture.mipMapBias NaN":
+            {
+                Texture2D texture = new Texture2D(4, 4);
+                try
+                {
+                    return Row(() => texture.mipMapBias, () => texture.mipMapBias = NaN);
+                }
+                finally
+                {
+                    TovixEngine.Object.DestroyImmediate(texture);
+                }
+            }
             case "Mesh.bounds NaN centre":
             case "Mesh.bounds 3e38 extent":
             {
