@@ -346,6 +346,8 @@ TEST_F(ArgumentChecks, NonFiniteColoursAndBoundsAreRefused)
     auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
     const Case cases[] = {
         {"Material.color NaN green", finite("Material.SetColor")},
+        {"Material.SetTextureScale inf x", finite("Material.SetTextureScale")},
+        {"Material.SetTextureOffset NaN y", finite("Material.SetTextureOffset")},
         {"SpriteRenderer.color inf red", finite("SpriteRenderer.color")},
         {"Renderer.lightmapTilingOffset NaN offset", finite("Renderer.lightmapTilingOffset")},
         {"Texture.mipMapBias NaN", finite("Texture.mipMapBias")},

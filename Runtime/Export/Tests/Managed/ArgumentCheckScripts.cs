@@ -655,6 +655,10 @@ namespace BindingTests
         {
             switch (row)
             {
+            case "Material.SetTextureScale inf x":
+                return Row(() => material.GetTextureScale("_MainTex"), () => material.SetTextureScale("_MainTex", V2(Inf, 1)));
+            case "Material.SetTextureOffset NaN y":
+                return Row(() => material.GetTextureOffset("_MainTex"), () => material.SetTextureOffset("_MainTex", V2(0, NaN)));
             case "Material.color NaN green":
                 return Row(() => material.color, () => material.color = new Color { r = 1, g = NaN, b = 1, a = 1 });
             case "SpriteRenderer.color inf red":
