@@ -166,7 +166,8 @@ void Sprite::RepairStoredValues()
     // Every bound, vertex position and UV of the sprite is divided by the
     // scale or offset by these: one NaN or infinity would spread to all of them.
     bool repaired = false;
-    if (!std::isfinite(m_PixelsToUnits) || m_PixelsToUnits == 0.0f)
+    // Zero or a denormal scale would make the sprite's size infinite.
+    if (!std::isnormal(m_PixelsToUnits))
     {
         m_PixelsToUnits = 100.0f;
         repaired = true;

@@ -118,8 +118,8 @@ public:
 
 private:
     // After a read: NaN or infinite rectangles, offsets, border and UV
-    // transform, and a pixels-per-unit scale that is not finite or zero, take
-    // their defaults; the rest of the stored rectangles stays as it is.
+    // transform, and a pixels-per-unit scale that is not finite, zero or
+    // denormal, take their defaults; finite values stay as they are.
     void RepairStoredValues();
     // The device-side size's inverse; false without a texture object.
     bool GetInverseTextureSize(float& invWidth, float& invHeight) const;

@@ -53,6 +53,7 @@ TEST_F(SpriteStoredValues, NonFiniteFieldsTakeTheirDefaultsAndTheBoundsStayFinit
         {"pixels per unit NaN", 48, nan, [](const Sprite& s) { return s.GetPixelsToUnits() == 100.0f; }},
         {"pixels per unit zero", 48, 0.0f, [](const Sprite& s) { return s.GetPixelsToUnits() == 100.0f; }},
         {"pixels per unit -inf", 48, -INFINITY, [](const Sprite& s) { return s.GetPixelsToUnits() == 100.0f; }},
+        {"pixels per unit denormal", 48, 1e-40f, [](const Sprite& s) { return s.GetPixelsToUnits() == 100.0f; }},
         {"texture rectangle height NaN", 144, nan,
          [](const Sprite& s) { return s.GetRenderData().textureRect == Rectf(10, 20, 64, 32); }},
         {"texture rectangle offset x inf", 148, INFINITY,
