@@ -64,6 +64,16 @@ namespace TovixEngine
 
         IntPtr m_TerrainInstance;
 
+        // A stored setting that is NaN or infinite takes its default: the
+        // engine half refuses it, and the settings after it would never be
+        // handed over.
+        static float Finite(ref float stored, float fallback)
+        {
+            if (float.IsNaN(stored) || float.IsInfinity(stored))
+                stored = fallback;
+            return stored;
+        }
+
         // The engine half, made on first use with the stored settings.
         IntPtr InstanceObject
         {
@@ -73,15 +83,15 @@ namespace TovixEngine
                 {
                     m_TerrainInstance = Construct();
                     Internal_SetTerrainData(m_TerrainInstance, m_TerrainData);
-                    Internal_SetTreeDistance(m_TerrainInstance, m_TreeDistance);
-                    Internal_SetTreeBillboardDistance(m_TerrainInstance, m_TreeBillboardDistance);
-                    Internal_SetTreeCrossFadeLength(m_TerrainInstance, m_TreeCrossFadeLength);
+                    Internal_SetTreeDistance(m_TerrainInstance, Finite(ref m_TreeDistance, 5000.0f));
+                    Internal_SetTreeBillboardDistance(m_TerrainInstance, Finite(ref m_TreeBillboardDistance, 50.0f));
+                    Internal_SetTreeCrossFadeLength(m_TerrainInstance, Finite(ref m_TreeCrossFadeLength, 5.0f));
                     Internal_SetTreeMaximumFullLODCount(m_TerrainInstance, m_TreeMaximumFullLODCount);
-                    Internal_SetDetailObjectDistance(m_TerrainInstance, m_DetailObjectDistance);
-                    Internal_SetDetailObjectDensity(m_TerrainInstance, m_DetailObjectDensity);
-                    Internal_SetHeightmapPixelError(m_TerrainInstance, m_HeightmapPixelError);
+                    Internal_SetDetailObjectDistance(m_TerrainInstance, Finite(ref m_DetailObjectDistance, 80.0f));
+                    Internal_SetDetailObjectDensity(m_TerrainInstance, Finite(ref m_DetailObjectDensity, 1.0f));
+                    Internal_SetHeightmapPixelError(m_TerrainInstance, Finite(ref m_HeightmapPixelError, 5.0f));
                     Internal_SetHeightmapMaximumLOD(m_TerrainInstance, m_HeightmapMaximumLOD);
-                    Internal_SetBasemapDistance(m_TerrainInstance, m_BasemapDistance);
+                    Internal_SetBasemapDistance(m_TerrainInstance, Finite(ref m_BasemapDistance, 1000.0f));
                     Internal_SetLightmapIndex(m_TerrainInstance, m_LightmapIndex);
                     Internal_SetLightmapSize(m_TerrainInstance, m_LightmapSize);
                     Internal_SetCastShadows(m_TerrainInstance, m_CastShadows);

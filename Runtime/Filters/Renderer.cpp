@@ -12,7 +12,11 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
+#include "Runtime/Math/FiniteChecks.h"
+#include "Runtime/Utilities/LogAssert.h"
+
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -326,6 +330,25 @@ void Renderer::CheckConsistency()
 {
     Super::CheckConsistency();
     HealSubsetIndices();
+    RepairLightmapTilingOffset();
+}
+
+void Renderer::RepairLightmapTilingOffset()
+{
+    // The scale and offset go straight into the lightmap coordinates of every
+    // vertex: a NaN or infinite component takes the untiled value, (1, 1, 0, 0).
+    Vector4f& st = m_LightmapTilingOffset;
+    if (IsFinite(st))
+        return;
+    const Vector4f untiled(1.0f, 1.0f, 0.0f, 0.0f);
+    char what[256];
+    std::snprintf(what, sizeof(what), "Renderer of '%s': lightmap tiling and offset (%g, %g, %g, %g) is not finite; its "
+                  "non-finite components are set to (1, 1, 0, 0).",
+                  GetName(), st.x, st.y, st.z, st.w);
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(st[i]))
+            st[i] = untiled[i];
+    DebugStringToFile(what, 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
 }
 
 void Renderer::SmartReset()

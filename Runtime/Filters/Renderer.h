@@ -81,6 +81,8 @@ public:
     const std::vector<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
     void ClearSubsetIndices();
     void HealSubsetIndices();
+    // A NaN or infinite lightmap scale and offset component back to the untiled one.
+    void RepairLightmapTilingOffset();
     void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
     PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }
     // This renderer's own copy of material i, made once and stored in slot i

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <initializer_list>
 #include <string>
 
 namespace
@@ -805,4 +806,17 @@ bool Heightmap::ValidateLoadedData()
     // Users are not told: this runs while the asset is still being read.
     ResizeFlat(0);
     return false;
+}
+
+bool Heightmap::RepairNonFiniteScale()
+{
+    // Every vertex, bound and collision height is the sample times the scale.
+    bool repaired = false;
+    for (float* component : {&m_Scale.x, &m_Scale.y, &m_Scale.z})
+        if (!std::isfinite(*component))
+        {
+            *component = 1.0f;
+            repaired = true;
+        }
+    return repaired;
 }

@@ -83,6 +83,8 @@ public:
     int GetHeight() const { return m_Height; }
     int GetLevels() const { return m_Levels; }
     const Vector3f& GetScale() const { return m_Scale; }
+    // A NaN or infinite stored scale component back to 1; true when one was.
+    bool RepairNonFiniteScale();
     AABB GetBounds(int x, int z, int level) const;
     AABB GetBounds() const;
 

@@ -9,6 +9,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
+#include <cmath>
+#include <string>
+
 namespace
 {
 // Here rather than beside the strip cache: this file is always linked (the
@@ -80,6 +83,35 @@ void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
     m_TreeDatabase.ValidateTrees();
+    // Scripts cannot set these to NaN or an infinity; stored ones take the
+    // defaults, as they would reach every vertex or grass patch drawn.
+    bool repaired = m_Heightmap.RepairNonFiniteScale();
+    DetailDatabase& details = m_DetailDatabase;
+    const struct
+    {
+        float (DetailDatabase::*get)() const;
+        void (DetailDatabase::*set)(float);
+    } grass[] = {{&DetailDatabase::GetWavingGrassStrength, &DetailDatabase::SetWavingGrassStrength},
+                 {&DetailDatabase::GetWavingGrassAmount, &DetailDatabase::SetWavingGrassAmount},
+                 {&DetailDatabase::GetWavingGrassSpeed, &DetailDatabase::SetWavingGrassSpeed}};
+    for (const auto& g : grass)
+        if (!std::isfinite((details.*g.get)()))
+        {
+            (details.*g.set)(0.5f);
+            repaired = true;
+        }
+    const ColorRGBAf& tint = details.GetWavingGrassTint();
+    if (!std::isfinite(tint.r) || !std::isfinite(tint.g) || !std::isfinite(tint.b) || !std::isfinite(tint.a))
+    {
+        details.SetWavingGrassTint(ColorRGBAf(0.7f, 0.6f, 0.5f, 0.0f));
+        repaired = true;
+    }
+    if (repaired)
+    {
+        const std::string message = std::string("Terrain data '") + GetName() +
+                                    "' has a stored scale or waving grass setting that is not finite; it takes the default.";
+        DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
+    }
 }
 
 void TerrainData::AddUser(Tovix::GameObject* user)

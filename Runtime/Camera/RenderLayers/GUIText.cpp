@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace
@@ -79,6 +80,20 @@ void GUIText::Reset()
     m_LineSpacing = 1.0f;
     m_TabSize = 4.0f;
     m_PixelCorrect = true;
+}
+
+void GUIText::CheckConsistency()
+{
+    Super::CheckConsistency();
+    // The offset moves every glyph drawn and the spacings multiply the layout:
+    // a NaN or an infinity would place the text nowhere.
+    for (float* component : {&m_PixelOffset.x, &m_PixelOffset.y})
+        if (!std::isfinite(*component))
+            *component = 0.0f;
+    if (!std::isfinite(m_LineSpacing))
+        m_LineSpacing = 1.0f;
+    if (!std::isfinite(m_TabSize))
+        m_TabSize = 4.0f;
 }
 
 template<class TransferFunction>

@@ -25,6 +25,8 @@ class GUIText : public GUIElement
     DECLARE_OBJECT_SERIALIZE()
 public:
     void Reset() override;
+    // Stored layout values that are NaN or infinite take their defaults.
+    void CheckConsistency() override;
 
     void RenderGUIElement(const Rectf& cameraRect) override;
     // In the window's pixel size, whatever rectangle is given.

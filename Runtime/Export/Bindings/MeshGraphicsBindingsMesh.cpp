@@ -297,9 +297,10 @@ void Mesh_CUSTOM_INTERNAL_set_bounds(MeshArg self, const AABB& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_bounds");
     Mesh& mesh = GetRefOrRaise(self);
-    // Culling tests every camera against these: a NaN box is never visible or always.
-    RequireFinite("Mesh.bounds", value.GetCenter());
-    RequireFinite("Mesh.bounds", value.GetExtent());
+    // Culling tests every camera against these: a NaN box is never visible or
+    // always, and one near the float limit becomes infinite in world space.
+    RequireFiniteWithin("Mesh.bounds", value.GetCenter(), Mesh::kMaxStoredBoundsMagnitude);
+    RequireFiniteWithin("Mesh.bounds", value.GetExtent(), Mesh::kMaxStoredBoundsMagnitude);
     mesh.SetBounds(value);
 }
 

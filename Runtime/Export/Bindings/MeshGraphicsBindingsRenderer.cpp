@@ -266,6 +266,7 @@ void Renderer_CUSTOM_INTERNAL_get_lightmapTilingOffset(RendererArg self, Vector4
 void Renderer_CUSTOM_INTERNAL_set_lightmapTilingOffset(RendererArg self, const Vector4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_lightmapTilingOffset");
+    RequireFinite("Renderer.lightmapTilingOffset", value);
     const Vector4f copy = value;
     GetRefOrRaise(self).SetLightmapST(copy);
 }

@@ -291,12 +291,14 @@ void Material_CUSTOM_Internal_GetTextureScale(MaterialArg self, ICallString name
 void Material_CUSTOM_INTERNAL_CALL_SetTextureOffset(MaterialArg self, ICallString name, const Vector2f& offset)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetTextureOffset");
+    RequireFinite("Material.SetTextureOffset", offset);
     GetRefOrRaise(self).SetTextureOffset(PropertyOfString(name), offset);
 }
 
 void Material_CUSTOM_INTERNAL_CALL_SetTextureScale(MaterialArg self, ICallString name, const Vector2f& scale)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetTextureScale");
+    RequireFinite("Material.SetTextureScale", scale);
     GetRefOrRaise(self).SetTextureScale(PropertyOfString(name), scale);
 }
 

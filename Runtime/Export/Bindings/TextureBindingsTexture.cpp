@@ -5,6 +5,7 @@
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 
 namespace
 {
@@ -97,6 +98,7 @@ float Texture_Get_Custom_PropMipMapBias(TextureArg self)
 void Texture_Set_Custom_PropMipMapBias(TextureArg self, float bias)
 {
     TOVIX_BINDING_MAIN_THREAD("set_mipMapBias");
+    RequireFinite("Texture.mipMapBias", bias);
     GetRefOrRaise(self).SetMipMapBias(bias);
 }
 

@@ -355,8 +355,13 @@ TEST_F(ArgumentChecks, NonFiniteColoursAndBoundsAreRefused)
     auto finite = [](const char* member) { return kArgument + member + kNotFinite; };
     const Case cases[] = {
         {"Material.color NaN green", finite("Material.SetColor")},
+        {"Material.SetTextureScale inf x", finite("Material.SetTextureScale")},
+        {"Material.SetTextureOffset NaN y", finite("Material.SetTextureOffset")},
         {"SpriteRenderer.color inf red", finite("SpriteRenderer.color")},
+        {"Renderer.lightmapTilingOffset NaN offset", finite("Renderer.lightmapTilingOffset")},
+        {"Texture.mipMapBias NaN", finite("Texture.mipMapBias")},
         {"Mesh.bounds NaN centre", finite("Mesh.bounds")},
+        {"Mesh.bounds 3e38 extent", kRange + "Mesh.bounds: every component must lie within -1e+15..1e+15 | kept"},
         {"SkinnedMeshRenderer.localBounds inf extents", finite("SkinnedMeshRenderer.localBounds")},
         {"Mesh.bindposes one NaN element",
          kArgument + "Mesh.bindposes: every element must be finite (not NaN or infinite) | kept"},
@@ -459,6 +464,22 @@ TEST_F(ArgumentChecks, WindAndTerrainSettingsRefuseNonFiniteValues)
         {"Terrain.basemapDistance NaN", finite("Terrain.BasemapDistance")},
     };
     ExpectRows("WindAndTerrain", cases, std::size(cases));
+}
+
+// A stored terrain setting the engine half would refuse takes its default
+// when the half is made, and the settings after it still reach the engine.
+TEST_F(ArgumentChecks, NonFiniteStoredTerrainSettingsTakeTheirDefaults)
+{
+    const Case cases[] = {
+        {"m_TreeDistance treeDistance NaN", "ok | reads 5000 | stored 5000"},
+        {"m_TreeBillboardDistance treeBillboardDistance inf", "ok | reads 50 | stored 50"},
+        {"m_TreeCrossFadeLength treeCrossFadeLength -inf", "ok | reads 5 | stored 5"},
+        {"m_DetailObjectDistance detailObjectDistance NaN", "ok | reads 80 | stored 80"},
+        {"m_DetailObjectDensity detailObjectDensity inf", "ok | reads 1 | stored 1"},
+        {"m_HeightmapPixelError heightmapPixelError NaN", "ok | reads 5 | stored 5"},
+        {"m_BasemapDistance basemapDistance -inf", "ok | reads 1000 | stored 1000"},
+    };
+    ExpectRows("StoredTerrainSetting", cases, std::size(cases));
 }
 
 TEST_F(ArgumentChecks, ColliderCentresAndWheelRecordsAreCheckedWhole)

@@ -151,10 +151,18 @@ public:
     void RecalculateBounds();
     void RecalculateSubmeshBounds(uint32_t subMesh);
     void RecalculateBoundsInternal();
+    // The box around the vertices (each blend shape applied alone included);
+    // empty at the origin without vertices.
+    AABB VertexBounds() const;
     void RecalculateSubmeshBoundsInternal(uint32_t subMesh);
     void SetBounds(const AABB& bounds);
     void SetBounds(uint32_t subMesh, const AABB& bounds);
     const AABB& GetBounds() const { return m_LocalAABB; }
+    // Far beyond any scene, yet a renderer's transform and the corner sums of
+    // its world bounds stay finite.
+    static constexpr float kMaxStoredBoundsMagnitude = 1e15f;
+    // Finite, and no centre or extent component beyond kMaxStoredBoundsMagnitude.
+    static bool IsUsableStoredBounds(const AABB& bounds);
     void RecalculateNormals();
     void CopyTransformed(const Mesh& source, const Matrix4x4f& transform);
 
@@ -268,6 +276,9 @@ private:
         return s == 0 ? 0 : uint64_t(m_SubMeshes[s - 1].firstByte) + uint64_t(m_SubMeshes[s - 1].indexCount) * 2;
     }
     void EmptyAfterFailedRead();
+    // After a read that was accepted: the mesh's and sub-meshes' stored
+    // bounds that IsUsableStoredBounds refuses are computed from the vertices.
+    void RepairStoredBounds();
     void NotifyBoundsChanged();
     // Shared pattern of the channel setters other than SetVertices: false
     // when the call is done (refused or the channel removed), else the

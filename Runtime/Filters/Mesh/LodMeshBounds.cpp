@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/MeshUtility.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -41,7 +43,35 @@ Vector3f TransformNormal(const Matrix3x3f& inverseTranspose, const Vector3f& n)
 }
 } // namespace
 
-void Mesh::RecalculateBoundsInternal()
+bool Mesh::IsUsableStoredBounds(const AABB& bounds)
+{
+    return IsFinite(bounds.m_Center) && IsFinite(bounds.m_Extent) &&
+           MaxAbsComponent(bounds.m_Center) <= kMaxStoredBoundsMagnitude &&
+           MaxAbsComponent(bounds.m_Extent) <= kMaxStoredBoundsMagnitude;
+}
+
+void Mesh::RepairStoredBounds()
+{
+    // Stored bounds only cache what the vertices give; ones that are not
+    // finite, or so large that a renderer's world bounds would overflow, are
+    // computed again from the vertices.
+    const bool meshBounds = IsUsableStoredBounds(m_LocalAABB);
+    bool subMeshBounds = true;
+    for (const SubMesh& sub : m_SubMeshes)
+        subMeshBounds = subMeshBounds && IsUsableStoredBounds(sub.localAABB);
+    if (meshBounds && subMeshBounds)
+        return;
+    const std::string message = std::string("Mesh '") + GetName() +
+                                "' has stored bounds that are not finite or too large; they are computed from its vertices.";
+    DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
+    if (!meshBounds)
+        m_LocalAABB = VertexBounds();
+    for (uint32_t k = 0; k < GetSubMeshCount(); ++k)
+        if (!IsUsableStoredBounds(m_SubMeshes[k].localAABB))
+            RecalculateSubmeshBoundsInternal(k);
+}
+
+AABB Mesh::VertexBounds() const
 {
     MinMaxAABB box;
     const uint32_t count = GetVertexCount();
@@ -56,7 +86,12 @@ void Mesh::RecalculateBoundsInternal()
             if (shape.index < count)
                 box.Encapsulate(LoadVector(positions + size_t(shape.index) * stride) + shape.vertex);
     }
-    m_LocalAABB = BoundsOf(box, count != 0 && positions != nullptr);
+    return BoundsOf(box, count != 0 && positions != nullptr);
+}
+
+void Mesh::RecalculateBoundsInternal()
+{
+    m_LocalAABB = VertexBounds();
     for (uint32_t k = 0; k < GetSubMeshCount(); ++k)
         RecalculateSubmeshBoundsInternal(k);
 }

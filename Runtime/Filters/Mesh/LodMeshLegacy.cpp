@@ -95,6 +95,8 @@ void Mesh::TransferCompatibilityLayout(StreamedBinaryRead<false>& transfer)
         DestripifySubmeshOnTransferInternal();
     if (!ValidateAfterRead(adopted, decompressed))
         EmptyAfterFailedRead();
+    else
+        RepairStoredBounds();
 }
 
 bool Mesh::ReadDeprecatedVertexArrays(SafeBinaryRead& transfer)

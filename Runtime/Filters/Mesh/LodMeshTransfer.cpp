@@ -175,6 +175,8 @@ void Mesh::Transfer(TransferFunction& transfer)
                 ConvertStoredLayout(transfer, storedVersion);
         if (ReadRanOutOfBounds(transfer) || !ValidateAfterRead(adopted, decompressed))
             EmptyAfterFailedRead();
+        else
+            RepairStoredBounds();
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Sprites/SpriteUtility.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -79,6 +81,17 @@ bool SpriteRenderData::CheckIndices(std::string& message) const
     return true;
 }
 
+bool SpriteRenderData::CheckVertices(std::string& message) const
+{
+    for (size_t v = 0; v < vertices.size(); ++v)
+        if (!IsFinite(vertices[v].pos))
+        {
+            message = "vertex " + std::to_string(v) + " is not finite";
+            return false;
+        }
+    return true;
+}
+
 Sprite::Sprite(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
 Sprite::~Sprite()
@@ -138,6 +151,63 @@ void Sprite::Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& p
     m_RD.settingsRaw |= kSpriteUVsFromTransformBit;
     m_RD.textureRectOffset = Vector2f(m_RD.textureRect.x - rect.x, m_RD.textureRect.y - rect.y);
     m_RD.SetDirty();
+}
+
+namespace
+{
+bool IsFiniteRect(const Rectf& r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+} // namespace
+
+void Sprite::RepairStoredValues()
+{
+    // Every bound, vertex position and UV of the sprite is divided by the
+    // scale or offset by these: one NaN or infinity would spread to all of them.
+    bool repaired = false;
+    // Zero or a denormal scale would make the sprite's size infinite.
+    if (!std::isnormal(m_PixelsToUnits))
+    {
+        m_PixelsToUnits = 100.0f;
+        repaired = true;
+    }
+    if (!IsFiniteRect(m_Rect))
+    {
+        m_Rect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        repaired = true;
+    }
+    if (!IsFinite(m_Offset))
+    {
+        m_Offset = Vector2f(0.0f, 0.0f);
+        repaired = true;
+    }
+    if (!IsFinite(m_Border))
+    {
+        m_Border = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+        repaired = true;
+    }
+    if (!IsFiniteRect(m_RD.textureRect))
+    {
+        m_RD.textureRect = m_Rect;
+        repaired = true;
+    }
+    if (!IsFinite(m_RD.textureRectOffset))
+    {
+        m_RD.textureRectOffset = Vector2f(0.0f, 0.0f);
+        repaired = true;
+    }
+    if (!IsFinite(m_RD.uvTransform))
+    {
+        m_RD.uvTransform = Vector4f(1.0f, 0.0f, 1.0f, 0.0f);
+        repaired = true;
+    }
+    if (repaired)
+    {
+        const std::string message = "Sprite '" + std::string(GetName()) +
+                                    "' has stored values that are not finite; they are set to their defaults";
+        DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
+    }
 }
 
 AABB Sprite::GetBounds(const Vector2f& e) const

@@ -61,6 +61,8 @@ struct SpriteRenderData
     // False (and the reason in message) when an index reaches past the
     // vertices or the indices are not whole triangles.
     bool CheckIndices(std::string& message) const;
+    // False (and the reason in message) when a vertex position is NaN or infinite.
+    bool CheckVertices(std::string& message) const;
 
     DECLARE_SERIALIZE(SpriteRenderData)
 
@@ -115,6 +117,10 @@ public:
     static void ReloadAll();
 
 private:
+    // After a read: NaN or infinite rectangles, offsets, border and UV
+    // transform, and a pixels-per-unit scale that is not finite, zero or
+    // denormal, take their defaults; finite values stay as they are.
+    void RepairStoredValues();
     // The device-side size's inverse; false without a texture object.
     bool GetInverseTextureSize(float& invWidth, float& invHeight) const;
 

@@ -60,13 +60,14 @@ void Sprite::Transfer(TransferFunction& transfer)
         // Batching reads vertices by these indices: a mesh that breaks them is
         // dropped rather than drawn.
         std::string problem;
-        if (!m_RD.CheckIndices(problem))
+        if (!m_RD.CheckIndices(problem) || !m_RD.CheckVertices(problem))
         {
             std::string message = "Sprite '" + std::string(GetName()) + "' has a broken mesh (" + problem + "); its mesh is not loaded";
             ErrorStringObject(message.c_str(), GetInstanceID());
             m_RD.vertices.clear();
             m_RD.indices.clear();
         }
+        RepairStoredValues();
     }
 }
 

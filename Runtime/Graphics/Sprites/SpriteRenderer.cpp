@@ -24,7 +24,9 @@
 
 #include "External/tessaline/Library/FastPropertyName.h"
 
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 // The scene draws queued runs of these through this (it sits below).
 static const bool sSpriteRendererBatchingInstalled = (SetBatchRenderFunction(kRendererTypeSprite, &RenderBatchOf<SpriteRenderer>), true);
@@ -104,6 +106,15 @@ void SpriteRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     BoundsChanged();
     SetupMaterialProperties();
+}
+
+void SpriteRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    // The colour tints every vertex drawn.
+    for (float* channel : {&m_Color.r, &m_Color.g, &m_Color.b, &m_Color.a})
+        if (!std::isfinite(*channel))
+            *channel = 1.0f;
 }
 
 void SpriteRenderer::SmartReset()

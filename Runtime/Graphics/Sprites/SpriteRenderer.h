@@ -34,6 +34,8 @@ public:
     static void CleanupClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // A NaN or infinite stored colour channel takes white's.
+    void CheckConsistency() override;
     void SmartReset() override;
     void UpdateTransformInfo() override;
     void UpdateLocalAABB() override;

@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -24,6 +25,9 @@ void TextureSettings::CheckConsistency()
 {
     m_FilterMode = std::clamp(m_FilterMode, 0, int(kTexFilterCount) - 1);
     m_WrapMode = std::clamp(m_WrapMode, 0, int(kTexWrapCount) - 1);
+    // Every sample of the texture is biased by it in the shaders.
+    if (!std::isfinite(m_MipBias))
+        m_MipBias = 0.0f;
 }
 
 int TextureSettings::GetEffectiveAniso() const

@@ -16,8 +16,11 @@
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace Tovix
 {
@@ -142,6 +145,55 @@ void Material::AwakeFromLoad(AwakeFromLoadMode mode)
     ReleaseProperties();
     m_DisplayListsDirty = true;
     BuildProperties();
+}
+
+void Material::CheckConsistency()
+{
+    Super::CheckConsistency();
+    // Every pixel drawn with the material blends these: one NaN spreads to all.
+    bool repaired = false;
+    for (auto it = m_SavedProperties.m_Colors.begin(); it != m_SavedProperties.m_Colors.end();)
+    {
+        const ColorRGBAf& c = it->second;
+        if (std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a))
+            ++it;
+        else
+        {
+            it = m_SavedProperties.m_Colors.erase(it);
+            repaired = true;
+        }
+    }
+    for (auto it = m_SavedProperties.m_Floats.begin(); it != m_SavedProperties.m_Floats.end();)
+    {
+        // A float may stand for "none" as an infinity; NaN never means anything.
+        if (!std::isnan(it->second))
+            ++it;
+        else
+        {
+            it = m_SavedProperties.m_Floats.erase(it);
+            repaired = true;
+        }
+    }
+    for (auto& entry : m_SavedProperties.m_TexEnvs)
+    {
+        TovixPropertySheet::TovixTexEnv& env = entry.second;
+        if (!std::isfinite(env.m_Scale.x) || !std::isfinite(env.m_Scale.y))
+        {
+            env.m_Scale = Vector2f(1.0f, 1.0f);
+            repaired = true;
+        }
+        if (!std::isfinite(env.m_Offset.x) || !std::isfinite(env.m_Offset.y))
+        {
+            env.m_Offset = Vector2f(0.0f, 0.0f);
+            repaired = true;
+        }
+    }
+    if (repaired)
+    {
+        const std::string message = std::string("Material '") + GetName() +
+                                    "' has saved properties that are not finite; they take the shader's defaults.";
+        DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
+    }
 }
 
 void Material::Reset()

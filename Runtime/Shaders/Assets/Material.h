@@ -42,6 +42,10 @@ public:
     enum { kTransferVersion = 3 };
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Saved colours with a NaN or infinite channel and NaN floats are dropped
+    // (the shader's defaults take their place); a non-finite texture scale or
+    // offset becomes (1, 1) or (0, 0).
+    void CheckConsistency() override;
     void Reset() override;
     int GetRuntimeMemorySize() const override;
 

@@ -664,6 +664,10 @@ namespace BindingTests
         {
             switch (row)
             {
+            case "Material.SetTextureScale inf x":
+                return Row(() => material.GetTextureScale("_MainTex"), () => material.SetTextureScale("_MainTex", V2(Inf, 1)));
+            case "Material.SetTextureOffset NaN y":
+                return Row(() => material.GetTextureOffset("_MainTex"), () => material.SetTextureOffset("_MainTex", V2(0, NaN)));
             case "Material.color NaN green":
                 return Row(() => material.color, () => material.color = new Color { r = 1, g = NaN, b = 1, a = 1 });
             case "SpriteRenderer.color inf red":
@@ -671,11 +675,31 @@ namespace BindingTests
                 SpriteRenderer sprite = go.AddComponent<SpriteRenderer>();
                 return Row(() => sprite.color, () => sprite.color = new Color { r = Inf, g = 1, b = 1, a = 1 });
             }
+            case "Renderer.lightmapTilingOffset NaN offset":
+            {
+                Renderer renderer = go.AddComponent<SpriteRenderer>();
+                return Row(() => renderer.lightmapTilingOffset, () => renderer.lightmapTilingOffset = new Vector4 { x = 1, y = 1, z = NaN, w = 0 });
+            }
+            case "Texture.mipMapBias NaN":
+            {
+                Texture2D texture = new Texture2D(4, 4);
+                try
+                {
+                    return Row(() => texture.mipMapBias, () => texture.mipMapBias = NaN);
+                }
+                finally
+                {
+                    TovixEngine.Object.DestroyImmediate(texture);
+                }
+            }
             case "Mesh.bounds NaN centre":
+            case "Mesh.bounds 3e38 extent":
             {
                 Mesh mesh = new Mesh();
                 try
                 {
+                    if (row == "Mesh.bounds 3e38 extent")
+                        return Row(() => mesh.bounds, () => mesh.bounds = BoundsOf(V3(0, 0, 0), V3(1, 3e38f, 1)));
                     return Row(() => mesh.bounds, () => mesh.bounds = BoundsOf(V3(0, NaN, 0), V3(1, 1, 1)));
                 }
                 finally
@@ -914,6 +938,26 @@ namespace BindingTests
         static string OnFresh<T>(Func<T, string> row) where T : Component
         {
             return OnNewObject("Settings", go => row(go.AddComponent<T>()));
+        }
+
+        // A terrain whose stored setting (the row: "field property value") was
+        // written NaN or infinite before its engine half was made: what the
+        // property then reads, and what the stored field holds.
+        public static string StoredTerrainSetting(string row)
+        {
+            string[] parts = row.Split(' ');
+            return OnNewObject("Stored", go =>
+            {
+                go.SetActive(false);
+                Terrain terrain = go.AddComponent<Terrain>();
+                FieldInfo field = typeof(Terrain).GetField(parts[0], BindingFlags.NonPublic | BindingFlags.Instance);
+                field.SetValue(terrain, parts[2] == "NaN" ? NaN : parts[2] == "-inf" ? -Inf : Inf);
+                PropertyInfo property = typeof(Terrain).GetProperty(parts[1]);
+                string read = "";
+                string outcome = ProbeOutcome.Of(() => { read = ((float)property.GetValue(terrain, null)).ToString(System.Globalization.CultureInfo.InvariantCulture); });
+                return outcome + " | reads " + read + " | stored " +
+                       ((float)field.GetValue(terrain)).ToString(System.Globalization.CultureInfo.InvariantCulture);
+            });
         }
 
         public static string WindAndTerrain(string row)
