@@ -2,7 +2,6 @@
 #include "Runtime/Animation/AnimationState.h"
 
 #include "Runtime/Animation/AnimationClipKeyRepair.h"
-
 #include "Runtime/Animation/MuscleClipPayload.h"
 #include "Runtime/Animation/RotationCurveConversion.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
