@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
 
+#include "Runtime/Animation/AnimationClipKeyRepair.h"
 #include "Runtime/Animation/MuscleClipPayload.h"
 #include "Runtime/Animation/RotationCurveConversion.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -725,6 +726,31 @@ void AnimationClip::CheckPayloadAfterRead()
         CleanupKinemarData();
 }
 
+void AnimationClip::RepairKeysAfterRead()
+{
+    using AnimationKeyRepair::RepairKeys;
+    AnimationKeyRepair::Result result;
+    for (QuaternionCurve& c : m_RotationCurves)
+        result.Add(RepairKeys(c.curve));
+    for (Vector3Curve& c : m_PositionCurves)
+        result.Add(RepairKeys(c.curve));
+    for (Vector3Curve& c : m_ScaleCurves)
+        result.Add(RepairKeys(c.curve));
+    for (FloatCurve& c : m_FloatCurves)
+        result.Add(RepairKeys(c.curve));
+    for (PPtrCurve& c : m_PPtrCurves)
+        result.Add(RepairKeys(c.curve));
+    if (!result.Changed())
+        return;
+    m_CachedRange = std::make_pair(kInfinity, -kInfinity);
+    const std::string message = std::string("Animation Clip ") + GetName() + ": " +
+                                std::to_string(result.droppedKeys) +
+                                " keys without a usable time or value were dropped and " +
+                                std::to_string(result.clampedKeys) +
+                                " keys had their values or slopes brought within range.";
+    DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
+}
+
 void AnimationClip::ConvertOldBindings()
 {
     using namespace TovixEngine::Animation;
@@ -788,6 +814,8 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsReading())
         CheckPayloadAfterRead();
     transfer.Transfer(m_Events, "m_Events", kListMeta);
+    if constexpr (TransferFunction::IsReading())
+        RepairKeysAfterRead();
 }
 
 template void AnimationClip::Transfer(StreamedBinaryWrite<true>&);

@@ -185,6 +185,8 @@ private:
     void ConvertOldBindings();
     // After reading: drops a payload that Animators cannot play safely.
     void CheckPayloadAfterRead();
+    // After reading: drops or repairs legacy keys that sampling cannot use.
+    void RepairKeysAfterRead();
     bool IsRangeCacheValid() const;
 
     kinemar::memory::ChainedAllocator m_ClipAllocator;

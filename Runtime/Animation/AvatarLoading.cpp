@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AvatarLoading.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/HumanTrait.h"
@@ -50,6 +52,26 @@ public:
 private:
     std::vector<std::string> m_Fields;
 };
+
+// The human scale multiplies every body and goal position the humanoid
+// passes place; a NaN or infinite one takes the default (1), a huge one the
+// largest the passes can still multiply a stored position by.
+constexpr float kMaxHumanScale = 1e6f;
+
+void RepairHumanValues(kinemar::human::Human& human, const char* avatarName)
+{
+    const float stored = human.m_Scale;
+    if (!std::isfinite(stored))
+        human.m_Scale = 1.0f;
+    else if (std::fabs(stored) > kMaxHumanScale)
+        human.m_Scale = stored > 0.0f ? kMaxHumanScale : -kMaxHumanScale;
+    else
+        return;
+    char what[160];
+    std::snprintf(what, sizeof(what), "' stores the human scale %g; it is set to %g", double(stored),
+                  double(human.m_Scale));
+    WarningString(("The avatar '" + std::string(avatarName != nullptr ? avatarName : "") + what).c_str());
+}
 
 void CheckSkeleton(skeleton::Skeleton* s, IndexCheck& check)
 {
@@ -184,6 +206,7 @@ void ValidateLoadedAvatar(AvatarConstant& constant, kinemar::memory::Allocator& 
     const std::uint32_t humanNodes = NodeCount(humanSkeleton);
     if (human != nullptr)
     {
+        RepairHumanValues(*human, avatarName);
         CheckSkeleton(humanSkeleton, check);
         FitPose(human->m_SkeletonPose, humanSkeleton, alloc, "m_SkeletonPose", check);
         for (std::int32_t& node : human->m_HumanBoneIndex)

@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cmath>
 #include <string>
 
 size_t MuscleClipReservation(std::uint32_t muscleClipSize, size_t bytesLeft)
@@ -31,6 +32,9 @@ void CheckLoadedMuscleClip(kinemar::animation::ClipMuscleConstant& constant)
 
 namespace
 {
+// Per sample; squares and sums of a few stay far below the float range.
+constexpr float kMaxClipSample = 1e9f;
+
 std::string ClipLabel(const char* clipName)
 {
     return "The animation clip '" + std::string(clipName != nullptr ? clipName : "") + "'";
@@ -58,7 +62,7 @@ bool CheckLoadedPayload(kinemar::animation::ClipMuscleConstant& constant,
                         kinemar::memory::ChainedAllocator& arena, const char* clipName, int instanceID)
 {
     using namespace kinemar::animation;
-    const Clip* clip = constant.m_Clip.Get();
+    Clip* clip = constant.m_Clip.Get();
     if (clip == nullptr)
         return true;
     // Summed wide: stored counts may add up past 32 bits.
@@ -76,6 +80,32 @@ bool CheckLoadedPayload(kinemar::animation::ClipMuscleConstant& constant,
                              "stores " + std::to_string(dense.m_SampleArraySize) + " dense samples for " +
                                  std::to_string(dense.m_FrameCount) + " frames of " +
                                  std::to_string(dense.m_CurveCount) + " curves");
+    // Samples are final values (positions, rotations, muscles, members): the
+    // Animator blends, scales and normalises them. One that is not a number
+    // leaves nothing to play; a huge one is clamped before it overflows there.
+    float* const runs[2] = {clip->m_ConstantClip.data.Get(), clip->m_DenseClip.m_SampleArray.Get()};
+    const std::uint32_t runSizes[2] = {runs[0] != nullptr ? clip->m_ConstantClip.dataSize : 0u,
+                                       runs[1] != nullptr ? dense.m_SampleArraySize : 0u};
+    std::uint32_t clamped = 0;
+    for (int r = 0; r < 2; ++r)
+        for (std::uint32_t i = 0; i < runSizes[r]; ++i)
+        {
+            float& sample = runs[r][i];
+            if (!std::isfinite(sample))
+                return RefusePayload(clipName, instanceID,
+                                     std::string("holds a ") + (r == 0 ? "constant" : "dense") +
+                                         " sample that is not a finite number");
+            if (std::fabs(sample) > kMaxClipSample)
+            {
+                sample = sample > 0.0f ? kMaxClipSample : -kMaxClipSample;
+                ++clamped;
+            }
+        }
+    if (clamped != 0)
+        DebugStringToFile((ClipLabel(clipName) + " holds " + std::to_string(clamped) +
+                           " samples beyond +-1e9; they are clamped to it")
+                              .c_str(),
+                          0, __FILE__, __LINE__, kLogModeWarning, instanceID);
     const std::uint64_t bound = BoundCurveCount(bindings);
     if (bound < curves)
         return RefusePayload(clipName, instanceID,

@@ -13,6 +13,7 @@
 // destructors, so every call raises before it converts strings.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationClipKeyRepair.h"
 #include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/AnimationModule.h"
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -307,6 +309,22 @@ void AnimationClip_Set_Custom_PropFrameRate(ClipArg self, float value)
     GetRefOrRaise(self).SetSampleRate(value);
 }
 
+// What a read clip keeps of its keys (a +inf slope is a stepped key): the
+// clip's curves are sampled into Transforms and members.
+void RequireSampleableKeys(const char* member, const AnimationCurve& curve)
+{
+    using namespace AnimationKeyRepair;
+    for (int i = 0; i < curve.GetKeyCount(); ++i)
+    {
+        const AnimationCurve::Keyframe& key = curve.GetKey(i);
+        RequireFiniteInRange(member, key.time, -kMaxKeyTime, kMaxKeyTime);
+        RequireFiniteWithin(member, key.value, kMaxKeyValue);
+        for (float slope : {key.inSlope, key.outSlope})
+            if (slope != std::numeric_limits<float>::infinity())
+                RequireFiniteWithin(member, slope, kMaxKeySlope);
+    }
+}
+
 void AnimationClip_CUSTOM_SetCurve(ClipArg self, ICallString relativePath, MonoObject* type, ICallString propertyName,
                                    MonoObject* curve)
 {
@@ -326,6 +344,8 @@ void AnimationClip_CUSTOM_SetCurve(ClipArg self, ICallString relativePath, MonoO
     }
     AnimationClip& clip = GetRefOrRaise(self);
     const AnimationCurve* native = curve != nullptr ? PointerIn<AnimationCurve>(curve, gCurvePointer) : nullptr;
+    if (native != nullptr)
+        RequireSampleableKeys("AnimationClip.SetCurve", *native);
     clip.SetCurve(relativePath.AsUTF8(), classID, script,
                   propertyName.AsUTF8(), native);
 }

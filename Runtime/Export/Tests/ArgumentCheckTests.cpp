@@ -436,6 +436,9 @@ TEST_F(ArgumentChecks, NonFiniteAnimationTimesBoundsAndRootPosesAreRefused)
         {"Animator.rootPosition NaN", finite("Animator.rootPosition")},
         {"Animator.rootRotation tiny", kArgument + "Animator.rootRotation" + kNoRotation},
         {"Animator.rootRotation MaxValue x and w", "ok | changed 1 -> 0.7071068"},
+        {"AnimationClip.SetCurve NaN value", finite("AnimationClip.SetCurve")},
+        {"AnimationClip.SetCurve huge slope",
+         kRange + "AnimationClip.SetCurve: every component must lie within -1e+09..1e+09 | kept"},
     };
     ExpectRows("AnimationRecords", cases, std::size(cases));
 }

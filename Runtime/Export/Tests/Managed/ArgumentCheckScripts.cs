@@ -918,6 +918,12 @@ namespace BindingTests
                 case "Animator.rootRotation MaxValue x and w":
                     return Row(() => animator.rootRotation.w, () => animator.rootRotation = Q(float.MaxValue, 0, 0, float.MaxValue));
                 case "Animator.rootRotation tiny": return Row(() => animator.rootRotation, () => animator.rootRotation = Q(0, 0, 0, 1e-30f));
+                case "AnimationClip.SetCurve NaN value":
+                    return Row(() => clip.length, () => clip.SetCurve("", typeof(Transform), "localPosition.x",
+                                                                     new AnimationCurve(new Keyframe(0, 0), new Keyframe(2, NaN))));
+                case "AnimationClip.SetCurve huge slope":
+                    return Row(() => clip.length, () => clip.SetCurve("", typeof(Transform), "localPosition.x",
+                                                                     new AnimationCurve(new Keyframe(0, 0, 0, 3e38f), new Keyframe(2, 1))));
                 }
                 return "no row " + row;
             }
