@@ -132,10 +132,16 @@ public:
     Vector2f FindMinMaxDoubleIntegrated() const;
 
     // Stored as "scalar", "maxCurve", "minCurve", "minMaxState", aligned to
-    // 4 bytes. Every read rebuilds the optimized curves and sets the flag.
+    // 4 bytes. Every read repairs the stored values (RepairStoredValues), then
+    // rebuilds the optimized curves and sets the flag.
     static const char* GetTypeString() { return "MinMaxCurve"; }
     static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    // A NaN scalar becomes 0, any other is clamped to +-kMaxParticleSetting;
+    // keys whose time is not finite are dropped, key values and slopes are
+    // clamped the same way (NaN to 0) except a +inf slope, which marks a step.
+    // The caller rebuilds the curves.
+    void RepairStoredValues();
 
     MinMaxOptimizedPolyCurves optimizedCurves;
     float scalar;
@@ -193,5 +199,8 @@ void MinMaxCurve::Transfer(TransferFunction& transfer)
     transfer.Transfer(minMaxState, "minMaxState");
     transfer.Align();
     if (transfer.IsReading())
+    {
+        RepairStoredValues();
         RebuildCurves();
+    }
 }

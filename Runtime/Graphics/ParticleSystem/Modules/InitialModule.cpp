@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemUtils.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemValueLimits.h"
 
 #include <algorithm>
 
@@ -163,4 +164,8 @@ void InitialModule::CheckConsistency()
     m_Size.scalar = AtLeast(m_Size.scalar, 0.0f);
     m_Size.BuildCurves();
     m_MaxNumParticles = std::max(m_MaxNumParticles, 0);
+    // Gravity is scaled by the lifetime squared in the bounds: kept within
+    // the setting limit, NaN (no such gravity) as none.
+    m_GravityModifier = FiniteSettingOr(m_GravityModifier, 0.0f);
+    m_InheritVelocity = FiniteSettingOr(m_InheritVelocity, 0.0f);
 }

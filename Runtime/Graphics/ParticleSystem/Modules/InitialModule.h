@@ -53,6 +53,8 @@ public:
 
     // Lifetime scalar into [0.05, 100000], size scalar at least 0 (curves
     // rebuilt), particle limit at least 0; not a number takes the lower bound.
+    // Gravity modifier and velocity inheritance within +-kMaxParticleSetting,
+    // NaN as 0.
     void CheckConsistency();
 
     MinMaxCurve& GetLifeTimeCurve() { return m_Lifetime; }
