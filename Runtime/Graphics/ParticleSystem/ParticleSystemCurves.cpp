@@ -138,9 +138,20 @@ void RepairKeys(AnimationCurve& curve)
 
 void MinMaxCurve::RepairStoredValues()
 {
-    scalar = FiniteSettingOr(scalar, 0.0f);
+    // Modules treat an infinite scalar in their own way (a lifetime takes
+    // the longest one, a rate none).
+    if (!std::isinf(scalar))
+        scalar = FiniteSettingOr(scalar, 0.0f);
     RepairKeys(keyedCurves.max);
     RepairKeys(keyedCurves.min);
+}
+
+void MinMaxCurve::LimitInfiniteScalar()
+{
+    if (!std::isinf(scalar))
+        return;
+    scalar = scalar > 0.0f ? kMaxParticleSetting : -kMaxParticleSetting;
+    BuildCurves();
 }
 
 void MinMaxCurve::SetScalar(float value)

@@ -137,11 +137,14 @@ public:
     static const char* GetTypeString() { return "MinMaxCurve"; }
     static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
-    // A NaN scalar becomes 0, any other is clamped to +-kMaxParticleSetting;
-    // keys whose time is not finite are dropped, key values and slopes are
-    // clamped the same way (NaN to 0) except a +inf slope, which marks a step.
-    // The caller rebuilds the curves.
+    // A NaN scalar becomes 0, a finite one is clamped to
+    // +-kMaxParticleSetting; an infinite one is left to the owning module's
+    // repair (LimitInfiniteScalar after it). Keys whose time is not finite
+    // are dropped, key values and slopes are clamped the same way (NaN to 0)
+    // except a +inf slope, which marks a step. The caller rebuilds the curves.
     void RepairStoredValues();
+    // An infinite scalar becomes +-kMaxParticleSetting (curves rebuilt).
+    void LimitInfiniteScalar();
 
     MinMaxOptimizedPolyCurves optimizedCurves;
     float scalar;

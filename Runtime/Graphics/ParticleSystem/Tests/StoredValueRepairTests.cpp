@@ -63,7 +63,8 @@ TEST(ParticleStoredValueRepair, CurveReadRepairsScalarAndKeys)
         std::function<void(const MinMaxCurve&)> check;
     } rows[] = {
         {"NaN scalar", [](MinMaxCurve& c) { c.scalar = kRepairNaN; }, [](const MinMaxCurve& c) { EXPECT_EQ(c.scalar, 0.0f); }},
-        {"+inf scalar", [](MinMaxCurve& c) { c.scalar = kRepairInf; }, [](const MinMaxCurve& c) { EXPECT_EQ(c.scalar, kMaxParticleSetting); }},
+        // Left to the owning module (a lifetime and a rate treat it apart).
+        {"+inf scalar", [](MinMaxCurve& c) { c.scalar = kRepairInf; }, [](const MinMaxCurve& c) { EXPECT_EQ(c.scalar, kRepairInf); }},
         {"-3e38 scalar", [](MinMaxCurve& c) { c.scalar = -3e38f; }, [](const MinMaxCurve& c) { EXPECT_EQ(c.scalar, -kMaxParticleSetting); }},
         {"NaN key value", [](MinMaxCurve& c) { c.keyedCurves.max.GetKey(1).value = kRepairNaN; },
          [](const MinMaxCurve& c) { EXPECT_EQ(c.keyedCurves.max.GetKey(1).value, 0.0f); }},
@@ -92,10 +93,29 @@ TEST(ParticleStoredValueRepair, CurveReadRepairsScalarAndKeys)
         SCOPED_TRACE(row.what);
         MinMaxCurve stored = RepairCurve();
         row.spoil(stored);
-        const MinMaxCurve read = ReadBackCurve(stored);
+        MinMaxCurve read = ReadBackCurve(stored);
         row.check(read);
+        read.LimitInfiniteScalar();
         ExpectCurveFinite(read);
     }
+}
+
+TEST(ParticleStoredValueRepair, InfiniteScalarsAreHeldAtTheLimit)
+{
+    for (float stored : {kRepairInf, -kRepairInf})
+    {
+        MinMaxCurve curve = RepairCurve();
+        curve.scalar = stored;
+        curve.RebuildCurves();
+        curve.LimitInfiniteScalar();
+        EXPECT_EQ(curve.scalar, stored > 0.0f ? kMaxParticleSetting : -kMaxParticleSetting);
+        // The optimized form carries the new scalar.
+        EXPECT_EQ(Evaluate(curve, 0.0f, 1.0f), curve.scalar);
+        ExpectCurveFinite(curve);
+    }
+    MinMaxCurve finite = RepairCurve();
+    finite.LimitInfiniteScalar();
+    EXPECT_EQ(finite.scalar, 2.0f);
 }
 
 TEST(ParticleStoredValueRepair, SoundCurveReadsBackUnchanged)

@@ -130,6 +130,46 @@ TEST_F(StoredValueRepair, TrailSettingsReadBackUsable)
     }
 }
 
+TEST_F(StoredValueRepair, ASystemReadBackHasUsableSettings)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(ParticleSystem&)> set;
+        std::function<float(ParticleSystem&)> get;
+        float want;
+    } rows[] = {
+        {"start speed +inf", [](ParticleSystem& s) { s.SetStartSpeed(kRepairInf); }, [](ParticleSystem& s) { return s.GetStartSpeed(); },
+         kMaxParticleSetting},
+        {"start speed NaN", [](ParticleSystem& s) { s.SetStartSpeed(kRepairNaN); }, [](ParticleSystem& s) { return s.GetStartSpeed(); }, 0.0f},
+        {"start rotation -inf", [](ParticleSystem& s) { s.SetStartRotation(-kRepairInf); },
+         [](ParticleSystem& s) { return s.GetStartRotation(); }, -kMaxParticleSetting},
+        {"start size 3e38", [](ParticleSystem& s) { s.SetStartSize(3e38f); }, [](ParticleSystem& s) { return s.GetStartSize(); },
+         kMaxParticleSetting},
+        // The longest lifetime, and no emission, as before.
+        {"start lifetime +inf", [](ParticleSystem& s) { s.SetStartLifeTime(kRepairInf); },
+         [](ParticleSystem& s) { return s.GetStartLifeTime(); }, 100000.0f},
+        {"emission rate +inf", [](ParticleSystem& s) { s.SetEmissionRate(kRepairInf); }, [](ParticleSystem& s) { return s.GetEmissionRate(); },
+         0.0f},
+        {"gravity modifier +inf", [](ParticleSystem& s) { s.SetGravityModifier(kRepairInf); },
+         [](ParticleSystem& s) { return s.GetGravityModifier(); }, kMaxParticleSetting},
+        {"start delay +inf", [](ParticleSystem& s) { s.SetStartDelay(kRepairInf); }, [](ParticleSystem& s) { return s.GetStartDelay(); },
+         100000.0f},
+        {"playback speed +inf", [](ParticleSystem& s) { s.SetPlaybackSpeed(kRepairInf); },
+         [](ParticleSystem& s) { return s.GetPlaybackSpeed(); }, 100000.0f},
+        {"velocity x +inf", [](ParticleSystem& s) { s.GetVelocityModule().GetXCurve().SetScalar(kRepairInf); },
+         [](ParticleSystem& s) { return s.GetVelocityModule().GetXCurve().GetScalar(); }, kMaxParticleSetting},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ParticleSystem& system = MakeSystem(row.what);
+        row.set(system);
+        ParticleSystem& copy = CopyOf(system);
+        EXPECT_EQ(row.get(copy), row.want);
+    }
+}
+
 TEST_F(StoredValueRepair, HugeSettingsKeepTheSystemBoundsFinite)
 {
     // Set natively, as a script may (finite, so not refused): the bounds of
