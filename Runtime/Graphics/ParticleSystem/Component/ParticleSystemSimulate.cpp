@@ -35,7 +35,10 @@ float FixedDeltaTime()
 
 float MaxLifetime(const ParticleSystem& system)
 {
-    return system.GetInitialModule().GetLifeTimeCurve().FindMinMax().y;
+    // Keys times the scalar can exceed what a particle lives (the prewarm
+    // would then step through millions of seconds).
+    const float longest = system.GetInitialModule().GetLifeTimeCurve().FindMinMax().y;
+    return longest > InitialModule::kMaxLifetime ? InitialModule::kMaxLifetime : longest;
 }
 
 float SubEmitterLifeTime(const ParticleSystem& system, float parentLifeTime, std::vector<const ParticleSystem*>& chain)

@@ -80,7 +80,7 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& readOnlyState, Part
     for (size_t i = fromIndex; i < count; ++i)
     {
         const StartValues values = DrawStartValues(normalizedTime);
-        const float lifetime = AtLeast(values.lifetime, 0.0f);
+        const float lifetime = std::min(AtLeast(values.lifetime, 0.0f), kMaxLifetime);
         StoreParticle(particles, i, matrix, values, lifetime, lifetime);
     }
 }
@@ -147,7 +147,7 @@ void InitialModule::GenerateProcedural(const ParticleSystemReadOnlyState& readOn
     for (uint32_t i = 0; i < emit.particlesToEmit; ++i)
     {
         const StartValues values = DrawStartValues(normalizedTime);
-        const float startLifetime = AtLeast(values.lifetime, 0.0f);
+        const float startLifetime = std::min(AtLeast(values.lifetime, 0.0f), kMaxLifetime);
         const float spacing = i < emit.numContinuous ? (float(i) + emit.emissionOffset) * emit.emissionGap : 0.0f;
         const float lifetime = startLifetime - emit.aliveTime - spacing;
         if (lifetime < 0.0f)
@@ -159,7 +159,7 @@ void InitialModule::GenerateProcedural(const ParticleSystemReadOnlyState& readOn
 
 void InitialModule::CheckConsistency()
 {
-    m_Lifetime.scalar = std::min(AtLeast(m_Lifetime.scalar, 0.05f), 100000.0f);
+    m_Lifetime.scalar = std::min(AtLeast(m_Lifetime.scalar, 0.05f), kMaxLifetime);
     m_Lifetime.BuildCurves();
     m_Size.scalar = AtLeast(m_Size.scalar, 0.0f);
     m_Size.BuildCurves();

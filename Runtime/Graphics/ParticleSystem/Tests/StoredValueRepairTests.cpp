@@ -148,6 +148,35 @@ TEST(ParticleStoredValueRepair, InitialModuleGravityAndInheritance)
     }
 }
 
+TEST(ParticleStoredValueRepair, ACurvedLifetimeNeverExceedsTheLongest)
+{
+    // Keys at the setting limit times the longest scalar: 1e11 seconds.
+    InitialModule module;
+    SetLinear(module.GetLifeTimeCurve(), kMaxParticleSetting, kMaxParticleSetting, InitialModule::kMaxLifetime);
+    ParticleSystemReadOnlyState settings;
+    ParticleSystemState state;
+    ParticleSystemParticles particles;
+    particles.array_resize(3);
+    module.Start(settings, state, particles, Matrix4x4f::identity, 0, 1.0f);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(particles.lifetime[i], InitialModule::kMaxLifetime);
+        EXPECT_EQ(particles.startLifetime[i], InitialModule::kMaxLifetime);
+    }
+
+    ParticleSystemEmitReplay replay;
+    replay.t = 1.0f;
+    replay.particlesToEmit = 2;
+    replay.numContinuous = 0;
+    replay.aliveTime = 0.0f;
+    replay.emissionOffset = 0.0f;
+    replay.emissionGap = 0.0f;
+    ParticleSystemParticles procedural;
+    module.GenerateProcedural(settings, state, procedural, replay);
+    ASSERT_EQ(procedural.array_size(), 2u);
+    EXPECT_EQ(procedural.startLifetime[0], InitialModule::kMaxLifetime);
+}
+
 TEST(ParticleStoredValueRepair, ShapeSizesStayWithinTheLimit)
 {
     struct Row
