@@ -35,10 +35,16 @@ float FixedDeltaTime()
 
 float MaxLifetime(const ParticleSystem& system)
 {
-    // Keys times the scalar can exceed what a particle lives (the prewarm
-    // would then step through millions of seconds).
-    const float longest = system.GetInitialModule().GetLifeTimeCurve().FindMinMax().y;
-    return longest > InitialModule::kMaxLifetime ? InitialModule::kMaxLifetime : longest;
+    const MinMaxCurve& curve = system.GetInitialModule().GetLifeTimeCurve();
+    const float longest = curve.FindMinMax().y;
+    if (!(longest > InitialModule::kMaxLifetime))
+        return longest;
+    // Keys times the scalar beyond any lifetime a particle can have: the
+    // prewarm and the culled catch-up would step through all of it. A
+    // constant lifetime is the scalar itself; any other is held at the longest.
+    if (curve.minMaxState == kMinMaxScalar)
+        return std::min(curve.scalar, InitialModule::kMaxLifetime);
+    return InitialModule::kMaxLifetime;
 }
 
 float SubEmitterLifeTime(const ParticleSystem& system, float parentLifeTime, std::vector<const ParticleSystem*>& chain)

@@ -6,6 +6,7 @@
 
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/Component/ParticleSystemRenderer.h"
+#include "Runtime/Graphics/ParticleSystem/Component/ParticleSystemUpdate.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemValueLimits.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 
@@ -214,4 +215,33 @@ TEST_F(StoredValueRepair, AHugeTrailWidthKeepsTheBoundsFinite)
     trail.UpdateRenderer();
     EXPECT_TRUE(IsFiniteBox(MinMaxToAABB(trail.GetTrailBounds())));
     EXPECT_EQ(trail.GetHalfMaxLineWidth(), TrailRenderer::kMaxTrailWidth * 0.5f);
+}
+
+TEST_F(StoredValueRepair, APrewarmSpansNoMoreThanTheParticlesLive)
+{
+    // Keys far past the scalar's range: the curve's range would ask for a
+    // prewarm of over a million seconds.
+    struct Row
+    {
+        const char* what;
+        int16_t mode;
+        float wantSpan;
+    } rows[] = {
+        {"constant lifetime", kMinMaxScalar, 1.2f},
+        {"curved lifetime", kMinMaxCurve, InitialModule::kMaxLifetime},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ParticleSystem& system = MakeSystem(row.what, 10.0f, 1.2f);
+        MinMaxCurve& lifetime = system.GetInitialModule().GetLifeTimeCurve();
+        for (int i = 0; i < lifetime.GetKeyedCurvesForEditing().max.GetKeyCount(); ++i)
+            lifetime.GetKeyedCurvesForEditing().max.GetKey(i).value = kMaxParticleSetting;
+        lifetime.GetKeyedCurvesForEditing().max.InvalidateCache();
+        lifetime.SetMinMaxState(row.mode);
+        system.GetReadOnlyState().prewarm = true;
+        float prewarmTime = 0.0f;
+        ASSERT_TRUE(ParticleSystemUpdater::ComputePrewarmStartParameters(system, prewarmTime, 0.0f));
+        EXPECT_NEAR(prewarmTime, row.wantSpan, 1e-3f * row.wantSpan);
+    }
 }
