@@ -10,10 +10,12 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/VBO.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -74,6 +76,24 @@ void TrailRenderer::Reset()
     m_TimeStamps.clear();
 }
 
+void TrailRenderer::RepairSettings()
+{
+    const LineParameters defaults;
+    m_Time = ClampOrLow(std::isnan(m_Time) ? 5.0f : m_Time, -kMaxTrailTime, kMaxTrailTime);
+    m_LineParameters.startWidth =
+        ClampOrLow(std::isnan(m_LineParameters.startWidth) ? defaults.startWidth : m_LineParameters.startWidth, -kMaxTrailWidth, kMaxTrailWidth);
+    m_LineParameters.endWidth =
+        ClampOrLow(std::isnan(m_LineParameters.endWidth) ? defaults.endWidth : m_LineParameters.endWidth, -kMaxTrailWidth, kMaxTrailWidth);
+    // Squared against the distance moved: beyond this the square overflows.
+    m_MinVertexDistance = ClampOrLow(std::isnan(m_MinVertexDistance) ? 0.1f : m_MinVertexDistance, -1e18f, 1e18f);
+}
+
+void TrailRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    RepairSettings();
+}
+
 template<class TransferFunction>
 void TrailRenderer::Transfer(TransferFunction& transfer)
 {
@@ -86,6 +106,9 @@ void TrailRenderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Autodestruct, "m_Autodestruct");
     if (transfer.IsReading() && !m_Autodestruct)
         m_WasLong = false;
+    // A copy is read without the load's consistency pass.
+    if (transfer.IsReading())
+        RepairSettings();
 }
 
 void TrailRenderer::TransformChanged()
@@ -96,7 +119,10 @@ void TrailRenderer::TransformChanged()
 
 float TrailRenderer::GetHalfMaxLineWidth() const
 {
-    return std::max(m_LineParameters.startWidth, m_LineParameters.endWidth) * 0.5f;
+    // A script may set any finite width; past the limit the bounds would not
+    // form a centre and extent.
+    const float width = std::max(m_LineParameters.startWidth, m_LineParameters.endWidth);
+    return std::min(width, kMaxTrailWidth) * 0.5f;
 }
 
 void TrailRenderer::UpdateRenderer()

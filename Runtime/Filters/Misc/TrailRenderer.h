@@ -24,6 +24,7 @@ public:
     static void SetDestroyObjectFunction(DestroyObjectFunction* function);
 
     void Reset() override;
+    void CheckConsistency() override;
     void UpdateTransformInfo() override;
     void UpdateRenderer() override;
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
@@ -41,7 +42,13 @@ public:
     void SetMinVertexDistance(float distance) { m_MinVertexDistance = distance; }
     const ColorRGBA32* GetColors() const { return m_Colors.color; }
     void SetColor(int index, const ColorRGBA32& color) { m_Colors.color[index] = color; }
+    // Half the larger width, at most kMaxTrailWidth / 2: it grows the bounds.
     float GetHalfMaxLineWidth() const;
+
+    // The largest width and time a trail keeps: a width grows the bounds
+    // around every point, and a time beyond this never expires a point anyway.
+    static constexpr float kMaxTrailWidth = 1e6f;
+    static constexpr float kMaxTrailTime = 1e9f;
 
     const std::list<Vector3f>& GetTrailPositions() const { return m_TrailPositions; }
     const std::list<float>& GetTimeStamps() const { return m_TimeStamps; }
@@ -61,6 +68,10 @@ public:
     };
 
 private:
+    // NaN takes the default; widths, time and minimum vertex distance are
+    // clamped into what the trail can use. Runs on every read.
+    void RepairSettings();
+
     std::list<Vector3f> m_TrailPositions; // newest first
     std::list<float> m_TimeStamps;
     bool m_Moved;

@@ -1,8 +1,12 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCurves.h"
 
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemValueLimits.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -86,6 +90,68 @@ MinMaxCurve::MinMaxCurve() : scalar(1.0f), minMaxState(kMinMaxScalar), usesOptim
 {
     SetPolynomialCurveToValue(keyedCurves.max, optimizedCurves.max, 1.0f);
     SetPolynomialCurveToValue(keyedCurves.min, optimizedCurves.min, 0.0f);
+}
+
+namespace
+{
+// Whether the key had to change.
+bool RepairKey(AnimationCurve::Keyframe& key)
+{
+    const AnimationCurve::Keyframe before = key;
+    key.time = FiniteSettingOr(key.time, 0.0f);
+    key.value = FiniteSettingOr(key.value, 0.0f);
+    // +inf is how a stepped tangent is stored.
+    if (key.inSlope != std::numeric_limits<float>::infinity())
+        key.inSlope = FiniteSettingOr(key.inSlope, 0.0f);
+    if (key.outSlope != std::numeric_limits<float>::infinity())
+        key.outSlope = FiniteSettingOr(key.outSlope, 0.0f);
+    return std::memcmp(&before, &key, sizeof(key)) != 0;
+}
+
+void RepairKeys(AnimationCurve& curve)
+{
+    const int n = curve.GetKeyCount();
+    bool changed = false;
+    for (int i = 0; i < n && !changed; ++i)
+    {
+        AnimationCurve::Keyframe key = curve.GetKey(i);
+        changed = !std::isfinite(key.time) || RepairKey(key);
+    }
+    if (!changed)
+        return;
+    // The keys may borrow a resource image: the repaired ones are a copy.
+    std::vector<AnimationCurve::Keyframe> keys;
+    keys.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+    {
+        AnimationCurve::Keyframe key = curve.GetKey(i);
+        // A key at no time cannot be placed on the curve.
+        if (!std::isfinite(key.time))
+            continue;
+        RepairKey(key);
+        keys.push_back(key);
+    }
+    // Clamping keeps the keys in time order; dropped keys only shorten it.
+    curve.Assign(keys.data(), keys.data() + keys.size());
+}
+}
+
+void MinMaxCurve::RepairStoredValues()
+{
+    // Modules treat an infinite scalar in their own way (a lifetime takes
+    // the longest one, a rate none).
+    if (!std::isinf(scalar))
+        scalar = FiniteSettingOr(scalar, 0.0f);
+    RepairKeys(keyedCurves.max);
+    RepairKeys(keyedCurves.min);
+}
+
+void MinMaxCurve::LimitInfiniteScalar()
+{
+    if (!std::isinf(scalar))
+        return;
+    scalar = scalar > 0.0f ? kMaxParticleSetting : -kMaxParticleSetting;
+    BuildCurves();
 }
 
 void MinMaxCurve::SetScalar(float value)

@@ -132,10 +132,19 @@ public:
     Vector2f FindMinMaxDoubleIntegrated() const;
 
     // Stored as "scalar", "maxCurve", "minCurve", "minMaxState", aligned to
-    // 4 bytes. Every read rebuilds the optimized curves and sets the flag.
+    // 4 bytes. Every read repairs the stored values (RepairStoredValues), then
+    // rebuilds the optimized curves and sets the flag.
     static const char* GetTypeString() { return "MinMaxCurve"; }
     static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    // A NaN scalar becomes 0, a finite one is clamped to
+    // +-kMaxParticleSetting; an infinite one is left to the owning module's
+    // repair (LimitInfiniteScalar after it). Keys whose time is not finite
+    // are dropped, key values and slopes are clamped the same way (NaN to 0)
+    // except a +inf slope, which marks a step. The caller rebuilds the curves.
+    void RepairStoredValues();
+    // An infinite scalar becomes +-kMaxParticleSetting (curves rebuilt).
+    void LimitInfiniteScalar();
 
     MinMaxOptimizedPolyCurves optimizedCurves;
     float scalar;
@@ -193,5 +202,8 @@ void MinMaxCurve::Transfer(TransferFunction& transfer)
     transfer.Transfer(minMaxState, "minMaxState");
     transfer.Align();
     if (transfer.IsReading())
+    {
+        RepairStoredValues();
         RebuildCurves();
+    }
 }

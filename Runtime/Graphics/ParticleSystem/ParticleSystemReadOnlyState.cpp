@@ -20,6 +20,9 @@ float AtLeast(float v, float lo)
 void ParticleSystemReadOnlyState::CheckConsistency()
 {
     lengthInSec = std::min(AtLeast(lengthInSec, 0.1f), 100000.0f);
-    startDelay = AtLeast(startDelay, 0.0f);
-    speed = AtLeast(speed, 0.0f);
+    // An infinite delay or speed is no setting a system can play: the delay
+    // is counted down by the scaled step, and a huge speed overflows the
+    // accumulated time within a few frames.
+    startDelay = std::min(AtLeast(startDelay, 0.0f), kMaxStartDelay);
+    speed = std::min(AtLeast(speed, 0.0f), kMaxPlaybackSpeed);
 }

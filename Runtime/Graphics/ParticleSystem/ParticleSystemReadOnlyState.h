@@ -8,6 +8,9 @@
 
 struct ParticleSystemReadOnlyState
 {
+    static constexpr float kMaxStartDelay = 100000.0f; // as the longest duration
+    static constexpr float kMaxPlaybackSpeed = 100000.0f;
+
     float lengthInSec; // one cycle, seconds
     float startDelay;
     float speed;       // simulated time per frame is delta time times this
@@ -19,8 +22,9 @@ struct ParticleSystemReadOnlyState
 
     ParticleSystemReadOnlyState();
 
-    // Duration into [0.1, 100000], start delay and speed at least 0; a value
-    // that is not a number takes the lower bound.
+    // Duration into [0.1, 100000], start delay into [0, kMaxStartDelay],
+    // speed into [0, kMaxPlaybackSpeed]; a value that is not a number takes
+    // the lower bound.
     void CheckConsistency();
 
     // The eight fields in order, no alignment after the booleans; every

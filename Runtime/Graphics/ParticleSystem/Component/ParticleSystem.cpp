@@ -56,6 +56,25 @@ void EmitImmediately(ParticleSystem& target, const SubEmitterEmitCommand& comman
     ParticleSystem::Emit(target, command, mode);
 }
 
+// After the modules' own repairs: the infinite curve scalars they leave
+// (start speed, size, rotation, velocities, forces...) are held at the
+// setting limit, where the bounds and the particles stay finite.
+void LimitInfiniteCurveScalars(ParticleSystem& system)
+{
+    InitialModule& initial = system.GetInitialModule();
+    MinMaxCurve* const curves[] = {
+        &initial.GetLifeTimeCurve(), &initial.GetSpeedCurve(), &initial.GetSizeCurve(), &initial.GetRotationCurve(),
+        &system.GetEmissionModule().GetEmissionData().rate, &system.GetSizeModule().GetCurve(), &system.GetRotationModule().GetCurve(),
+        &system.GetUVModule().GetFrameOverTime(), &system.GetVelocityModule().GetXCurve(), &system.GetVelocityModule().GetYCurve(),
+        &system.GetVelocityModule().GetZCurve(), &system.GetForceModule().GetXCurve(), &system.GetForceModule().GetYCurve(),
+        &system.GetForceModule().GetZCurve(), &system.GetClampVelocityModule().GetXCurve(), &system.GetClampVelocityModule().GetYCurve(),
+        &system.GetClampVelocityModule().GetZCurve(), &system.GetClampVelocityModule().GetMagnitudeCurve(),
+        &system.GetSizeBySpeedModule().GetCurve(), &system.GetRotationBySpeedModule().GetCurve(),
+    };
+    for (MinMaxCurve* curve : curves)
+        curve->LimitInfiniteScalar();
+}
+
 uint8_t StartColorByte(float channel)
 {
     channel = channel > 0.0f ? channel : 0.0f;
@@ -163,6 +182,7 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     transfer.Transfer(*m_SubModule, "SubModule");
     if (transfer.IsReading())
     {
+        LimitInfiniteCurveScalars(*this);
         m_State->supportsProcedural = DetermineSupportsProcedural(*this);
         m_State->invalidateProcedural = true;
     }

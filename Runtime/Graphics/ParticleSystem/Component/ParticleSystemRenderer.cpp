@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ParticleSystem/Component/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemValueLimits.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Graphics/TriStripper.h"
 #include "Runtime/Math/AngleConversion.h"
@@ -201,11 +202,21 @@ void ParticleSystemRenderer::Reset()
         mesh = PPtr<Mesh>();
 }
 
+void ParticleSystemRenderer::RepairSettings()
+{
+    const ParticleSystemRendererData defaults;
+    m_Data.maxParticleSize = m_Data.maxParticleSize > 0.0f ? std::min(m_Data.maxParticleSize, kMaxParticleSetting) : 0.0f;
+    m_Data.normalDirection = m_Data.normalDirection > 0.0f ? std::min(m_Data.normalDirection, 1.0f) : 0.0f;
+    m_Data.cameraVelocityScale = FiniteSettingOr(m_Data.cameraVelocityScale, defaults.cameraVelocityScale);
+    m_Data.velocityScale = FiniteSettingOr(m_Data.velocityScale, defaults.velocityScale);
+    m_Data.lengthScale = FiniteSettingOr(m_Data.lengthScale, defaults.lengthScale);
+    m_Data.sortingFudge = FiniteSettingOr(m_Data.sortingFudge, defaults.sortingFudge);
+}
+
 void ParticleSystemRenderer::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Data.maxParticleSize = m_Data.maxParticleSize > 0.0f ? m_Data.maxParticleSize : 0.0f;
-    m_Data.normalDirection = m_Data.normalDirection > 0.0f ? std::min(m_Data.normalDirection, 1.0f) : 0.0f;
+    RepairSettings();
 }
 
 void ParticleSystemRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -229,6 +240,9 @@ void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
     static const char* const kMeshNames[kParticleSystemMaxMeshes] = {"m_Mesh", "m_Mesh1", "m_Mesh2", "m_Mesh3"};
     for (int k = 0; k < kParticleSystemMaxMeshes; ++k)
         transfer.Transfer(m_Mesh[k], kMeshNames[k]);
+    // A copy is read without the load's consistency pass.
+    if (transfer.IsReading())
+        RepairSettings();
 }
 
 int ParticleSystemRenderer::UpdateCachedMesh()

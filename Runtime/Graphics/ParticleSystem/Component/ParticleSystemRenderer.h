@@ -95,6 +95,12 @@ public:
     void SetMesh(int index, PPtr<Mesh> mesh) { m_Mesh[index] = mesh; }
     const dynamic_array<uint16_t>& GetCachedIndices(int index) const { return m_CachedIndices[index]; }
 
+    // The stored scales and sizes made usable: NaN takes the default, the
+    // scales stay within +-kMaxParticleSetting (they stretch every billboard
+    // and its bounds), the maximum size and normal direction within their
+    // ranges. Runs on every read and in CheckConsistency.
+    void RepairSettings();
+
 private:
     ParticleSystemRendererData m_Data;
     PPtr<Mesh> m_Mesh[kParticleSystemMaxMeshes];

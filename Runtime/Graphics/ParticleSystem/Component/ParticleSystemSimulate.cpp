@@ -35,7 +35,16 @@ float FixedDeltaTime()
 
 float MaxLifetime(const ParticleSystem& system)
 {
-    return system.GetInitialModule().GetLifeTimeCurve().FindMinMax().y;
+    const MinMaxCurve& curve = system.GetInitialModule().GetLifeTimeCurve();
+    const float longest = curve.FindMinMax().y;
+    if (!(longest > InitialModule::kMaxLifetime))
+        return longest;
+    // Keys times the scalar beyond any lifetime a particle can have: the
+    // prewarm and the culled catch-up would step through all of it. A
+    // constant lifetime is the scalar itself; any other is held at the longest.
+    if (curve.minMaxState == kMinMaxScalar)
+        return std::min(curve.scalar, InitialModule::kMaxLifetime);
+    return InitialModule::kMaxLifetime;
 }
 
 float SubEmitterLifeTime(const ParticleSystem& system, float parentLifeTime, std::vector<const ParticleSystem*>& chain)

@@ -43,6 +43,24 @@ const float kMaxSubStep = 0.03f;
 const float kMinSubStep = 0.00001f;
 const float kBoundsSizeFactor = 0.71f;
 const int kLowQualitySkipFrames = 4;
+// Beyond this a box's centre and extent can no longer be formed in float
+// once it is turned into the renderer's space.
+const float kMaxBoundsCoordinate = 1e30f;
+
+// Within +-kMaxBoundsCoordinate; a NaN side (particles pushed past any
+// float) opens to the limit, so the system is never culled for it.
+MinMaxAABB LimitBounds(const MinMaxAABB& bounds)
+{
+    MinMaxAABB limited = bounds;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        float& lo = limited.m_Min[axis];
+        float& hi = limited.m_Max[axis];
+        lo = std::isnan(lo) ? -kMaxBoundsCoordinate : std::min(std::max(lo, -kMaxBoundsCoordinate), kMaxBoundsCoordinate);
+        hi = std::isnan(hi) ? kMaxBoundsCoordinate : std::min(std::max(hi, -kMaxBoundsCoordinate), kMaxBoundsCoordinate);
+    }
+    return limited;
+}
 
 const ProfilerInformation gUpdateProfile("ParticleSystem.Update", kProfilerParticles);
 const ProfilerInformation gUpdateJobProfile("ParticleSystem.UpdateJob", kProfilerParticles);
@@ -741,7 +759,7 @@ void ParticleSystemUpdater::UpdateBounds(ParticleSystem& system, const ParticleS
         margin *= system.m_SizeBySpeedModule->GetCurve().FindMinMax().y;
     const float e = std::max(state.maxSize, margin);
     const Vector3f grow(e, e, e);
-    state.minMaxAABB = MinMaxAABB(bounds.GetMin() - grow, bounds.GetMax() + grow);
+    state.minMaxAABB = LimitBounds(MinMaxAABB(bounds.GetMin() - grow, bounds.GetMax() + grow));
 }
 
 bool ParticleSystemUpdater::SystemWannaRayCast(const ParticleSystem& system)

@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemUtils.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemValueLimits.h"
 
 #include <algorithm>
 
@@ -79,7 +80,7 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& readOnlyState, Part
     for (size_t i = fromIndex; i < count; ++i)
     {
         const StartValues values = DrawStartValues(normalizedTime);
-        const float lifetime = AtLeast(values.lifetime, 0.0f);
+        const float lifetime = std::min(AtLeast(values.lifetime, 0.0f), kMaxLifetime);
         StoreParticle(particles, i, matrix, values, lifetime, lifetime);
     }
 }
@@ -146,7 +147,7 @@ void InitialModule::GenerateProcedural(const ParticleSystemReadOnlyState& readOn
     for (uint32_t i = 0; i < emit.particlesToEmit; ++i)
     {
         const StartValues values = DrawStartValues(normalizedTime);
-        const float startLifetime = AtLeast(values.lifetime, 0.0f);
+        const float startLifetime = std::min(AtLeast(values.lifetime, 0.0f), kMaxLifetime);
         const float spacing = i < emit.numContinuous ? (float(i) + emit.emissionOffset) * emit.emissionGap : 0.0f;
         const float lifetime = startLifetime - emit.aliveTime - spacing;
         if (lifetime < 0.0f)
@@ -158,9 +159,13 @@ void InitialModule::GenerateProcedural(const ParticleSystemReadOnlyState& readOn
 
 void InitialModule::CheckConsistency()
 {
-    m_Lifetime.scalar = std::min(AtLeast(m_Lifetime.scalar, 0.05f), 100000.0f);
+    m_Lifetime.scalar = std::min(AtLeast(m_Lifetime.scalar, 0.05f), kMaxLifetime);
     m_Lifetime.BuildCurves();
     m_Size.scalar = AtLeast(m_Size.scalar, 0.0f);
     m_Size.BuildCurves();
     m_MaxNumParticles = std::max(m_MaxNumParticles, 0);
+    // Gravity is scaled by the lifetime squared in the bounds: kept within
+    // the setting limit, NaN (no such gravity) as none.
+    m_GravityModifier = FiniteSettingOr(m_GravityModifier, 0.0f);
+    m_InheritVelocity = FiniteSettingOr(m_InheritVelocity, 0.0f);
 }

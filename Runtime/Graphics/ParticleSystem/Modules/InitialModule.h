@@ -27,6 +27,9 @@ public:
     // The offset of the start-speed random factor (the update multiplies the
     // start speed in after the shape module).
     static constexpr uint32_t kStartSpeedRandomOffset = 0x96AA4DE3u;
+    // The longest a particle lives, whatever the lifetime curve's keys: the
+    // prewarm and the culled catch-up step through that much time.
+    static constexpr float kMaxLifetime = 100000.0f;
 
     InitialModule();
 
@@ -53,6 +56,8 @@ public:
 
     // Lifetime scalar into [0.05, 100000], size scalar at least 0 (curves
     // rebuilt), particle limit at least 0; not a number takes the lower bound.
+    // Gravity modifier and velocity inheritance within +-kMaxParticleSetting,
+    // NaN as 0.
     void CheckConsistency();
 
     MinMaxCurve& GetLifeTimeCurve() { return m_Lifetime; }

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemUtils.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemValueLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,12 +121,14 @@ void ShapeModule::DidModifyMeshData(const ParticleSystemEmitterMeshSource* mesh)
 void ShapeModule::CheckConsistency()
 {
     m_Type = std::clamp(m_Type, 0, int(kMaxShapeType));
-    m_Radius = AtLeast(m_Radius, 0.01f);
+    // Sizes stay below the setting limit: the bounds scale them by the
+    // emitter scale and add the speed times the lifetime.
+    m_Radius = std::min(AtLeast(m_Radius, 0.01f), kMaxParticleSetting);
     m_Angle = std::min(AtLeast(m_Angle, 0.0f), 90.0f);
-    m_Length = AtLeast(m_Length, 0.0f);
-    m_BoxX = AtLeast(m_BoxX, 0.0f);
-    m_BoxY = AtLeast(m_BoxY, 0.0f);
-    m_BoxZ = AtLeast(m_BoxZ, 0.0f);
+    m_Length = std::min(AtLeast(m_Length, 0.0f), kMaxParticleSetting);
+    m_BoxX = std::min(AtLeast(m_BoxX, 0.0f), kMaxParticleSetting);
+    m_BoxY = std::min(AtLeast(m_BoxY, 0.0f), kMaxParticleSetting);
+    m_BoxZ = std::min(AtLeast(m_BoxZ, 0.0f), kMaxParticleSetting);
     m_PlacementMode = std::clamp(m_PlacementMode, 0, int(kMaxPlacementMode));
 }
 

@@ -87,7 +87,8 @@ public:
     bool HasMesh() const { return m_HasMesh; }
 
     // "type" into 0..9, "radius" at least 0.01, "angle" into 0..90, lengths
-    // and box sizes at least 0, "placementMode" into 0..2.
+    // and box sizes at least 0, "placementMode" into 0..2; radius, length and
+    // box sizes at most kMaxParticleSetting.
     void CheckConsistency();
     Rand* GetRandom() { return &m_Random; }
 
