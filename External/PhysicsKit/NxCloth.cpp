@@ -638,11 +638,18 @@ void NxCloth::writeMeshData()
         const NxVec3 normal = FromBt(node.m_n);
         if (data.verticesPosBegin != nullptr)
             WriteAt(data.verticesPosBegin, data.verticesPosByteStride, i, &position, 12);
-        // A node whose faces have no area (a cloth flattened by a zero
-        // scale) has no normal: it keeps the one it had.
-        const float length2 = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
-        if (data.verticesNormalBegin != nullptr && std::isfinite(length2) && length2 > 1e-12f)
-            WriteAt(data.verticesNormalBegin, data.verticesNormalByteStride, i, &normal, 12);
+        if (data.verticesNormalBegin != nullptr)
+        {
+            // A node whose faces have no area (a cloth flattened by a zero
+            // scale) has no normal: it keeps the one it had, else up.
+            const float length2 = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
+            const NxVec3 previous = PointAt(data.verticesNormalBegin, data.verticesNormalByteStride, i);
+            const bool usable = std::isfinite(length2) && length2 > 1e-12f;
+            const bool previousFinite = std::isfinite(previous.x) && std::isfinite(previous.y) && std::isfinite(previous.z);
+            const NxVec3 up{0.0f, 1.0f, 0.0f};
+            if (usable || !previousFinite)
+                WriteAt(data.verticesNormalBegin, data.verticesNormalByteStride, i, usable ? &normal : &up, 12);
+        }
     }
     if (data.numVerticesPtr != nullptr)
         *data.numVerticesPtr = count;
