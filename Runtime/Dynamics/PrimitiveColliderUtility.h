@@ -21,9 +21,9 @@ inline Vector3f AbsVector(const Vector3f& v)
 // A world-scaled size handed to the kit. Each transform's scale is bounded,
 // but a hierarchy multiplies them, and the kit fails on shapes far past the
 // collider limit. NaN takes the low end.
-inline float BoundColliderExtent(float size, float low = kMinimumColliderSize)
+inline float BoundColliderExtent(float size)
 {
-    return ClampOrLow(size, low, kMaxColliderExtent);
+    return ClampOrLow(size, kMinimumColliderSize, kMaxColliderExtent);
 }
 
 // A world-scaled offset or box size (either sign) within the collider limit.
