@@ -195,12 +195,21 @@ NxCloth::NxCloth(NxScene& scene, const NxClothDesc& desc)
     m_Body->appendMaterial(); // the bending links' material, index 1
     m_Body->m_cfg.piterations = int(desc.solverIterations);
     float area = 0.0f;
+    std::vector<float> nodeArea(size_t(m_Body->m_nodes.size()), 0.0f);
     for (int f = 0; f < m_Body->m_faces.size(); ++f)
     {
         const btSoftBody::Face& face = m_Body->m_faces[f];
-        area += 0.5f * Length((face.m_n[1]->m_x - face.m_n[0]->m_x).cross(face.m_n[2]->m_x - face.m_n[0]->m_x));
+        const float faceArea = 0.5f * Length((face.m_n[1]->m_x - face.m_n[0]->m_x).cross(face.m_n[2]->m_x - face.m_n[0]->m_x));
+        area += faceArea;
+        for (int k = 0; k < 3; ++k)
+            nodeArea[size_t(NodeIndex(*m_Body, face.m_n[k]))] += faceArea;
     }
-    m_Body->setTotalMass(btScalar(desc.density * area), true);
+    // Spread by face area, unless a node has none (a cloth flattened by a
+    // zero scale): its mass would be 0 and its inverse mass infinite, so the
+    // mass is spread evenly, as a square millimetre's where there is no area.
+    const bool everyNodeHasArea = std::all_of(nodeArea.begin(), nodeArea.end(), [](float a) { return a > 0.0f; });
+    const float massArea = std::isfinite(area) && area > 0.0f ? area : 1e-6f;
+    m_Body->setTotalMass(btScalar(desc.density * massArea), everyNodeHasArea);
     m_Parents.resize(count);
     for (uint32_t i = 0; i < count; ++i)
         m_Parents[i] = i;
@@ -630,7 +639,17 @@ void NxCloth::writeMeshData()
         if (data.verticesPosBegin != nullptr)
             WriteAt(data.verticesPosBegin, data.verticesPosByteStride, i, &position, 12);
         if (data.verticesNormalBegin != nullptr)
-            WriteAt(data.verticesNormalBegin, data.verticesNormalByteStride, i, &normal, 12);
+        {
+            // A node whose faces have no area (a cloth flattened by a zero
+            // scale) has no normal: it keeps the one it had, else up.
+            const float length2 = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
+            const NxVec3 previous = PointAt(data.verticesNormalBegin, data.verticesNormalByteStride, i);
+            const bool usable = std::isfinite(length2) && length2 > 1e-12f;
+            const bool previousFinite = std::isfinite(previous.x) && std::isfinite(previous.y) && std::isfinite(previous.z);
+            const NxVec3 up{0.0f, 1.0f, 0.0f};
+            if (usable || !previousFinite)
+                WriteAt(data.verticesNormalBegin, data.verticesNormalByteStride, i, usable ? &normal : &up, 12);
+        }
     }
     if (data.numVerticesPtr != nullptr)
         *data.numVerticesPtr = count;

@@ -100,7 +100,7 @@ void BoxCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 Vector3f BoxCollider::GetGlobalExtents() const
 {
     const Vector3f s = GetGameObject().GetTransform().GetWorldScaleLossy();
-    return AbsVector(Vector3f(m_Size.x * s.x * 0.5f, m_Size.y * s.y * 0.5f, m_Size.z * s.z * 0.5f));
+    return BoundColliderOffsets(AbsVector(Vector3f(m_Size.x * s.x * 0.5f, m_Size.y * s.y * 0.5f, m_Size.z * s.z * 0.5f)));
 }
 
 Vector3f BoxCollider::GetGlobalCenter() const

@@ -113,10 +113,10 @@ void CapsuleCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 void CapsuleCollider::GetGlobalExtents(float& radius, float& height) const
 {
     const Vector3f s = AbsVector(GetGameObject().GetTransform().GetWorldScaleLossy());
-    const float r0 = m_Radius * std::max(s.x, s.z);
-    const float h = std::max(kMinimumColliderSize, std::fabs(m_Height * s.y)) - 2.0f * r0;
-    radius = std::max(kMinimumColliderSize, r0);
-    height = std::max(kMinimumColliderSize, h);
+    const float r0 = BoundColliderOffset(m_Radius * std::max(s.x, s.z));
+    const float h = BoundColliderExtent(std::fabs(m_Height * s.y)) - 2.0f * r0;
+    radius = BoundColliderExtent(r0);
+    height = BoundColliderExtent(h);
 }
 
 Vector3f CapsuleCollider::GetGlobalCenter() const

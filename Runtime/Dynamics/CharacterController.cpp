@@ -222,10 +222,10 @@ void CharacterController::GetGlobalExtents(float& radius, float& height) const
 {
     const Vector3f s = GetGameObject().GetTransform().GetWorldScaleLossy();
     // The minimum first: std::max keeps a NaN in its first place.
-    const float r = std::max(std::fabs(s.z), std::fabs(s.x)) * m_Radius;
-    const float h = std::max(kMinimumColliderSize, std::fabs(m_Height * s.y));
-    radius = std::max(kMinimumColliderSize, r);
-    height = std::max(kMinimumColliderSize, h - 2.0f * r);
+    const float r = BoundColliderOffset(std::max(std::fabs(s.z), std::fabs(s.x)) * m_Radius);
+    const float h = BoundColliderExtent(std::fabs(m_Height * s.y));
+    radius = BoundColliderExtent(r);
+    height = BoundColliderExtent(h - 2.0f * r);
 }
 
 Vector3f CharacterController::GetWorldCenterPosition() const

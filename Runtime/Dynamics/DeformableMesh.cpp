@@ -9,6 +9,7 @@
 #include "Runtime/Dynamics/ExtractDataFromMesh.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsValueLimits.h"
+#include "Runtime/Dynamics/PrimitiveColliderUtility.h"
 #include "Runtime/Dynamics/StoredValueRepair.h"
 #include "Runtime/Dynamics/nxmemorystream.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
@@ -600,8 +601,11 @@ bool Cloth::SetupMeshData(bool toWorld, bool skinned, int tearMultiplier)
         const Transform& transform = GetGameObject().GetTransform();
         const Matrix4x4f toWorldMatrix = transform.GetLocalToWorldMatrix();
         const Matrix4x4f rotation = transform.GetLocalToWorldMatrixNoScale();
+        // The scaled offsets are bounded: nested scales can carry a vertex
+        // past what the kit can hold.
+        const Vector3f origin = toWorldMatrix.GetPosition();
         for (uint32_t i = 0; i < m_NumVertices; ++i)
-            m_Vertices[i] = toWorldMatrix.MultiplyPoint3(m_Vertices[i]);
+            m_Vertices[i] = origin + BoundColliderOffsets(toWorldMatrix.MultiplyVector3(m_Vertices[i]));
         if (hasNormals)
             for (uint32_t i = 0; i < m_NumVertices; ++i)
                 m_Normals[i] = rotation.MultiplyVector3(m_Normals[i]);

@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Dynamics/ExtractDataFromMesh.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PrimitiveColliderUtility.h"
 #include "Runtime/Dynamics/nxmemorystream.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -23,7 +24,12 @@ bool CreateNxStreamFromTovixMesh(const Mesh& mesh, bool convex, const Matrix4x4f
     if (!ExtractDataFromMesh(mesh, vertices, triangles, remap))
         return false;
     if (transformType != 0)
+    {
         TransformPoints3x3(scaleDelta, vertices.data(), vertices.data(), int(vertices.size()));
+        // Nested scales can carry a vertex past what the kit can hold.
+        for (Vector3f& v : vertices)
+            v = BoundColliderOffsets(v);
+    }
     // One triangle is cooked twice: the kit wants more than one.
     if (triangles.size() == 3)
     {

@@ -109,13 +109,15 @@ void RaycastCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 float RaycastCollider::GetGlobalLength() const
 {
     const float sy = GetGameObject().GetTransform().GetWorldScaleLossy().y;
-    return std::max(kMinimumColliderSize, std::fabs(m_Length * sy));
+    return BoundColliderExtent(std::fabs(m_Length * sy));
 }
 
 void RaycastCollider::CalculateTransform(Vector3f& position, Quaternionf& rotation) const
 {
     const Transform& t = GetGameObject().GetTransform();
-    position = t.TransformPoint(Vector3f(m_Center.x, m_Center.y - 0.5f * m_Length, m_Center.z));
+    // The segment hangs from its centre by half its length, bounded as the
+    // length handed to the kit is.
+    position = t.TransformPoint(m_Center) + BoundColliderOffsets(t.TransformVector(Vector3f(0.0f, -0.5f * m_Length, 0.0f)));
     rotation = t.GetRotation() * Quaternionf(1.0f, 0.0f, 0.0f, std::cos(3.14159265f * 0.5f));
 }
 

@@ -90,7 +90,7 @@ void SphereCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 float SphereCollider::GetScaledRadius() const
 {
     const Vector3f s = AbsVector(GetGameObject().GetTransform().GetWorldScaleLossy());
-    return std::max(kMinimumColliderSize, std::fabs(m_Radius * std::max(s.x, std::max(s.y, s.z))));
+    return BoundColliderExtent(std::fabs(m_Radius * std::max(s.x, std::max(s.y, s.z))));
 }
 
 Vector3f SphereCollider::GetGlobalCenter() const

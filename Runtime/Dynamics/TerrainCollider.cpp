@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsUtility.h"
+#include "Runtime/Dynamics/PrimitiveColliderUtility.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Interfaces/ITerrainManager.h"
@@ -169,9 +170,9 @@ void TerrainCollider::Create(const Rigidbody* ignore)
     const Vector3f scale = heightmap.GetScale();
     NxShapeDesc desc(NX_SHAPE_HEIGHTFIELD);
     desc.heightField = field;
-    desc.heightScale = scale.y / 32766.0f;
-    desc.rowScale = scale.x;
-    desc.columnScale = scale.z;
+    desc.heightScale = BoundColliderOffset(scale.y) / 32766.0f;
+    desc.rowScale = BoundColliderOffset(scale.x);
+    desc.columnScale = BoundColliderOffset(scale.z);
     desc.materialIndexHighBits = NxMaterialIndex(terrains->Heightmap_GetMaterialIndex(heightmap) >> 7);
     desc.holeMaterial = 1;
     desc.meshFlags = NX_MESH_SMOOTH_SPHERE_COLLISIONS;

@@ -191,13 +191,13 @@ void WheelCollider::AwakeFromLoad(AwakeFromLoadMode mode)
 float WheelCollider::GetGlobalRadius() const
 {
     const float sy = GetGameObject().GetTransform().GetWorldScaleLossy().y;
-    return std::max(kMinimumColliderSize, std::fabs(m_Radius * sy));
+    return BoundColliderExtent(std::fabs(m_Radius * sy));
 }
 
 float WheelCollider::GetGlobalSuspensionDistance() const
 {
     const float sy = GetGameObject().GetTransform().GetWorldScaleLossy().y;
-    return std::max(kMinimumColliderSize, std::fabs(m_SuspensionDistance * sy));
+    return BoundColliderExtent(std::fabs(m_SuspensionDistance * sy));
 }
 
 void WheelCollider::Create(const Rigidbody* ignore)

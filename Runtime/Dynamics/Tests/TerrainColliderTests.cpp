@@ -4,6 +4,7 @@
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxMeshes.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/TerrainCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
@@ -345,3 +346,16 @@ TEST_F(TerrainColliders, MutatedTerrainDataIsSampledAndCollided)
     DestroyHierarchy(tree);
 }
 } // namespace
+
+TEST_F(TerrainColliders, AHugeTerrainSizeReachesTheKitWithinTheColliderLimit)
+{
+    data->GetHeightmap().SetSize(Vector3f(1e12f, 1e12f, -1e12f));
+    TerrainCollider& collider = MakeCollider(Vector3f(0, 0, 0));
+    ASSERT_NE(nullptr, collider.GetShape());
+    EXPECT_EQ(kMaxColliderExtent, collider.GetShape()->getRowScale());
+    EXPECT_EQ(-kMaxColliderExtent, collider.GetShape()->getColumnScale());
+    EXPECT_FLOAT_EQ(kMaxColliderExtent / 32766.0f, collider.GetShape()->getHeightScale());
+    // A step and a ray over it run.
+    GetPhysicsManager().FixedUpdate();
+    HeightBelow(10.0f, -10.0f);
+}
