@@ -305,14 +305,14 @@ TEST(PlayerRefusedData, EachGameStartsRunsItsLevelAndSaysOnceWhatItRefused)
          [](const Level&) {
              return std::vector<std::string>{
                  "Camera 'Camera': orthographic size -2 is not positive; it is set to 0.01.",
-                 "Camera 'Camera': viewport rectangle (0, 0, 0, 1) is empty or not finite; it is set to (0, 0, 1, 1)."};
+                 "Camera 'Camera': viewport rectangle (0, 0, 0, 1) is empty or out of range; it is set to (0, 0, 1, 1)."};
          },
          {"size 0.01 rect 0,0,1,1)]", cubeRendered}},
         {"a camera whose field of view is not a number",
          [nan](Level& l, SerializedFileWriter&) { l.camera->SetFov(nan); }, nullptr,
          [](const Level&) {
              return std::vector<std::string>{
-                 "Camera 'Camera': field of view nan is outside (0, 180) degrees; it is set to 60."};
+                 "Camera 'Camera': field of view nan is not finite; it is set to 60."};
          },
          {"fov 60 size 5", cubeRendered}},
         {"a mesh whose sub-mesh count runs past its data", nullptr,
