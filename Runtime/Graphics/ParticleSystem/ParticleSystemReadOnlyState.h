@@ -9,7 +9,8 @@
 struct ParticleSystemReadOnlyState
 {
     static constexpr float kMaxStartDelay = 100000.0f; // as the longest duration
-    static constexpr float kMaxPlaybackSpeed = 100000.0f;
+    // As the time scale: faster, a frame would simulate minutes of particles.
+    static constexpr float kMaxPlaybackSpeed = 100.0f;
 
     float lengthInSec; // one cycle, seconds
     float startDelay;

@@ -334,8 +334,8 @@ TEST(ParticleStoredForms, ReadOnlyStateClampsOnEveryTransfer)
         {5.0f, -1.0f, -2.0f, 5.0f, 0.0f, 0.0f},
         {nan, nan, nan, 0.1f, 0.0f, 0.0f},
         // A delay or speed no system can play is held at the longest one.
-        {5.0f, inf, inf, 5.0f, 100000.0f, 100000.0f},
-        {5.0f, 3e38f, 3e38f, 5.0f, 100000.0f, 100000.0f},
+        {5.0f, inf, inf, 5.0f, 100000.0f, 100.0f},
+        {5.0f, 3e38f, 3e38f, 5.0f, 100000.0f, 100.0f},
         {5.0f, 250.0f, 40.0f, 5.0f, 250.0f, 40.0f},
     };
     for (const Case& c : cases)

@@ -157,7 +157,7 @@ TEST_F(StoredValueRepair, ASystemReadBackHasUsableSettings)
         {"start delay +inf", [](ParticleSystem& s) { s.SetStartDelay(kRepairInf); }, [](ParticleSystem& s) { return s.GetStartDelay(); },
          100000.0f},
         {"playback speed +inf", [](ParticleSystem& s) { s.SetPlaybackSpeed(kRepairInf); },
-         [](ParticleSystem& s) { return s.GetPlaybackSpeed(); }, 100000.0f},
+         [](ParticleSystem& s) { return s.GetPlaybackSpeed(); }, 100.0f},
         {"velocity x +inf", [](ParticleSystem& s) { s.GetVelocityModule().GetXCurve().SetScalar(kRepairInf); },
          [](ParticleSystem& s) { return s.GetVelocityModule().GetXCurve().GetScalar(); }, kMaxParticleSetting},
     };
