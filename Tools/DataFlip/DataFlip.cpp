@@ -486,6 +486,12 @@ std::vector<Flip> FieldCases(const Options& options)
         const std::string bytes = ReadFile(path);
         for (const StoredField& field : file.fields)
         {
+            // The fuzzer's own planted fault fails on purpose: only the test of
+            // the oracle, which names it, changes it.
+            const bool planted = field.name.find("plantedSetting") != std::string::npos;
+            if (planted && std::none_of(options.fieldFilter.begin(), options.fieldFilter.end(),
+                                        [](const std::string& part) { return part.find("plantedSetting") != std::string::npos; }))
+                continue;
             if (!options.fieldFilter.empty() &&
                 std::none_of(options.fieldFilter.begin(), options.fieldFilter.end(),
                              [&](const std::string& part) {
