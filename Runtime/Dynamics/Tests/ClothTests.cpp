@@ -2,6 +2,7 @@
 // setters' ranges, live re-creation for tearing and density, attachments,
 // pausing, the shared random acceleration and the stored form.
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Dynamics/Tests/TriangleMeshForTests.h"
 
 #include "External/PhysicsKit/NxCloth.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
@@ -21,20 +22,6 @@ using Tovix::InteractiveCloth;
 
 namespace
 {
-Mesh& NewMesh(const std::vector<Vector3f>& vertices, const std::vector<uint16_t>& indices)
-{
-    StartPhysics();
-    Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
-    mesh->Reset();
-    mesh->AwakeFromLoad(kDefaultAwakeFromLoad);
-    mesh->SetVertices(vertices.data(), uint32_t(vertices.size()));
-    std::vector<Vector3f> normals(vertices.size(), Vector3f(0.0f, 1.0f, 0.0f));
-    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
-    mesh->SetSubMeshCount(1);
-    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
-    return *mesh;
-}
-
 // An n × n grid, `size` wide, in the x-z plane, with a texture coordinate each.
 Mesh& Grid(int n, float size)
 {
@@ -53,7 +40,7 @@ Mesh& Grid(int n, float size)
             const uint16_t a = uint16_t(r * n + c), b = uint16_t(a + 1), d = uint16_t(a + n), e = uint16_t(d + 1);
             indices.insert(indices.end(), {a, d, b, b, d, e});
         }
-    Mesh& mesh = NewMesh(vertices, indices);
+    Mesh& mesh = NewTriangleMesh(vertices, indices);
     mesh.SetUv(0, uvs.data(), uint32_t(uvs.size()));
     return mesh;
 }
@@ -81,7 +68,7 @@ Mesh& Cube(bool splitUVs)
             indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2), uint16_t(base + 1),
                                            uint16_t(base + 3)});
         }
-    Mesh& mesh = NewMesh(vertices, indices);
+    Mesh& mesh = NewTriangleMesh(vertices, indices);
     mesh.SetUv(0, uvs.data(), uint32_t(uvs.size()));
     return mesh;
 }

@@ -3,6 +3,7 @@
 // shapes within the collider limit, and a cloth flattened by a zero scale
 // keeps finite normals.
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Dynamics/Tests/TriangleMeshForTests.h"
 
 #include "External/PhysicsKit/NxShape.h"
 #include "Runtime/Dynamics/CharacterController.h"
@@ -22,20 +23,6 @@ using namespace PhysicsTest;
 
 namespace NestedScaleTest
 {
-Mesh& NewMesh(const std::vector<Vector3f>& vertices, const std::vector<uint16_t>& indices)
-{
-    StartPhysics();
-    Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kMemBaseObject, kCreateObjectDefault));
-    mesh->Reset();
-    mesh->AwakeFromLoad(kDefaultAwakeFromLoad);
-    mesh->SetVertices(vertices.data(), uint32_t(vertices.size()));
-    std::vector<Vector3f> normals(vertices.size(), Vector3f(0.0f, 1.0f, 0.0f));
-    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
-    mesh->SetSubMeshCount(1);
-    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles);
-    return *mesh;
-}
-
 // A 3 × 3 grid one unit wide in the x-z plane.
 Mesh& Grid()
 {
@@ -50,13 +37,13 @@ Mesh& Grid()
             const uint16_t a = uint16_t(r * 3 + c), b = uint16_t(a + 1), d = uint16_t(a + 3), e = uint16_t(d + 1);
             indices.insert(indices.end(), {a, d, b, b, d, e});
         }
-    return NewMesh(vertices, indices);
+    return NewTriangleMesh(vertices, indices);
 }
 
 // A tetrahedron, closed so it cooks as a convex mesh as well.
 Mesh& Tetrahedron()
 {
-    return NewMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)}, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3});
+    return NewTriangleMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)}, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3});
 }
 
 Collider& AddKind(int kind, Tovix::GameObject& go)
