@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CameraValueRepair.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -44,10 +45,6 @@ bool IsUsableViewport(const Rectf& rect)
            IsWithinViewportFraction(rect.height) && rect.width > kMinimumViewportSize && rect.height > kMinimumViewportSize;
 }
 
-bool IsFiniteColor(const ColorRGBAf& c)
-{
-    return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
-}
 } // namespace
 
 void RepairImpossibleCameraValues(Camera& camera)
@@ -124,7 +121,7 @@ void RepairImpossibleCameraValues(Camera& camera)
     // The clear colour goes to the device as it is; the stereo terms offset
     // both eyes' matrices.
     const ColorRGBAf background = camera.GetBackgroundColor();
-    if (!IsFiniteColor(background))
+    if (!IsFinite(background))
     {
         std::snprintf(what, sizeof(what), "background colour (%g, %g, %g, %g) is not finite; it is set to the default.",
                       background.r, background.g, background.b, background.a);

@@ -18,13 +18,7 @@ public:
     // NaN: the fallback; otherwise clamped into [lo, hi].
     float Within(float value, float fallback, float lo, float hi)
     {
-        float repaired = value;
-        if (std::isnan(value))
-            repaired = fallback;
-        else if (value < lo)
-            repaired = lo;
-        else if (value > hi)
-            repaired = hi;
+        const float repaired = ClampOr(value, fallback, lo, hi);
         Note(repaired, value);
         return repaired;
     }

@@ -3,6 +3,7 @@
 // peers are checked with these at the boundary, before they reach a solver,
 // a broad phase or a neighbour: one NaN spreads to everything it touches.
 
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
@@ -24,9 +25,22 @@ inline bool IsFinite(const Quaternionf& q)
 {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
+inline bool IsFinite(const ColorRGBAf& c)
+{
+    return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
+}
+inline bool IsFinite(const ColorRGBA32&) { return true; }
 
 // Clamps into [lo, hi]; NaN takes the low end, where std::clamp would keep it.
 inline float ClampOrLow(float value, float lo, float hi) { return !(value > lo) ? lo : (value > hi ? hi : value); }
+
+// Clamps into [lo, hi]; NaN takes the fallback.
+inline float ClampOr(float value, float fallback, float lo, float hi)
+{
+    if (std::isnan(value))
+        return fallback;
+    return value < lo ? lo : (value > hi ? hi : value);
+}
 
 // A float as an int without the undefined conversion: NaN gives 0, values
 // beyond the int range the nearest end.

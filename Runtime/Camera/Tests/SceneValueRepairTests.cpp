@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/Tests/LightTestSupport.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Tests/Support/LogMessageCapture.h"
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 
@@ -18,11 +19,6 @@ namespace
 {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
-
-bool IsFiniteColor(const ColorRGBAf& c)
-{
-    return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
-}
 } // namespace
 
 TEST(CameraValueRepair, NonFiniteStoredValuesTakeTheDefaultAndAFarViewportTheWholeTarget)
@@ -131,7 +127,7 @@ TEST_F(LightTest, NonFiniteStoredColourIntensityAndShadowStrengthAreRepaired)
         EXPECT_EQ(c.expectedColor, light.GetColor());
         EXPECT_EQ(c.expectedIntensity, light.GetIntensity());
         EXPECT_EQ(c.expectedStrength, light.GetShadowSettings().m_Strength);
-        EXPECT_TRUE(IsFiniteColor(light.GetFinalColor()));
+        EXPECT_TRUE(IsFinite(light.GetFinalColor()));
     }
 }
 

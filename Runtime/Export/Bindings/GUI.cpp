@@ -35,7 +35,7 @@ GUIStyle& StyleOrRaise(void* style)
 // refused, the old tint kept. Finite values beyond 0..1 stay allowed (HDR tints).
 void RequireFiniteColor(const char* member, const ColorRGBAf& color)
 {
-    RequireFinite(member, Vector4f(color.r, color.g, color.b, color.a));
+    RequireFinite(member, color);
 }
 
 #define GUI_COLOR(member, getName, setName, scriptName) \

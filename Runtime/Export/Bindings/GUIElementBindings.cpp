@@ -173,7 +173,7 @@ void GUITexture_CUSTOM_INTERNAL_set_color(GUITextureArg self, const ColorRGBAf& 
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_color");
     GUITexture& texture = GetRefOrRaise(self);
-    RequireFinite("GUITexture.color", Vector4f(value.r, value.g, value.b, value.a));
+    RequireFinite("GUITexture.color", value);
     texture.SetColor(value);
 }
 

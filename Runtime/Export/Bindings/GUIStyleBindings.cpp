@@ -84,7 +84,7 @@ inline void RequireFiniteStyleValue(const char* member, float value) { RequireFi
 inline void RequireFiniteStyleValue(const char* member, const Vector2f& value) { RequireFinite(member, value); }
 inline void RequireFiniteStyleValue(const char* member, const ColorRGBAf& color)
 {
-    RequireFinite(member, Vector4f(color.r, color.g, color.b, color.a));
+    RequireFinite(member, color);
 }
 
 template<MemberName kName, MemberName kMember, class Record, class Value, Value Record::*kField>

@@ -136,12 +136,6 @@ void UnswizzleColors(const Mesh& mesh, ColorRGBA32* colors)
         std::swap(colors[i].r, colors[i].b);
 }
 
-bool IsFiniteElement(const Vector2f& v) { return IsFinite(v); }
-bool IsFiniteElement(const Vector3f& v) { return IsFinite(v); }
-bool IsFiniteElement(const Vector4f& v) { return IsFinite(v); }
-bool IsFiniteElement(const ColorRGBAf& c) { return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a); }
-bool IsFiniteElement(const ColorRGBA32&) { return true; }
-
 template<class T>
 void SetChannel(MeshArg self, const ChannelDesc& desc, MonoArray* values, void (*set)(Mesh&, const T*, uint32_t))
 {
@@ -152,7 +146,7 @@ void SetChannel(MeshArg self, const ChannelDesc& desc, MonoArray* values, void (
     const T* data = MeshArrayData<T>(values);
     const uint32_t count = MeshArrayLength(values);
     for (uint32_t i = 0; i < count; ++i)
-        if (!IsFiniteElement(data[i]))
+        if (!IsFinite(data[i]))
         {
             Scripting::RaiseArgumentException("%s: every element must be finite (not NaN or infinite)", desc.member);
             return;

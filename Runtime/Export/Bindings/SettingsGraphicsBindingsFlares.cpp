@@ -72,7 +72,7 @@ void LensFlare_CUSTOM_INTERNAL_get_color(LensFlareArg self, ColorRGBAf& value)
 void LensFlare_CUSTOM_INTERNAL_set_color(LensFlareArg self, const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_color");
-    RequireFinite("LensFlare.color", Vector4f(value.r, value.g, value.b, value.a));
+    RequireFinite("LensFlare.color", value);
     GetRefOrRaise(self).SetColor(value);
 }
 

@@ -243,7 +243,7 @@ void RenderSettings_CUSTOM_INTERNAL_get_fogColor(ColorRGBAf& value)
 void RenderSettings_CUSTOM_INTERNAL_set_fogColor(const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_fogColor");
-    RequireFinite("RenderSettings.fogColor", Vector4f(value.r, value.g, value.b, value.a));
+    RequireFinite("RenderSettings.fogColor", value);
     if (RenderSettings* settings = GetRenderSettingsPtr())
         settings->SetFogColor(value);
 }
@@ -260,7 +260,7 @@ void RenderSettings_CUSTOM_INTERNAL_get_ambientLight(ColorRGBAf& value)
 void RenderSettings_CUSTOM_INTERNAL_set_ambientLight(const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_ambientLight");
-    RequireFinite("RenderSettings.ambientLight", Vector4f(value.r, value.g, value.b, value.a));
+    RequireFinite("RenderSettings.ambientLight", value);
     if (RenderSettings* settings = GetRenderSettingsPtr())
     {
         settings->SetAmbientLight(value);

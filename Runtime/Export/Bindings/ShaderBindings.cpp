@@ -254,7 +254,7 @@ void Material_CUSTOM_INTERNAL_CALL_SetColor(MaterialArg self, int name, const Co
     auto& material = GetRefOrRaise(self);
     const auto property = RequirePropertyID("Material.SetColor", name);
     // A colour channel that is not finite blends to NaN in every pixel drawn with it.
-    RequireFinite("Material.SetColor", Vector4f(color.r, color.g, color.b, color.a));
+    RequireFinite("Material.SetColor", color);
     material.SetColor(property, color);
 }
 

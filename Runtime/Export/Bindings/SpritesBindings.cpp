@@ -179,7 +179,7 @@ void SpriteRenderer_CUSTOM_INTERNAL_set_color(SpriteRendererArg self, const Colo
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_color");
     SpriteRenderer& renderer = GetRefOrRaise(self);
-    RequireFinite("SpriteRenderer.color", Vector4f(value.r, value.g, value.b, value.a));
+    RequireFinite("SpriteRenderer.color", value);
     renderer.SetColor(value);
 }
 

@@ -161,7 +161,7 @@ void Camera_CUSTOM_INTERNAL_get_backgroundColor(CameraArg self, ColorRGBAf& valu
 void Camera_CUSTOM_INTERNAL_set_backgroundColor(CameraArg self, const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_backgroundColor");
-    RequireFinite("Camera.backgroundColor", Vector4f(value.r, value.g, value.b, value.a));
+    RequireFinite("Camera.backgroundColor", value);
     GetRefOrRaise(self).SetBackgroundColor(value);
 }
 

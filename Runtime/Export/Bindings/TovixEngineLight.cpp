@@ -76,7 +76,7 @@ void Light_Set_Custom_Prop_type(LightArg self, int value)
 void Light_CUSTOM_INTERNAL_set_color(LightArg self, const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_color");
-    RequireFinite("Light.color", Vector4f(value.r, value.g, value.b, value.a));
+    RequireFinite("Light.color", value);
     GetRefOrRaise(self).SetColor(value);
 }
 

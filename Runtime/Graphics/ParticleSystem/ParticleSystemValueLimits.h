@@ -5,7 +5,7 @@
 // scale); within these limits such products stay finite, where a stored 3e38
 // or infinity would make the bounds NaN.
 
-#include <cmath>
+#include "Runtime/Math/FiniteChecks.h"
 
 // A curve's scalar, a key's value or slope, or a plain module setting.
 constexpr float kMaxParticleSetting = 1e6f;
@@ -13,7 +13,5 @@ constexpr float kMaxParticleSetting = 1e6f;
 // NaN becomes fallback; anything else is clamped to [lo, hi].
 inline float FiniteSettingOr(float value, float fallback, float lo = -kMaxParticleSetting, float hi = kMaxParticleSetting)
 {
-    if (std::isnan(value))
-        return fallback;
-    return value < lo ? lo : (value > hi ? hi : value);
+    return ClampOr(value, fallback, lo, hi);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
@@ -155,7 +156,7 @@ void Material::CheckConsistency()
     for (auto it = m_SavedProperties.m_Colors.begin(); it != m_SavedProperties.m_Colors.end();)
     {
         const ColorRGBAf& c = it->second;
-        if (std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a))
+        if (IsFinite(c))
             ++it;
         else
         {

@@ -407,7 +407,7 @@ void TerrainData_CUSTOM_INTERNAL_set_wavingGrassTint(DataArg self, const ColorRG
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_wavingGrassTint");
     TerrainData& data = GetRefOrRaise(self);
-    RequireFinite("TerrainData.wavingGrassTint", Vector4f(value.r, value.g, value.b, value.a));
+    RequireFinite("TerrainData.wavingGrassTint", value);
     data.GetDetailDatabase().SetWavingGrassTint(value);
 }
 
