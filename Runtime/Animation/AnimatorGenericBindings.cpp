@@ -1,6 +1,5 @@
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 
-#include <xmmintrin.h>
 #include <cmath>
 #include <vector>
 #include "Runtime/Animation/AnimationBindingConstant.h"
@@ -17,6 +16,16 @@ namespace TovixEngine
 {
 namespace Animation
 {
+Quaternionf NormalizedRotation(const math::float4& q)
+{
+    // In double: q·q of a float quaternion cannot overflow there, and the
+    // correctly rounded square root and division give the same bits on every
+    // processor, which a hardware estimate of 1/sqrt does not.
+    const double d = double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w;
+    const double length = std::sqrt(d);
+    return Quaternionf(float(q.x / length), float(q.y / length), float(q.z / length), float(q.w / length));
+}
+
 namespace
 {
 using kinemar::animation::AvatarConstant;
@@ -75,16 +84,6 @@ T* ZeroedArray(Allocator& alloc, std::uint32_t count, size_t align = 4)
     for (std::uint32_t i = 0; array != nullptr && i < count; ++i)
         new (&array[i]) T();
     return array;
-}
-
-// The quaternion scaled to unit length with the estimate of 1/sqrt refined by
-// one Newton step, as the evaluation normalises.
-Quaternionf NormalizedRotation(const float4& q)
-{
-    const float d = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(d)));
-    r = r * (3.0f - d * r * r) * 0.5f;
-    return Quaternionf(q.x * r, q.y * r, q.z * r, q.w * r);
 }
 
 Vector3f ToVector(const float4& v)

@@ -17,6 +17,7 @@
 
 class Object;
 class Transform;
+struct Quaternionf;
 
 namespace TovixEngine
 {
@@ -139,6 +140,10 @@ void SetGenericTransformPropertyValues(const AnimatorGenericBindingConstant& bin
 // Write job: the human skeleton nodes from node 1 on, no notification.
 void SetHumanTransformPropertyValues(const AvatarBindingConstant& bindings,
                                      const kinemar::skeleton::SkeletonPose& localPose);
+// The rotation a Transform is given from an evaluated quaternion: q / |q|,
+// the same to the bit on every processor. A zero q gives non-numbers, which
+// the Transform refuses.
+Quaternionf NormalizedRotation(const math::float4& q);
 // Main thread: the pending change notifications below the root.
 void SetTransformPropertyApplyMainThread(Transform& root, const AnimatorGenericBindingConstant* genericBindings,
                                          const AvatarBindingConstant* avatarBindings);

@@ -308,3 +308,28 @@ TEST_F(GenericBindings, AnOptimisedHierarchyBindsOnlySkeletonPaths)
     EXPECT_EQ(nullptr, m_Avatar->exposedTransforms[0].transform);
     EXPECT_EQ(nullptr, m_Generic->genericBindings[set.genericBindings[0].path == Hash("Hips/Spine") ? 0 : 1].targetObject);
 }
+
+// The rotation written to a Transform is q / |q| rounded from double, to the
+// bit: a hardware estimate of 1/sqrt gave other last bits on other processors.
+TEST(AnimatorRotationWrite, IsTheCorrectlyRoundedUnitQuaternionOnEveryProcessor)
+{
+    const math::float4 rows[] = {
+        {0, 0, 0, 1},
+        {0.5f, 0.5f, 0.5f, 0.5f},
+        {0.0001f, -0.7071f, 0.00003f, 0.70712f},
+        {0.1f, 0.2f, 0.3f, 0.9f},          // long by a few float steps
+        {0.12345f, -0.54321f, 0.33333f, -0.7f},
+        {3, -4, 12, 84},                   // length 85
+        {1e-20f, 2e-20f, -3e-20f, 4e-20f}, // tiny, squares below the float range
+        {1e20f, 0, 0, 1e20f},              // huge, squares above it
+    };
+    for (const math::float4& q : rows)
+    {
+        const double length = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+        const Quaternionf written = Anim::NormalizedRotation(q);
+        EXPECT_EQ(float(q.x / length), written.x) << q.x << " " << q.y << " " << q.z << " " << q.w;
+        EXPECT_EQ(float(q.y / length), written.y) << q.x << " " << q.y << " " << q.z << " " << q.w;
+        EXPECT_EQ(float(q.z / length), written.z) << q.x << " " << q.y << " " << q.z << " " << q.w;
+        EXPECT_EQ(float(q.w / length), written.w) << q.x << " " << q.y << " " << q.z << " " << q.w;
+    }
+}

@@ -76,12 +76,6 @@ T Garbage()
     return record;
 }
 
-float Angle(const Quaternionf& a, const Quaternionf& b)
-{
-    const float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-    return 2.0f * std::acos(std::min(1.0f, d));
-}
-
 class PlayingAnimators : public testing::Test
 {
 protected:
@@ -338,10 +332,11 @@ TEST_F(PlayingAnimators, AHumanoidAScriptBuiltWalksAsItsTwinBuiltByTheEngine)
         {
             const Transform& a = go->GetTransform();
             const Transform& b = reference.Get(name);
-            EXPECT_LT(Angle(a.GetLocalRotation(), b.GetLocalRotation()), 1e-3f) << name << ", frame " << frame;
-            EXPECT_LT(Magnitude(a.GetLocalPosition() - b.GetLocalPosition()), 1e-5f) << name << ", frame " << frame;
+            // One evaluation on the same data: the same bits, not merely close.
+            EXPECT_EQ(a.GetLocalRotation(), b.GetLocalRotation()) << name << ", frame " << frame;
+            EXPECT_EQ(a.GetLocalPosition(), b.GetLocalPosition()) << name << ", frame " << frame;
         }
-        swing = std::max(swing, Angle(rest, made.Get("LeftUpperLeg").GetLocalRotation()));
+        swing = std::max(swing, AnimatorTest::RotationAngle(rest, made.Get("LeftUpperLeg").GetLocalRotation()));
     }
     EXPECT_GT(swing, 0.1f) << "the leg swings";
     EXPECT_GT(made.root->GetTransform().GetPosition().z, 0.5f) << "the walk carries the body forward";

@@ -18,11 +18,7 @@ Quaternionf AboutY(float radians)
     return Quaternionf(0, std::sin(radians * 0.5f), 0, std::cos(radians * 0.5f));
 }
 
-float Angle(const Quaternionf& a, const Quaternionf& b)
-{
-    const float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-    return 2.0f * std::acos(std::fmin(1.0f, d));
-}
+using AnimatorTest::RotationAngle;
 
 class Matching : public HumanoidFixture
 {
@@ -163,7 +159,7 @@ TEST_F(Matching, WeightsSelectTheAxesAndTheRotation)
                          0.6f);
     Frame(kFrame);
     EXPECT_LT(Distance(matched->GetDeltaPosition(), twin->GetDeltaPosition()), 1e-6f);
-    EXPECT_GT(Angle(matched->GetDeltaRotation(), twin->GetDeltaRotation()), 1e-4f);
+    EXPECT_GT(RotationAngle(matched->GetDeltaRotation(), twin->GetDeltaRotation()), 1e-4f);
 }
 
 TEST_F(Matching, AZeroTargetRotationIsTheIdentity)
@@ -202,8 +198,8 @@ TEST_F(Matching, CompletingSnapsTheHandToTheTargetAtOnce)
     matched->InterruptMatchTarget(true);
     Frame(kFrame);
     EXPECT_FALSE(matched->IsMatchingTarget());
-    EXPECT_LT(Angle(rotation, matched->GetGoalRotation(2)), 1e-3f);
-    EXPECT_GT(Angle(rotation, twin->GetGoalRotation(2)), 0.1f);
+    EXPECT_LT(RotationAngle(rotation, matched->GetGoalRotation(2)), 1e-3f);
+    EXPECT_GT(RotationAngle(rotation, twin->GetGoalRotation(2)), 0.1f);
 }
 
 TEST_F(Matching, ATransitionOnLayerZeroCompletesTheMatch)

@@ -3,6 +3,7 @@
 // curves through the clip builder, small controllers (one layer, states
 // playing one clip each, transitions on parameters) built in the
 // controller's own arena, and game objects carrying an Animator.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,20 @@
 namespace AnimatorTest
 {
 std::uint32_t Hash(const char* text);
+
+// The angle of the turn from a to b, in radians: 2·atan2(|v|, |w|) of
+// conj(a)·b in double. It does not need unit inputs, so a rotation compared
+// with itself gives 0 whatever its last bits (acos of a dot near 1 does not).
+inline float RotationAngle(const Quaternionf& a, const Quaternionf& b)
+{
+    const double ax = -double(a.x), ay = -double(a.y), az = -double(a.z), aw = a.w;
+    const double bx = b.x, by = b.y, bz = b.z, bw = b.w;
+    const double x = aw * bx + ax * bw + ay * bz - az * by;
+    const double y = aw * by + ay * bw + az * bx - ax * bz;
+    const double z = aw * bz + az * bw + ax * by - ay * bx;
+    const double w = aw * bw - ax * bx - ay * by - az * bz;
+    return float(2.0 * std::atan2(std::sqrt(x * x + y * y + z * z), std::fabs(w)));
+}
 
 // One curve of a generic clip, linear between its keys.
 struct Track

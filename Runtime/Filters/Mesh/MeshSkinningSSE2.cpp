@@ -119,7 +119,8 @@ template<bool Masked> inline void Store3(uint8_t* dst, __m128 v)
     }
 }
 
-// 1 / |v| for two vectors at once: exact square root, approximate reciprocal.
+// 1 / |v| for two vectors at once, by a correctly rounded square root and
+// division: a reciprocal estimate would give other bits on other processors.
 // A zero length gives an infinite factor (non-numbers out), as documented.
 inline __m128 InverseLengths(__m128 a, __m128 b)
 {
@@ -128,7 +129,7 @@ inline __m128 InverseLengths(__m128 a, __m128 b)
     const __m128 lo = _mm_unpacklo_ps(aa, bb); // ax² bx² ay² by²
     const __m128 hi = _mm_unpackhi_ps(aa, bb); // az² bz² ..
     const __m128 sum = _mm_add_ps(_mm_add_ps(lo, _mm_movehl_ps(lo, lo)), hi);
-    return _mm_rcp_ps(_mm_sqrt_ps(sum));
+    return _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(sum));
 }
 
 template<int Bones, int Set, bool Masked>
