@@ -335,6 +335,20 @@ bool SerializedFile::ReadMetadata(const std::uint8_t* data, size_t size, UInt32 
         info.classID = SInt16(RemapClassIDToNewClassID(info.classID));
         m_Objects.push_back(std::make_pair(localID, info));
     }
+    // Every lookup is a binary search by identifier. The engine's own writer
+    // stores the table in that order; a table stored otherwise is put in order
+    // here (a stable sort, so a sorted table keeps its own), and one that names
+    // an identifier twice cannot be read whole.
+    const auto byID = [](const ObjectMap::value_type& a, const ObjectMap::value_type& b) { return a.first < b.first; };
+    if (!std::is_sorted(m_Objects.begin(), m_Objects.end(), byID))
+        std::stable_sort(m_Objects.begin(), m_Objects.end(), byID);
+    const auto twice = std::adjacent_find(m_Objects.begin(), m_Objects.end(),
+                                          [](const ObjectMap::value_type& a, const ObjectMap::value_type& b) { return a.first == b.first; });
+    if (twice != m_Objects.end())
+    {
+        why = Format("Its object table names the local identifier %d twice.", int(twice->first));
+        return false;
+    }
 
     if (!m_Objects.empty() && m_Types.empty() && (m_Options & kIsBuiltinResourcesFile) == 0 &&
         !IsVersionStringAccepted(m_EngineVersion))

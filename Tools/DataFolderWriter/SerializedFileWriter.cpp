@@ -241,6 +241,16 @@ void SerializedFileWriter::OverrideStoredSize(std::int64_t localID, UInt32 size)
     }
 }
 
+std::vector<const SerializedFileWriter::StoredObject*> SerializedFileWriter::TableOrder() const
+{
+    std::vector<const StoredObject*> order;
+    for (const StoredObject& stored : m_Objects)
+        order.push_back(&stored);
+    if (!m_Settings.tableInAddedOrder)
+        std::stable_sort(order.begin(), order.end(), [](const StoredObject* a, const StoredObject* b) { return a->localID < b->localID; });
+    return order;
+}
+
 SerializedFileWriter::Bytes SerializedFileWriter::BuildMetadata(UInt32 dataBase) const
 {
     const int version = m_Settings.version;
@@ -266,10 +276,7 @@ SerializedFileWriter::Bytes SerializedFileWriter::BuildMetadata(UInt32 dataBase)
     if (version >= 7)
         out.Put<SInt32>(m_Settings.bigIDs ? 1 : 0);
 
-    std::vector<const StoredObject*> sorted;
-    for (const StoredObject& stored : m_Objects)
-        sorted.push_back(&stored);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const StoredObject* a, const StoredObject* b) { return a->localID < b->localID; });
+    const std::vector<const StoredObject*> sorted = TableOrder();
 
     out.Put<UInt32>(UInt32(sorted.size()));
     UInt32 position = 0;
@@ -309,10 +316,7 @@ SerializedFileWriter::Bytes SerializedFileWriter::BuildMetadata(UInt32 dataBase)
 SerializedFileWriter::Bytes SerializedFileWriter::Build() const
 {
     // Object data in table order, each start aligned to 8 from the data base.
-    std::vector<const StoredObject*> sorted;
-    for (const StoredObject& stored : m_Objects)
-        sorted.push_back(&stored);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const StoredObject* a, const StoredObject* b) { return a->localID < b->localID; });
+    const std::vector<const StoredObject*> sorted = TableOrder();
     Bytes data;
     for (const StoredObject* stored : sorted)
     {

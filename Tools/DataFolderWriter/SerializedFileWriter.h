@@ -35,6 +35,9 @@ struct SerializedFileSettings
     int buildTarget = 5;
     std::string trailing;
     int options = 0; // transfer flags added to every object's write
+    // The object table (and the data) in the order the objects were added, as
+    // another program may store it; by default in ascending identifier order.
+    bool tableInAddedOrder = false;
 };
 
 class SerializedFileWriter
@@ -94,6 +97,7 @@ public:
 private:
     // The type entry of an object with a layout of its own.
     int PerObjectTypeID(Object& object);
+    std::vector<const StoredObject*> TableOrder() const;
     StoredObject* FindObject(std::int64_t localID);
     void ApplyPatches(StoredObject& stored) const;
     Bytes BuildMetadata(UInt32 dataBase) const;

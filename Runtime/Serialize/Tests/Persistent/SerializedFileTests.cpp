@@ -413,6 +413,67 @@ TEST_F(SerializedFileTest, TableEntriesAndLookups)
     EXPECT_TRUE(file->IsEmpty());
 }
 
+// Lookups are binary searches: a table stored out of identifier order (by
+// another program, or damaged) is put in order when read, so every object can
+// be found and read; one that names an identifier twice is refused whole.
+TEST_F(SerializedFileTest, TablesOutOfIdentifierOrderAreSortedAndDoubledIdentifiersRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::int64_t> ids; // in stored order; object i holds the value 10 * ids[i] + i
+        bool accepted;
+    };
+    const std::int64_t high = std::int64_t(5) << 32;
+    const Case cases[] = {
+        {"sorted", {1, 2, 3}, true},
+        {"two swapped", {2, 1, 3}, true},
+        {"reversed", {3, 2, 1}, true},
+        {"one identifier twice", {1, 2, 2}, false},
+        // The reader keeps the low 32 bits of a big identifier: two that
+        // differ only above them are one identifier twice.
+        {"big identifiers alike in their low bits", {1, 2, high | 2}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SerializedFileWriter::Settings settings;
+        settings.tableInAddedOrder = true;
+        settings.bigIDs = true;
+        SerializedFileWriter writer(settings);
+        for (size_t i = 0; i < c.ids.size(); ++i)
+        {
+            FixtureAsset* asset = MakeFixtureAsset(int(10 * SInt32(c.ids[i]) + int(i)));
+            writer.AddObject(*asset, c.ids[i]);
+            DestroySingleObject(asset);
+        }
+        LogMessageCapture log;
+        std::unique_ptr<SerializedFile> file = Open(writer.Build());
+        if (!c.accepted)
+        {
+            EXPECT_EQ(nullptr, file);
+            EXPECT_TRUE(log.Contains("because it is corrupted. Its object table names the local identifier 2 twice."))
+                << log.Last();
+            continue;
+        }
+        ASSERT_NE(nullptr, file);
+        EXPECT_EQ(0u, log.Count()) << log.Last();
+        std::vector<SInt32> listed;
+        file->GetAllFileIDs(listed);
+        EXPECT_EQ((std::vector<SInt32>{1, 2, 3}), listed);
+        EXPECT_EQ(3, file->GetHighestID());
+        for (size_t i = 0; i < c.ids.size(); ++i)
+        {
+            const SInt32 id = SInt32(c.ids[i]);
+            EXPECT_TRUE(file->IsAvailable(id)) << id;
+            FixtureAsset* read = Read(*file, id);
+            ASSERT_NE(nullptr, read) << id;
+            EXPECT_EQ(10 * id + int(i), read->m_Value) << "each identifier keeps its own object";
+        }
+        EXPECT_EQ(0u, log.Count()) << log.Last();
+    }
+}
+
 TEST_F(SerializedFileTest, ObjectWithoutItsStoredTreeIsRefused)
 {
     SerializedFileWriter writer = MakeTwoAssetWriter();
