@@ -56,6 +56,11 @@ void Mesh::SetSubMeshCount(uint32_t count, bool recalculateBounds)
     }
     else if (count > current)
     {
+        // New sub-meshes start at the packed end, where SetIndexData expects
+        // them; bytes behind the last slice belong to no sub-mesh.
+        const uint64_t packedEnd = PackedFirstByte(current);
+        if (packedEnd < m_IndexBuffer.size())
+            m_IndexBuffer.resize(size_t(packedEnd));
         SubMesh empty;
         empty.firstByte = uint32_t(m_IndexBuffer.size());
         m_SubMeshes.resize(count, empty);

@@ -222,7 +222,14 @@ bool Mesh::ValidateAfterRead(bool vertexDataAdopted, bool decompressed)
     if (problem == nullptr && !ValidateBlendShapeData(m_Shapes, vertexCount, GetName()))
         problem = "its blend shapes were refused";
     if (problem == nullptr)
+    {
+        // Bytes behind the last slice belong to no sub-mesh and are never
+        // drawn; cut, so that a sub-mesh added later starts at the packed end.
+        const uint64_t packedEnd = PackedFirstByte(m_SubMeshes.size());
+        if (packedEnd < m_IndexBuffer.size())
+            m_IndexBuffer.resize(size_t(packedEnd));
         return true;
+    }
     const std::string message = std::string("Mesh '") + GetName() + "' is not loaded: " + problem + ".";
     ErrorStringObject(message.c_str(), GetInstanceID());
     return false;

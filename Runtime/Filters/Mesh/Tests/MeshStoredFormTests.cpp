@@ -507,6 +507,34 @@ TEST_F(MeshStoredForm, SubMeshTablesThatAreNotPackedAreRefused)
         EXPECT_TRUE(read.GetIndexBuffer().empty()) << c.name;
     }
 
+    // Bytes behind the last slice are cut at load, so a sub-mesh added later
+    // starts at the packed end and takes indices.
+    const Case spare[] = {
+        {"an empty last slice, 6 bytes behind it", {0, 3}, {6, 0}},
+        {"4 bytes behind the last slice", {0, 2}, {4, 2}},
+    };
+    for (const Case& c : spare)
+    {
+        Bytes bytes = good;
+        PutWord(bytes, 12, c.first[0]);
+        PutWord(bytes, 16, c.first[1]);
+        PutWord(bytes, 56, c.second[0]);
+        PutWord(bytes, 60, c.second[1]);
+        Mesh& read = NewMesh("stale");
+        LogMessageCapture logged;
+        ReadStored<false>(read, bytes);
+        EXPECT_EQ(0u, logged.Count()) << c.name << ": " << logged.Last();
+        const uint32_t packedEnd = c.second[0] + 2 * c.second[1];
+        EXPECT_EQ(packedEnd, read.GetIndexBuffer().size()) << c.name;
+        read.SetSubMeshCount(3);
+        EXPECT_EQ(packedEnd, read.GetSubMesh(2).firstByte) << c.name;
+        EXPECT_TRUE(read.SetIndices(first, 3, 2, kPrimitiveTriangles)) << c.name << ": " << logged.Last();
+        std::vector<uint32_t> indices;
+        read.GetIndices(indices, 2);
+        EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), indices) << c.name;
+        EXPECT_EQ(packedEnd + 6, read.GetIndexBuffer().size()) << c.name;
+    }
+
     // The packed table loads, and every sub-mesh can be rewritten in place.
     Mesh& read = NewMesh("packed");
     ReadStored<false>(read, good);
