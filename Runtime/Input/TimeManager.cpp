@@ -68,6 +68,7 @@ void TimeManager::ResetTime()
     m_CaptureFramerate = 0;
     m_LevelLoadOffset = 0.0;
     m_RealtimeStartOfFrame = 0.0;
+    m_LastReplayedFrameTime = 0.0;
     m_UnscaledDeltaTime = 0.0;
     m_IsInsideFixedTimestep = false;
 }
@@ -134,6 +135,10 @@ bool TimeManager::StepFixedTime()
     // rest is dropped, so the steps of one frame stay bounded.
     if (m_DynamicTime.m_CurFrameTime - m_FixedTime.m_CurFrameTime > double(m_MaximumTimestep))
         m_FixedTime.m_CurFrameTime = m_DynamicTime.m_CurFrameTime - double(m_MaximumTimestep);
+    // Nor ahead of the frame clock, which play never sets back: left ahead of
+    // it, the fixed clock would run no step until the frame clock caught up.
+    else if (m_FixedTime.m_CurFrameTime > m_DynamicTime.m_CurFrameTime)
+        m_FixedTime.m_CurFrameTime = m_DynamicTime.m_CurFrameTime;
     const double next = m_FixedTime.m_CurFrameTime + double(m_FixedTime.m_DeltaTime);
     if (next <= m_DynamicTime.m_CurFrameTime || m_FirstFixedFrameAfterReset)
     {
@@ -291,12 +296,24 @@ void TimeManager::ReadLog(std::istream& stream)
 {
     if (!CheckReproduceTag("Time", stream))
         FailReproduction("Error reading reproduce log");
-    ReadFloat(stream, m_DynamicTime.m_CurFrameTime);
-    ReadFloat(stream, m_DynamicTime.m_LastFrameTime);
-    ReadFloat(stream, m_DynamicTime.m_DeltaTime);
-    ReadFloat(stream, m_DynamicTime.m_SmoothDeltaTime);
-    ReadFloat(stream, m_DynamicTime.m_InvDeltaTime);
-    ReadFloat(stream, m_RealtimeStartOfFrame);
+    TimeHolder read = m_DynamicTime;
+    double realtime = 0.0;
+    ReadFloat(stream, read.m_CurFrameTime);
+    ReadFloat(stream, read.m_LastFrameTime);
+    ReadFloat(stream, read.m_DeltaTime);
+    ReadFloat(stream, read.m_SmoothDeltaTime);
+    ReadFloat(stream, read.m_InvDeltaTime);
+    ReadFloat(stream, realtime);
+    // A recording's frame clock never moves back (it is reset only at start-up;
+    // the live clock's own step of this frame is not compared) and no recorded
+    // step or clock is negative: a record that breaks this is damaged, and
+    // replaying it would run another game.
+    if (stream.fail() || read.m_CurFrameTime < m_LastReplayedFrameTime || read.m_LastFrameTime > read.m_CurFrameTime ||
+        read.m_DeltaTime < 0.0f || read.m_SmoothDeltaTime < 0.0f || read.m_InvDeltaTime < 0.0f || realtime < 0.0)
+        FailReproduction("Error reading reproduce log");
+    m_DynamicTime = read;
+    m_LastReplayedFrameTime = read.m_CurFrameTime;
+    m_RealtimeStartOfFrame = realtime;
     CopyTime(m_DynamicTime, m_ActiveTime);
     // When the log ends, the live clock goes on from the replayed time.
     m_ZeroTime = GetTimeSinceStartup() - m_DynamicTime.m_CurFrameTime;

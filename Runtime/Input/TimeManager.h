@@ -98,6 +98,7 @@ private:
     double m_RealZeroTime = 0.0;
     double m_LevelLoadOffset = 0.0;
     double m_RealtimeStartOfFrame = 0.0;
+    double m_LastReplayedFrameTime = 0.0; // of the replay's latest time record
     double m_UnscaledDeltaTime = 0.0;
     bool m_IsInsideFixedTimestep = false;
     float m_TimeScale = 1.0f;

@@ -673,6 +673,54 @@ TEST_F(Reproduction, AMissingRecordEndsTheProcessWithTheFrame)
     }
 }
 
+// A recording's frame clock only moves forward and no step is negative: a
+// time record that breaks this ends the replay with the frame, as other
+// damaged records do. One that jumped ahead and back had left the fixed clock
+// ahead, and no fixed step ran for the rest of the replay.
+TEST_F(Reproduction, ATimeRecordThatMovesTheClockBackEndsTheReplay)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> records; // cur last delta smooth inverse realtime, in thousandths
+        bool accepted;
+    } cases[] = {
+        {"forward", {"0 0 20 20 50000 0", "20 0 20 20 50000 20", "40 20 20 20 50000 40"}, true},
+        {"standing still (time scale 0)", {"20 0 20 20 50000 20", "20 20 0 0 1000 40", "20 20 0 0 1000 60"}, true},
+        {"far ahead, then back", {"0 0 20 20 50000 0", "2000000 0 20 20 50000 20", "40 2000000 20 20 50000 40"}, false},
+        {"one frame back", {"0 0 20 20 50000 0", "40 20 20 20 50000 20", "20 0 20 20 50000 40"}, false},
+        {"a negative step", {"0 0 20 20 50000 0", "20 0 -20 20 50000 20"}, false},
+        {"the last frame after this one", {"0 0 20 20 50000 0", "20 40 20 20 50000 20"}, false},
+        {"a negative real time", {"0 0 20 20 50000 -20"}, false},
+        {"not a number", {"0 0 20 20 50000 0", "x 0 20 20 50000 20"}, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::string log = "Version 6";
+        for (const char* record : c.records)
+            log += std::string("\nTime\n") + record + "\nEndOfFrame";
+        const std::string folder = Root() + "/time";
+        const ChildResult result = Run([&]() -> std::string {
+            StartTimeManager();
+            CreateDirectoryRecursive(folder);
+            WriteBytesToFile(log.data(), int(log.size()), folder + "/Reproduction.log");
+            WriteInstructions({folder, "-reproduceInput"});
+            BatchInitializeReproductionLog();
+            for (size_t i = 0; i < c.records.size(); ++i)
+            {
+                ReadWriteReproductionTime();
+                ReadWriteReproductionEnd();
+            }
+            return "";
+        });
+        EXPECT_EQ(c.accepted ? 0 : 1, result.exitStatus) << c.name;
+        EXPECT_EQ("", result.report) << c.name;
+        const std::string complete = ReadWholeFile(folder + "/PlayerComplete.log");
+        EXPECT_EQ(!c.accepted, complete.find("Error reading reproduce log\nFrame: ") != std::string::npos)
+            << c.name << "\n" << complete;
+    }
+}
+
 TEST_F(Reproduction, RemapRecordOfMode3ReplaysPastItsEmptyValues)
 {
     const ChildResult result = Run([&]() -> std::string {
