@@ -22,7 +22,7 @@ namespace TovixEngine.SocialPlatforms.GameCenter
         static GcUserProfileData[] s_Users = new GcUserProfileData[0];
         static GcAchievementDescriptionData[] s_Descriptions = new GcAchievementDescriptionData[0];
 
-        public static void Authenticate(Action<bool> callback) { s_AuthenticateCallback = callback; Internal_Authenticate(); }
+        public static void Authenticate(Action<bool> callback) { Request(ref s_AuthenticateCallback, callback, Internal_Authenticate); }
         public static bool authenticated { get { return Internal_Authenticated(); } }
         public static string userName { get { return Internal_UserName(); } }
         public static string userID { get { return Internal_UserID(); } }
@@ -30,20 +30,38 @@ namespace TovixEngine.SocialPlatforms.GameCenter
         public static Texture2D userImage { get { return Internal_UserImage(); } }
         public static GcUserProfileData[] friends { get { return s_Friends; } }
         public static GcUserProfileData[] users { get { return s_Users; } }
-        public static void LoadFriends(Action<bool> callback) { s_FriendsCallback = callback; Internal_LoadFriends(); }
-        public static void LoadUsers(string[] userIDs, Action<bool> callback) { s_UsersCallback = callback; Internal_LoadUsers(userIDs); }
-        public static void LoadAchievementDescriptions(Action<GcAchievementDescriptionData[]> callback) { s_AchievementDescriptionsCallback = callback; Internal_LoadAchievementDescriptions(); }
-        public static void LoadAchievements(Action<GcAchievementData[]> callback) { s_AchievementsCallback = callback; Internal_LoadAchievements(); }
-        public static void ReportProgress(string id, double progress, Action<bool> callback) { s_ProgressCallback = callback; Internal_ReportProgress(id, progress); }
-        public static void ReportScore(long score, string board, Action<bool> callback) { s_ScoreCallback = callback; Internal_ReportScore(score, board); }
-        public static void LoadScores(string board, Action<GcScoreData[]> callback) { s_ScoreLoaderCallback = callback; Internal_LoadScores(board); }
-        public static void ResetAllAchievements(Action<bool> callback) { s_ResetCallback = callback; Internal_ResetAllAchievements(); }
+        public static void LoadFriends(Action<bool> callback) { Request(ref s_FriendsCallback, callback, Internal_LoadFriends); }
+        public static void LoadUsers(string[] userIDs, Action<bool> callback) { Request(ref s_UsersCallback, callback, () => Internal_LoadUsers(userIDs)); }
+        public static void LoadAchievementDescriptions(Action<GcAchievementDescriptionData[]> callback) { Request(ref s_AchievementDescriptionsCallback, callback, Internal_LoadAchievementDescriptions); }
+        public static void LoadAchievements(Action<GcAchievementData[]> callback) { Request(ref s_AchievementsCallback, callback, Internal_LoadAchievements); }
+        public static void ReportProgress(string id, double progress, Action<bool> callback) { Request(ref s_ProgressCallback, callback, () => Internal_ReportProgress(id, progress)); }
+        public static void ReportScore(long score, string board, Action<bool> callback) { Request(ref s_ScoreCallback, callback, () => Internal_ReportScore(score, board)); }
+        public static void LoadScores(string board, Action<GcScoreData[]> callback) { Request(ref s_ScoreLoaderCallback, callback, () => Internal_LoadScores(board)); }
+        public static void ResetAllAchievements(Action<bool> callback) { Request(ref s_ResetCallback, callback, Internal_ResetAllAchievements); }
         public static void ShowAchievementsUI() { Internal_ShowAchievementsUI(); }
         public static void ShowLeaderboardUI() { Internal_ShowLeaderboardUI(); }
         public static void ShowLeaderboardUI(string board, int timeScope) { Internal_ShowSpecificLeaderboardUI(board, timeScope); }
         public static void ShowDefaultAchievementCompletionBanner(bool value) { Internal_ShowDefaultAchievementBanner(value); }
 
         static void Call(Action<bool> callback, int result) { if (callback != null) callback(result != 0); }
+
+        // Some answers come during the call itself, so the slot is set first;
+        // a refused call (off the main thread, say) puts back the callback of
+        // the request still pending, which its answer is for.
+        static void Request<T>(ref T slot, T callback, Action call) where T : class
+        {
+            T pending = slot;
+            slot = callback;
+            try
+            {
+                call();
+            }
+            catch
+            {
+                slot = pending;
+                throw;
+            }
+        }
 
         static void AuthenticateCallbackWrapper(int result) { Call(s_AuthenticateCallback, result); }
         static void FriendsCallbackWrapper(int result) { Call(s_FriendsCallback, result); }
@@ -99,18 +117,25 @@ namespace TovixEngine.SocialPlatforms.GameCenter
 
         public GcScoreData[] scores { get { return m_Scores; } }
 
+        // The call first: its answer comes on a later main-thread pass, and a
+        // refused call (off the main thread, say) must leave neither a queued
+        // board, which would take the next board's answer, nor a new callback.
         public void LoadScores(string id, int from, int count, int userScope, int timeScope, Action<bool> callback)
         {
-            m_Callback = callback;
-            s_Loading.Enqueue(this);
             Internal_LoadScores(id, from, count, userScope, timeScope);
+            Awaiting(callback);
         }
 
         public void LoadScores(string id, int timeScope, string[] userIDs, Action<bool> callback)
         {
+            Internal_LoadScoresWithUsers(id, timeScope, userIDs);
+            Awaiting(callback);
+        }
+
+        void Awaiting(Action<bool> callback)
+        {
             m_Callback = callback;
             s_Loading.Enqueue(this);
-            Internal_LoadScoresWithUsers(id, timeScope, userIDs);
         }
 
         public bool loading { get { return Loading(); } }

@@ -735,6 +735,54 @@ TEST_F(GameServiceBindings, EveryLeaderboardLoadGetsItsOwnAnswerOnce)
     EXPECT_EQ(results, "A False|B False|C False|");
 }
 
+// A load the engine refuses (from a worker thread) changes nothing: the
+// answers still reach the accepted boards, once each and in order, and a board
+// refused on its second load keeps the callback of its first.
+TEST_F(GameServiceBindings, ARefusedLeaderboardLoadTakesNoAnswer)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, bool>> loads; // board, from the main thread
+        const char* answers;
+    };
+    const Case cases[] = {
+        {"refused between two", {{"C", true}, {"T", false}, {"B", true}}, "C False|B False|"},
+        {"refused first", {{"T", false}, {"C", true}, {"B", true}}, "C False|B False|"},
+        {"refused last", {{"C", true}, {"B", true}, {"T", false}}, "C False|B False|"},
+        {"a board's second load refused", {{"D", true}, {"D", false}}, "D False|"},
+    };
+    for (const Case& c : cases)
+    {
+        for (const auto& [board, mainThread] : c.loads)
+        {
+            if (mainThread)
+                CallProbe("LoadBoard", {ManagedString(board)});
+            else
+                EXPECT_EQ("refused", ProbeText("LoadBoardOffTheMainThread", {ManagedString(board)})) << c.name;
+        }
+        std::string results;
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            GameCenter::ExecuteGameCenterCallbacks();
+            const std::string answered = ProbeText("GameServiceResults", {});
+            if (!answered.empty())
+                results += answered + "|";
+        }
+        EXPECT_EQ(c.answers, results) << c.name;
+    }
+}
+
+// The platform's requests keep one callback each: a refused request leaves
+// the pending one's callback for its answer.
+TEST_F(GameServiceBindings, ARefusedRequestLeavesThePendingCallback)
+{
+    CallProbe("ReportProgressNamed", {ManagedString("first")});
+    EXPECT_EQ("refused", ProbeText("ReportProgressOffTheMainThread", {ManagedString("second")}));
+    GameCenter::ExecuteGameCenterCallbacks();
+    EXPECT_EQ("progress first False", ProbeText("GameServiceResults", {}));
+}
+
 TEST_F(GameServiceBindings, RecordArraysAreFilledFieldByFieldAndKeepTheirStrings)
 {
     GcScoreRecord score;

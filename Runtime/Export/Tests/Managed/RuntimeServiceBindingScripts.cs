@@ -294,14 +294,50 @@ namespace BindingTests
             return text + (PrivatePointer(board, "m_InternalLeaderboard") == IntPtr.Zero);
         }
 
-        static readonly List<GcLeaderboard> s_Boards = new List<GcLeaderboard>();
+        static readonly Dictionary<string, GcLeaderboard> s_Boards = new Dictionary<string, GcLeaderboard>();
 
-        // Starts a load of a board of its own, whose callback notes the board's name.
+        static GcLeaderboard BoardNamed(string name)
+        {
+            GcLeaderboard board;
+            if (!s_Boards.TryGetValue(name, out board))
+                s_Boards[name] = board = new GcLeaderboard();
+            return board;
+        }
+
+        // Starts a load of the board of that name, whose callback notes the name.
         public static void LoadBoard(string name)
         {
-            GcLeaderboard board = new GcLeaderboard();
-            s_Boards.Add(board);
-            board.LoadScores(name, 1, 10, 0, 2, ok => s_Results.Add(name + " " + ok));
+            BoardNamed(name).LoadScores(name, 1, 10, 0, 2, ok => s_Results.Add(name + " " + ok));
+        }
+
+        // The same from a worker thread, where the engine refuses the call:
+        // "refused" when it raised, else "accepted".
+        public static string LoadBoardOffTheMainThread(string name)
+        {
+            GcLeaderboard board = BoardNamed(name);
+            return OffTheMainThread(() => board.LoadScores(name, 1, 10, 0, 2, ok => s_Results.Add(name + " (refused) " + ok)));
+        }
+
+        public static string ReportProgressOffTheMainThread(string id)
+        {
+            return OffTheMainThread(() => GameCenterPlatform.ReportProgress(id, 1.0, ok => s_Results.Add("progress " + id + " (refused) " + ok)));
+        }
+
+        public static void ReportProgressNamed(string id)
+        {
+            GameCenterPlatform.ReportProgress(id, 1.0, ok => s_Results.Add("progress " + id + " " + ok));
+        }
+
+        static string OffTheMainThread(Action call)
+        {
+            string outcome = "accepted";
+            System.Threading.Thread worker = new System.Threading.Thread(() => {
+                try { call(); }
+                catch (ArgumentException) { outcome = "refused"; }
+            });
+            worker.Start();
+            worker.Join();
+            return outcome;
         }
 
         public static string DescribeScores(GcScoreData[] scores)
