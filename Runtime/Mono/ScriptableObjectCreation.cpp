@@ -63,6 +63,15 @@ MonoObject* Scripting::CreateScriptableObjectWithType(MonoObject* typeObject)
     MonoClass* klass = typeObject != nullptr ? scripting_class_from_systemtypeinstance(typeObject) : nullptr;
     if (klass == nullptr)
         return nullptr;
+    // The answer is typed ScriptableObject: a behaviour class would make a
+    // component without a game object. Refused as the name form refuses it.
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoClass* scriptableObject = manager != nullptr ? manager->GetCommonClasses().scriptableObject : nullptr;
+    if (scriptableObject == nullptr || !scripting_class_is_subclass_of(klass, scriptableObject))
+    {
+        LogCannotCreate(scripting_class_get_name(klass), ". The the script class needs to derive from ScriptableObject.");
+        return nullptr;
+    }
     DazuRavodorud& behaviour = NewScriptObject();
     behaviour.SetClass(klass);
     ResetAndApplyDefaultReferencesOnNewDazuRavodorud(behaviour);

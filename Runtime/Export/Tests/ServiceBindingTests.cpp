@@ -561,6 +561,50 @@ TEST(ScriptableObjectBindings, ANameThatIsNoScriptableObjectScriptGivesNull)
     }
 }
 
+// The type form refuses what the name form refuses: its answer is typed
+// ScriptableObject, and a behaviour class made a component without a game
+// object that was not one.
+TEST(ScriptableObjectBindings, TheTypeFormRefusesWhatTheNameFormRefuses)
+{
+    struct Case
+    {
+        const char* type; // full name for the type form; "" for null
+        const char* name; // for the name form, where this process has a runtime script of it; else nullptr
+        const char* answer;
+        const char* message;
+    };
+    const char* notDerived = "couldn't be created. The the script class needs to derive from ScriptableObject.\n";
+    const Case cases[] = {
+        {"BindingTests.Settings", nullptr, "Settings", ""},
+        {"PlayerController", "PlayerController", "null", notDerived},
+        {"BindingTests.AbstractSettings", nullptr, "null", "is abstract. The script class can't be abstract!\n"},
+        {"TovixEngine.Transform", nullptr, "null", notDerived},
+        {"", nullptr, "null", ""},
+    };
+    // A component of it gives PlayerController its runtime script, which the name form looks up.
+    Tovix::GameObject& holder = CreateTestGameObject("Holder");
+    ASSERT_NE(nullptr, CallProbe("AddPlayerController", {WrapperOf(&holder)}));
+    for (const Case& c : cases)
+    {
+        std::string byType;
+        std::string typeMessage;
+        {
+            LogCollector log;
+            byType = CallProbeText("MakeScriptableByType", {ManagedString(c.type)});
+            typeMessage = log.Text();
+        }
+        EXPECT_EQ(c.answer, byType) << c.type;
+        EXPECT_NE(std::string::npos, typeMessage.find(c.message)) << c.type << ": " << typeMessage;
+        EXPECT_EQ(*c.message == 0, typeMessage.empty()) << c.type << ": " << typeMessage;
+        if (c.name == nullptr)
+            continue;
+        LogCollector log;
+        EXPECT_EQ(c.answer, CallProbeText("MakeScriptableByNameDescribed", {ManagedString(c.name)})) << c.name;
+        EXPECT_EQ(typeMessage, log.Text()) << c.name;
+    }
+    DestroyObjectHighLevel(&holder);
+}
+
 TEST(WeakListenerBindings, EveryListenerRunsAndAThrowingOneIsLogged)
 {
     bool withTarget = true;

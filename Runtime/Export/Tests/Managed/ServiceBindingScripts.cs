@@ -27,6 +27,10 @@ namespace BindingTests
         public int value = 5;
     }
 
+    public abstract class AbstractSettings : ScriptableObject
+    {
+    }
+
     public static partial class Probe
     {
         static string Described(Func<string> read)
@@ -202,6 +206,20 @@ namespace BindingTests
         public static ScriptableObject MakeSettingsByType() { return ScriptableObject.CreateInstance<Settings>(); }
         public static ScriptableObject MakeSettingsWithNew() { return new Settings(); }
         public static ScriptableObject MakeScriptableByName(string name) { return ScriptableObject.CreateInstance(name); }
+        // The two forms, described: the type found by its full name in this or
+        // the engine's assembly ("" for null), the name as given.
+        public static string MakeScriptableByType(string fullName)
+        {
+            Type type = fullName.Length == 0 ? null : (typeof(Probe).Assembly.GetType(fullName) ?? typeof(Application).Assembly.GetType(fullName));
+            if (fullName.Length != 0 && type == null)
+                return "no such type";
+            return DescribeMade(ScriptableObject.CreateInstance(type));
+        }
+        public static string MakeScriptableByNameDescribed(string name) { return DescribeMade(ScriptableObject.CreateInstance(name)); }
+        static string DescribeMade(object made)
+        {
+            return made == null ? "null" : made.GetType().Name + (made is ScriptableObject ? "" : " (not a ScriptableObject)");
+        }
         public static int SettingsValue(ScriptableObject settings) { return ((Settings)settings).value; }
     }
 }
