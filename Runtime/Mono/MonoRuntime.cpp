@@ -28,6 +28,8 @@
 #include "Runtime/Mono/ManagedLivenessCalls.h"
 #include "Runtime/Mono/MonoPathContainer.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Filters/Misc/FontServices.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerStatsProviders.h"
@@ -40,6 +42,7 @@
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingProfiler_Mono.h"
+#include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -105,6 +108,20 @@ bool DeepScriptProfiling()
 {
     TovixProfiler* profiler = TovixProfiler::GetPtr();
     return profiler != nullptr && (profiler->GetMode() & kProfilerDeepScripts) != 0;
+}
+
+// Font.textureRebuilt: the font's texture moved its glyphs, so scripts that
+// keep glyph positions (text on meshes of their own) build them again. An
+// exception of a handler is logged by the invocation.
+void InvokeFontTextureRebuilt(Font& font)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoObject* instance = font.GetCachedScriptingObject();
+    if (manager == nullptr || instance == nullptr || manager->GetCommonClasses().fontInvokeTextureRebuilt.IsNull())
+        return;
+    ScriptingInvocation invocation(manager->GetCommonClasses().fontInvokeTextureRebuilt);
+    invocation.arguments.AddObject(instance);
+    invocation.Invoke();
 }
 
 // The engine object behind a managed one: the wrapper's cached object, else
@@ -364,6 +381,7 @@ bool InitializeMonoFromMain(const std::vector<std::string>& monoPaths, const std
         GetProfilerStatsProviders().managedHeapUsed = &GetManagedHeapUsedSize;
         GetProfilerStatsProviders().managedHeapSize = &GetManagedHeapSize;
         SetScriptingStringFromUTF16(&MakeScriptingStringFromUTF16);
+        GetFontServices().invokeTextureRebuilt = &InvokeFontTextureRebuilt;
         // Last: no script runs before every internal call is known.
         if (gInternalCallRegistration != nullptr)
             gInternalCallRegistration();
@@ -379,6 +397,7 @@ void CleanupMono()
         return;
     RegisterLogPreprocessor(nullptr);
     SetScriptingStringFromUTF16(nullptr);
+    GetFontServices().invokeTextureRebuilt = nullptr;
     GetProfilerStatsProviders().managedHeapUsed = nullptr;
     GetProfilerStatsProviders().managedHeapSize = nullptr;
     SetManagedLivenessCalls(nullptr);

@@ -317,6 +317,49 @@ TEST_F(FontBindings, DynamicFontsRenderRequestedGlyphsAndTakeNewNames)
     EXPECT_EQ("ok||0", CallProbeText("SetFontNames", {wrapper, &nullArray}));
 }
 
+// Font.textureRebuilt is raised in the player: once per outermost rebuild of
+// the texture, with the font, never when the characters were already there;
+// an exception of a handler is logged.
+TEST_F(FontBindings, TextureRebuildsRaiseTheScriptEventOncePerRebuild)
+{
+    Font& font = DynamicFont();
+    MonoObject* wrapper = WrapperOf(&font);
+    bool on = true, throwing = false;
+    CallProbe("HearTextureRebuilds", {&on, &throwing});
+    int normal = 0, growths = 0;
+    std::string text;
+    for (char16_t c = 0x21; c < 0x21 + 300; ++c)
+        text += char(c < 0x7f ? c : 'a' + c % 26);
+    for (int size = 16; size <= 96; size += 16)
+    {
+        const unsigned width = font.GetTextureWidth(), height = font.GetTextureHeight();
+        CallProbe("RequestCharacters", {wrapper, ManagedString(text.c_str()), &size, &normal});
+        const std::string heard = CallProbeText("TakeTextureRebuilds", {wrapper});
+        const bool grew = font.GetTextureWidth() != width || font.GetTextureHeight() != height;
+        growths += grew ? 1 : 0;
+        if (grew)
+            EXPECT_EQ("1 with the font", heard) << "size " << size;
+        else
+            EXPECT_TRUE(heard == "0" || heard == "1 with the font") << "size " << size << ": " << heard;
+        // The same characters again: nothing to rebuild.
+        CallProbe("RequestCharacters", {wrapper, ManagedString(text.c_str()), &size, &normal});
+        EXPECT_EQ("0", CallProbeText("TakeTextureRebuilds", {wrapper})) << "size " << size;
+    }
+    EXPECT_GT(growths, 0) << "the requests grow the texture";
+
+    throwing = true;
+    CallProbe("HearTextureRebuilds", {&on, &throwing});
+    {
+        LogMessageCapture log;
+        int size = 110;
+        CallProbe("RequestCharacters", {wrapper, ManagedString(text.c_str()), &size, &normal});
+        EXPECT_EQ("1 with the font", CallProbeText("TakeTextureRebuilds", {wrapper}));
+        EXPECT_TRUE(log.Contains("handler raised")) << log.Last();
+    }
+    on = false;
+    CallProbe("HearTextureRebuilds", {&on, &throwing});
+}
+
 // ---- TextGenerator
 
 TEST_F(FontBindings, TextGeneratorFillsNewArraysAndTheScriptsListsInPlace)

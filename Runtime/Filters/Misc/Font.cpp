@@ -1,10 +1,12 @@
 #include "Runtime/Filters/Misc/Font.h"
 
+#include "External/tessaline/Library/FastPropertyName.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Filters/Misc/FontFreeType.h"
 #include "Runtime/Filters/Misc/FontServices.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
+#include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -89,14 +91,26 @@ int Font::GetRuntimeMemorySize() const
                sizeof(CharacterInfo));
 }
 
+namespace
+{
+// An old grid font whose texture lives only on its default material.
+Tovix::Texture* MaterialMainTexture(PPtr<Material> material)
+{
+    Tovix::Material* loaded = ResolveReferenceOfClass<Tovix::Material>(material.GetInstanceID());
+    return loaded != nullptr ? loaded->GetTexture(Tessaline::MakeFastPropertyName("_MainTex")) : nullptr;
+}
+} // namespace
+
 void Font::InitializeClass()
 {
     InitializeFontFreeType();
     SetTextureDeviceRebuiltListener(&ResetAllFontCaches);
+    GetFontServices().materialMainTexture = &MaterialMainTexture;
 }
 
 void Font::CleanupClass()
 {
+    GetFontServices().materialMainTexture = nullptr;
     SetTextureDeviceRebuiltListener(nullptr);
     CleanupFontFreeType();
 }

@@ -152,6 +152,31 @@ namespace BindingTests
             font.RequestCharactersInTexture(text, size, (FontStyle)style);
         }
 
+        // Font.textureRebuilt, heard by a counter; `throwing` makes a second
+        // handler raise after it.
+        static int s_Rebuilds;
+        static Font s_Rebuilt;
+        static void CountRebuild(Font font) { s_Rebuilds++; s_Rebuilt = font; }
+        static void ThrowOnRebuild(Font font) { throw new InvalidOperationException("handler raised"); }
+        public static void HearTextureRebuilds(bool on, bool throwing)
+        {
+            Font.textureRebuilt -= CountRebuild;
+            Font.textureRebuilt -= ThrowOnRebuild;
+            s_Rebuilds = 0;
+            s_Rebuilt = null;
+            if (on)
+                Font.textureRebuilt += CountRebuild;
+            if (on && throwing)
+                Font.textureRebuilt += ThrowOnRebuild;
+        }
+        // The calls since the last take, and whether each came with `font`.
+        public static string TakeTextureRebuilds(Font font)
+        {
+            string text = s_Rebuilds + (s_Rebuilds > 0 ? (object.ReferenceEquals(s_Rebuilt, font) ? " with the font" : " with another font") : "");
+            s_Rebuilds = 0;
+            return text;
+        }
+
         public static string SetFontNames(Font font, bool nullArray)
         {
             string outcome = Attempt(() => font.fontNames = nullArray ? null : new string[] { "DejaVu Sans", null, "Other" });

@@ -3,6 +3,8 @@
 // fonts, records without an advance, the old line spacing).
 
 #include "Runtime/Filters/Misc/Tests/FontTestSupport.h"
+#include "External/tessaline/Library/FastPropertyName.h"
+#include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
@@ -220,6 +222,28 @@ TEST_F(FontStoredForm, VersionThreeGridOfSixteenBySixteenTilesFromTheTop)
     EXPECT_EQ(1.0f / 16.0f, font->GetPixelScale());
     EXPECT_EQ(Rectf(0, 0, 16, -16), font->GetCharacterRects()[200].vert); // one cell of 256 / 16 texels
     EXPECT_EQ(12.0f, font->GetCharacterRects()[17].width);
+    EXPECT_EQ(16.0f, font->GetLineSpacing());
+}
+
+// An old grid font whose texture is only its default material's main texture
+// converts by that texture's width, as one with a texture of its own does.
+TEST_F(FontStoredForm, AGridFontWithItsTextureOnItsMaterialConvertsByThatTexture)
+{
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 0));
+    Tovix::Material* material = Make<Tovix::Material>();
+    // As a stored material holds it: in its saved properties.
+    material->GetSavedProperties().m_TexEnvs[Tessaline::MakeFastPropertyName("_MainTex")].m_Texture = PPtr<Tovix::Texture>(texture);
+    OldFont<2> old;
+    old.gridFont = true;
+    old.countX = old.countY = 16;
+    old.asciiStartOffset = 32;
+    old.lineSpacing = 1;
+    Font* font = Make();
+    ReadOld(*font, old);
+    font->SetMaterialPtr(PPtr<Material>(material->GetInstanceID()));
+    font->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(1.0f / 16.0f, font->GetPixelScale());
     EXPECT_EQ(16.0f, font->GetLineSpacing());
 }
 
