@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 
 #include <cmath>
@@ -418,7 +419,7 @@ void NetworkManager::ResetState()
     m_PingingTargets = false;
     m_UsedInitIndices.clear();
     m_RPCBufferUsage.clear();
-    m_BatchesGranted.clear();
+    m_BatchRequestsRefused.clear();
     m_AwaitingProxyInit = false;
     for (NetworkViewNode* node = m_AllSources.front(); node != m_AllSources.end(); node = node->GetNext())
         node->GetData()->ClearInitStateAndOwner();
@@ -613,6 +614,8 @@ void NetworkManager::SetUseNat(bool enabled)
 
 void NetworkManager::SetMinimumAllocatableViewIDs(int minimum)
 {
+    // The binding refuses a larger reserve: no player could be granted it.
+    minimum = std::min(minimum, kMaxMinimumAllocatableViewIDs);
     m_MinimumAllocatableViewIDs = minimum;
     m_ViewIDAllocator.SetMinimumViewIDs(minimum);
 }

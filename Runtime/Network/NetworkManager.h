@@ -27,6 +27,7 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,8 @@ public:
     bool WasViewIdAllocatedByMe(const NetworkViewID& viewID) { return m_ViewIDAllocator.FindOwner(viewID) == m_PlayerID; }
     bool WasViewIdAllocatedByPlayer(const NetworkViewID& viewID, int player) { return m_ViewIDAllocator.FindOwner(viewID) == player; }
     int GetNetworkViewIDOwner(const NetworkViewID& viewID) { return m_ViewIDAllocator.FindOwner(viewID); }
+    // Server: a player's view ID in use here, which lets that player be given further batches.
+    void NoteViewIDInUse(const NetworkViewID& viewID) { m_ViewIDAllocator.NoteInUse(viewID); }
     void SetAssetToPrefab(const AssetToPrefab& map);
     const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
     // The highest player initialisation index handed out, plus one.
@@ -324,7 +327,7 @@ private:
     std::map<int, BufferUsage> m_RPCBufferUsage; // by sender
     int m_RPCBufferCallLimit;
     size_t m_RPCBufferByteLimit;
-    std::map<int, int> m_BatchesGranted; // view-ID batches handed to each client on request
+    std::set<int> m_BatchRequestsRefused; // players whose view-ID batch requests are refused (logged once)
     NetworkViewList m_Sources;
     NetworkViewList m_NonSyncSources;
     NetworkViewList m_AllSources;

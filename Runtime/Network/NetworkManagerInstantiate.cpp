@@ -24,10 +24,6 @@ enum
     // GUID, component index, position, rotation, count.
     kInstantiateHeaderBits = 32 + 4 * 32 + 8 + 3 * 32 + 4 * 32 + 32,
     kShortestViewIDBits = 16,
-    // View-ID batches one client may ask for (50 IDs each): tens of
-    // thousands of its own objects, while a client asking without end is
-    // refused before it exhausts the ID space or the host's memory.
-    kMaxRequestedBatchesPerPlayer = 1024
 };
 
 // Depth first: the game object's views in component order, then the children.
@@ -229,6 +225,8 @@ void NetworkManager::RPCNetworkInstantiate(RPCParameters* parameters)
                 return;
             }
         }
+        for (const NetworkViewID& id : call.viewIDs)
+            manager.m_ViewIDAllocator.NoteInUse(id);
     }
     stream.ResetReadPointer();
     const bool instantiated = manager.NetworkInstantiateImpl(stream, parameters->sender, parameters->remoteTimestamp) != nullptr;
@@ -322,6 +320,7 @@ void NetworkManager::DestroyPlayerObjects(int player)
 
 NetworkViewID NetworkManager::AllocateViewID()
 {
+    // At most the largest reserve's worth: the setter bounds the minimum.
     const int batches = m_ViewIDAllocator.ShouldRequestMoreBatches();
     if (batches != 0)
     {
@@ -355,16 +354,19 @@ void NetworkManager::RPCRequestViewIDBatch(RPCParameters* parameters)
         NetworkError(nullptr, "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
-    int& granted = manager.m_BatchesGranted[player];
-    if (granted >= kMaxRequestedBatchesPerPlayer)
+    // What a player holds unused is bounded, not what it was ever given: a
+    // client that takes its IDs is served however long the game runs, one
+    // that asks without end is refused before it exhausts the ID space or
+    // the host's memory. Logged once each time the refusals start.
+    if (!manager.m_ViewIDAllocator.MayGrantBatchTo(player))
     {
-        if (granted == kMaxRequestedBatchesPerPlayer)
-            NetworkError(nullptr, "Player %d asked for more than %d view ID batches; its further requests are refused.",
-                         player, int(kMaxRequestedBatchesPerPlayer));
-        granted = kMaxRequestedBatchesPerPlayer + 1; // logged once
+        if (manager.m_BatchRequestsRefused.insert(player).second)
+            NetworkError(nullptr,
+                         "Player %d holds more than %d view IDs it has not used and asked for more view ID batches; its further requests are refused.",
+                         player, kMaxMinimumAllocatableViewIDs);
         return;
     }
-    ++granted;
+    manager.m_BatchRequestsRefused.erase(player);
     const uint32_t batch = manager.m_ViewIDAllocator.AllocateBatch(player);
     RakNet::BitStream answer;
     answer.Write(batch);

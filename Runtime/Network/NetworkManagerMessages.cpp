@@ -12,6 +12,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
+
 enum { kProtocolVersion = 1 };
 
 static void LogError(const std::string& text)
@@ -436,7 +438,7 @@ void NetworkManager::MsgNewConnection(const SystemAddress& relayedClient)
     m_Players.push_back(row);
 
     const int batchSize = m_ViewIDAllocator.GetBatchSize();
-    const int minimum = m_MinimumAllocatableViewIDs < 1 ? 1 : m_MinimumAllocatableViewIDs;
+    const int minimum = std::clamp(m_MinimumAllocatableViewIDs, 1, kMaxMinimumAllocatableViewIDs);
     const int batches = batchSize > 0 ? (minimum - 1) / batchSize + 1 : 0;
     m_MessageStream.Write(uint8_t(kMsgClientInit));
     m_MessageStream.Write(int32_t(1));
@@ -546,6 +548,7 @@ void NetworkManager::MsgStateUpdate(const SystemAddress& sender)
                          viewID.ToString().c_str(), row->playerIndex, owner);
             return;
         }
+        m_ViewIDAllocator.NoteInUse(viewID);
     }
     else if (IsClient())
     {

@@ -141,7 +141,10 @@ void NetworkView::SetViewID(const NetworkViewID& viewID)
     if (manager.WasViewIdAllocatedByMe(viewID))
         m_OwnerAddress = manager.GetPlayerAddress();
     else if (manager.IsServer())
+    {
         m_OwnerAddress = manager.GetSystemAddressFromIndex(manager.GetNetworkViewIDOwner(viewID));
+        manager.NoteViewIDInUse(viewID); // the player has taken it: it may be given more
+    }
     else
         m_OwnerAddress.binaryAddress = 0;
     const size_t indices = size_t(manager.GetUsedInitIndexCount());

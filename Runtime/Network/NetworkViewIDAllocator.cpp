@@ -5,6 +5,7 @@
 void NetworkViewIDAllocator::Clear(int batchSize, int minimumViewIDs, int serverPlayer, int clientPlayer)
 {
     m_BatchOwner.clear();
+    m_PlayerBatches.clear();
     m_ReceivedBatches.clear();
     m_AvailableBatches.clear();
     m_BatchSize = batchSize;
@@ -17,7 +18,36 @@ void NetworkViewIDAllocator::Clear(int batchSize, int minimumViewIDs, int server
 uint32_t NetworkViewIDAllocator::AllocateBatch(int player)
 {
     m_BatchOwner.push_back(player);
-    return uint32_t(m_BatchOwner.size() - 1);
+    const uint32_t batch = uint32_t(m_BatchOwner.size() - 1);
+    m_PlayerBatches[player].batches.push_back(batch);
+    return batch;
+}
+
+void NetworkViewIDAllocator::NoteInUse(const NetworkViewID& viewID)
+{
+    if (viewID.m_Type == NetworkViewID::kSceneID || m_BatchSize <= 0 || !m_ReceivedBatches.empty())
+        return;
+    const uint32_t batch = viewID.m_ID / uint32_t(m_BatchSize);
+    if (batch >= m_BatchOwner.size())
+        return;
+    auto found = m_PlayerBatches.find(m_BatchOwner[batch]);
+    if (found == m_PlayerBatches.end())
+        return;
+    PlayerBatches& player = found->second;
+    // Batches are numbered in the order given, so each player's list is sorted.
+    const auto at = std::lower_bound(player.batches.begin(), player.batches.end(), batch);
+    if (at == player.batches.end() || *at != batch)
+        return;
+    const int64_t taken = int64_t(at - player.batches.begin()) * m_BatchSize + int64_t(viewID.m_ID % uint32_t(m_BatchSize)) + 1;
+    player.used = std::max(player.used, taken);
+}
+
+int64_t NetworkViewIDAllocator::UnusedIDsOf(int player) const
+{
+    auto found = m_PlayerBatches.find(player);
+    if (found == m_PlayerBatches.end())
+        return 0;
+    return int64_t(found->second.batches.size()) * m_BatchSize - found->second.used;
 }
 
 void NetworkViewIDAllocator::FeedAvailableBatchOnServer(uint32_t batch)

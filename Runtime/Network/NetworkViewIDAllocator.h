@@ -7,7 +7,14 @@
 #include "Runtime/Network/NetworkViewID.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
+
+// The largest reserve of view IDs a player may keep (the script's
+// Network.minimumAllocatableViewIDs): 1024 batches of 50. The server serves
+// a player's batch requests while the IDs it holds unused stay within this
+// reserve and one batch, however many it has used over a long game.
+constexpr int kMaxMinimumAllocatableViewIDs = 51200;
 
 class NetworkViewIDAllocator
 {
@@ -29,6 +36,14 @@ public:
     int ShouldRequestMoreBatches() const;
     // The owning player, or -1.
     int FindOwner(const NetworkViewID& viewID) const;
+    // Server: an allocated ID of a player seen in use (in a view it made or
+    // synchronises). A client takes its IDs in order, so every ID of its
+    // batches before this one counts as used too.
+    void NoteInUse(const NetworkViewID& viewID);
+    // Server: IDs handed to the player that it has not been seen to use.
+    int64_t UnusedIDsOf(int player) const;
+    // Server: whether the player may be given one more batch.
+    bool MayGrantBatchTo(int player) const { return UnusedIDsOf(player) <= int64_t(kMaxMinimumAllocatableViewIDs) + m_BatchSize; }
 
     int GetBatchSize() const { return m_BatchSize; }
     void SetMinimumViewIDs(int minimum) { m_MinimumViewIDs = minimum; }
@@ -40,7 +55,16 @@ public:
     size_t GetBatchCount() const { return m_BatchOwner.size(); }
 
 private:
+    // The server's record of one player's batches, in the order given, and
+    // of how many of their IDs it has seen taken.
+    struct PlayerBatches
+    {
+        std::vector<uint32_t> batches;
+        int64_t used = 0;
+    };
+
     std::vector<int32_t> m_BatchOwner;
+    std::map<int, PlayerBatches> m_PlayerBatches;
     std::vector<uint32_t> m_ReceivedBatches;
     std::vector<AvailableBatch> m_AvailableBatches;
     int m_BatchSize = 50;

@@ -418,6 +418,31 @@ TEST_F(Session, JoinAsChild)
 }
 
 // The send interval is the rate's inverse: a rate that is not a number or is
+// A reserve larger than a player can ever be granted is refused and the old
+// one kept: int.MaxValue had the next allocation ask for 43 million batches.
+TEST_F(NetworkingBindings, AViewIDReserveNoPlayerCanBeGrantedIsRefused)
+{
+    const std::string tooMany = "System.ArgumentOutOfRangeException: Network.minimumAllocatableViewIDs: ";
+    const struct
+    {
+        int minimum;
+        std::string expected;
+    } cases[] = {
+        {100, "ok | 100"},
+        {51200, "ok | 51200"},
+        {51201, tooMany + "51201 is more than 51200"},
+        {2147483647, tooMany + "2147483647 is more than 51200"},
+    };
+    for (const auto& c : cases)
+    {
+        manager->SetMinimumAllocatableViewIDs(100);
+        int minimum = c.minimum;
+        const std::string answer = CallProbeText("SetMinimumViewIDs", {&minimum});
+        EXPECT_EQ(0u, answer.find(c.expected)) << c.minimum << ": " << answer;
+        EXPECT_EQ(c.expected.find("ok") == 0 ? c.minimum : 100, manager->GetMinimumAllocatableViewIDs()) << c.minimum;
+    }
+}
+
 // infinite is refused and the old rate kept; finite rates still go through.
 TEST_F(NetworkingBindings, SendRatesThatAreNotFiniteAreRefused)
 {

@@ -472,6 +472,7 @@ int Network_Get_Custom_PropMinimumAllocatableViewIDs()
 void Network_Set_Custom_PropMinimumAllocatableViewIDs(int minimum)
 {
     TOVIX_BINDING_MAIN_THREAD("set_minimumAllocatableViewIDs");
+    RequireAtMost("Network.minimumAllocatableViewIDs", minimum, kMaxMinimumAllocatableViewIDs);
     GetNetworkManager().SetMinimumAllocatableViewIDs(minimum);
 }
 

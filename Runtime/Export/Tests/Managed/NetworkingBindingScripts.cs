@@ -273,6 +273,14 @@ namespace BindingTests
 
         public static string UseKeptStream() { return ProbeOutcome.Of(() => { bool reading = StateWriter.kept.isReading; }); }
 
+        // The outcome of one minimumAllocatableViewIDs write, the value read
+        // back, then whether an AllocateViewID after it returns an ID.
+        public static string SetMinimumViewIDs(int minimum)
+        {
+            string outcome = ProbeOutcome.Of(() => Network.minimumAllocatableViewIDs = minimum);
+            return outcome + " | " + Network.minimumAllocatableViewIDs;
+        }
+
         // The outcome of one sendRate write, then the rate read back.
         public static string SetSendRate(string row)
         {

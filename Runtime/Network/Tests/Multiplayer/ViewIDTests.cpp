@@ -152,3 +152,59 @@ TEST(NetworkViewIDAllocator, OwnersOnServerAndClient)
     EXPECT_EQ(0, client.FindOwner(Allocated(160))) << "a batch it did not receive is the server's";
     EXPECT_EQ(0, client.FindOwner(Scene(60, 0)));
 }
+
+// The server bounds what a player holds unused, not what it was ever given:
+// a client that takes its IDs is served however many it uses, one that asks
+// without using them is refused once it holds the largest reserve and a batch.
+TEST(NetworkViewIDAllocator, AServerBoundsWhatAPlayerHoldsUnusedNotWhatItWasEverGiven)
+{
+    const int player = 3;
+    // The server's answer to one request: a batch, fed to the client, or a refusal.
+    const auto request = [](NetworkViewIDAllocator& server, NetworkViewIDAllocator& client) {
+        if (!server.MayGrantBatchTo(player))
+            return false;
+        client.FeedAvailableBatchOnClient(server.AllocateBatch(player));
+        client.AddRequestedBatches(-1);
+        return true;
+    };
+    const auto join = [&](NetworkViewIDAllocator& server, NetworkViewIDAllocator& client) {
+        server.Clear(50, 100, 0, -1);
+        server.AllocateBatch(0);
+        client.Clear(50, 100, 0, player);
+        for (int i = 0; i < 2; ++i) // the client-init's batches for a reserve of 100
+            client.FeedAvailableBatchOnClient(server.AllocateBatch(player));
+    };
+
+    {
+        SCOPED_TRACE("a client that uses its IDs");
+        NetworkViewIDAllocator server, client;
+        join(server, client);
+        int refused = 0;
+        for (int i = 0; i < 60000; ++i)
+        {
+            const NetworkViewID id = client.AllocateViewID();
+            ASSERT_NE(NetworkViewID(), id) << i;
+            server.NoteInUse(id); // a view of it, made or synchronised on the server
+            const int wanted = client.ShouldRequestMoreBatches();
+            client.AddRequestedBatches(wanted);
+            for (int b = 0; b < wanted; ++b)
+                refused += request(server, client) ? 0 : 1;
+        }
+        EXPECT_EQ(0, refused);
+        EXPECT_LE(server.UnusedIDsOf(player), 150);
+    }
+    {
+        SCOPED_TRACE("a client that asks without using");
+        NetworkViewIDAllocator server, client;
+        join(server, client);
+        int granted = 0;
+        for (int i = 0; i < 100000; ++i)
+            granted += request(server, client) ? 1 : 0;
+        EXPECT_EQ(1024, granted) << "up to the largest reserve and one batch";
+        EXPECT_EQ(1 + 2 + 1024u, server.GetBatchCount()) << "the host's record stays bounded";
+        // Using them lets it ask again.
+        for (int i = 0; i < 200; ++i)
+            server.NoteInUse(client.AllocateViewID());
+        EXPECT_TRUE(request(server, client));
+    }
+}
