@@ -17,6 +17,11 @@ public:
     // A null string reads as empty.
     std::string AsUTF8() const;
     operator std::string() const { return AsUTF8(); }
+    // What some callers must refuse: a NUL unit (a path or URL would end
+    // there) and a surrogate without its pair (it reads back as U+FFFD, so
+    // two such strings would name one stored key). False for a null string.
+    bool ContainsNul() const;
+    bool ContainsUnpairedSurrogate() const;
 
     MonoString* GetScriptingString() const { return m_String; }
     void SetScriptingString(MonoString* string) { m_String = string; }

@@ -4,6 +4,7 @@
 // before the value reaches the component, so the old value stays.
 
 #include "Runtime/Math/FiniteChecks.h"
+#include "Runtime/Scripting/ICallString_Mono.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 #include <initializer_list>
@@ -63,4 +64,12 @@ inline void RequireOneOf(const char* member, int value, std::initializer_list<in
         if (v == value)
             return;
     Scripting::RaiseArgumentOutOfRangeException("%s: %d is not one of the enumeration's values", member, value);
+}
+
+// A path or URL ends at a NUL for the system: one inside would name another
+// file or address than the script wrote.
+inline void RequireNoNul(const char* member, const ICallString& text)
+{
+    if (text.ContainsNul())
+        Scripting::RaiseArgumentException("%s: the text must not hold a NUL character", member);
 }

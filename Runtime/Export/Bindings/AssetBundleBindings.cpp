@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -86,6 +87,7 @@ MonoObject* AssetBundle_CUSTOM_CreateFromMemoryImmediate(MonoArray* binary)
 MonoObject* AssetBundle_CUSTOM_Internal_CreateFromFile(ICallString path, std::int64_t offset)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_CreateFromFile");
+    RequireNoNul("AssetBundle.CreateFromFile", path);
     // A negative offset reads as one past any file: refused as too small.
     return Scripting::ScriptingWrapperFor(ExtractAssetBundle(path.AsUTF8(), std::uint64_t(offset)));
 }

@@ -40,6 +40,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 
 namespace
 {
@@ -353,6 +354,7 @@ MonoString* Profiler_Get_Custom_PropLogFile()
 void Profiler_Set_Custom_PropLogFile(ICallString path)
 {
     TOVIX_BINDING_MAIN_THREAD("set_logFile");
+    RequireNoNul("Profiler.logFile", path);
     if (TovixProfiler* profiler = TovixProfiler::GetPtr())
         profiler->SetLogPath(path.AsUTF8());
 }
@@ -388,6 +390,7 @@ void Profiler_Set_Custom_PropEnabled(ScriptingBool value)
 void Profiler_CUSTOM_AddFramesFromFile(ICallString path)
 {
     TOVIX_BINDING_MAIN_THREAD("AddFramesFromFile");
+    RequireNoNul("Profiler.AddFramesFromFile", path);
     if (path.IsNull() || path.Length() == 0)
     {
         ErrorString("AddFramesFromFile: Invalid empty path");

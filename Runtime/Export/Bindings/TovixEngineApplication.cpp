@@ -40,6 +40,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 
 namespace
 {
@@ -208,6 +209,7 @@ int Application_Get_Custom_PropPlatform()
 void Application_CUSTOM_CaptureScreenshot(ICallString fileName, int superSize)
 {
     TOVIX_BINDING_MAIN_THREAD("CaptureScreenshot");
+    RequireNoNul("Application.CaptureScreenshot", fileName);
     const int clamped = superSize < 0 ? 0 : (superSize > kMaxScreenshotSuperSize ? kMaxScreenshotSuperSize : superSize);
     QueueScreenshot(PathToAbsolutePath(fileName.AsUTF8()), clamped);
 }
@@ -308,6 +310,7 @@ MonoString* Application_Get_Custom_PropWebSecurityHostUrl()
 void Application_CUSTOM_OpenURL(ICallString url)
 {
     TOVIX_BINDING_MAIN_THREAD("OpenURL");
+    RequireNoNul("Application.OpenURL", url);
     if (!url.IsNull())
         OpenURL(url.AsUTF8());
 }

@@ -24,6 +24,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Video/MovieTexture.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 
 #include <mono/metadata/object.h>
 
@@ -75,6 +76,7 @@ void StoreDownload(WWWArg self, WWW* download)
 void WWW_CUSTOM_InitWWW(WWWArg self, ICallString url, MonoArray* postData, MonoArray* headers)
 {
     TOVIX_BINDING_MAIN_THREAD("InitWWW");
+    RequireNoNul("WWW", url);
     WWW::WWWHeaders headerMap;
     const size_t count = scripting_array_length_safe(headers);
     // Pairs while two elements remain: an odd last one is ignored.
@@ -99,6 +101,7 @@ void WWW_CUSTOM_InitWWW(WWWArg self, ICallString url, MonoArray* postData, MonoA
 void WWW_CUSTOM_WWW(WWWArg self, ICallString url, int version, unsigned crc)
 {
     TOVIX_BINDING_MAIN_THREAD(".ctor");
+    RequireNoNul("WWW.LoadFromCacheOrDownload", url);
     const std::string text = url.AsUTF8();
     StoreDownload(self, new WWWCached(text.c_str(), version, crc));
 }

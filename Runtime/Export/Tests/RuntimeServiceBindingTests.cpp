@@ -603,6 +603,23 @@ TEST_F(PreferenceBindings, AtSignsAndUnderscoresNameOnePreferenceThatSurvivesARe
     EXPECT_EQ(CallProbeValue<int>("ReadPreference", {ManagedString("a_b")}), -1);
 }
 
+// Keys and values keep every character, NULs and all, in the same run and
+// after a restart; a surrogate without its pair is refused, not merged.
+TEST_F(PreferenceBindings, KeysAndValuesKeepEveryCharacter)
+{
+    const std::string refusal = "System.ArgumentException: PlayerPrefs.Set";
+    const std::string refused = ProbeText("WriteOddPreferences", {});
+    size_t count = 0;
+    for (size_t at = refused.find(refusal); at != std::string::npos; at = refused.find(refusal, at + 1))
+        ++count;
+    EXPECT_EQ(6u, count) << refused;
+    const std::string expected = "11,12,13,14,15,16,same,same,same,same,False";
+    EXPECT_EQ(expected, ProbeText("ReadOddPreferences", {}));
+    CallProbe("SavePreferences", {});
+    Restart();
+    EXPECT_EQ(expected, ProbeText("ReadOddPreferences", {}));
+}
+
 TEST_F(PreferenceBindings, EachTypeAnswersOnlyItsOwnGetter)
 {
     EXPECT_EQ(ProbeText("TypedPreferences", {}), "7,True,text,0.5,3,fallback");

@@ -1,6 +1,7 @@
 // The application, resources, system information and background-operation
 // bindings as scripts see them.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -495,6 +496,22 @@ TEST(ApplicationBindings, OnlyAThreadedHandlerHearsOtherThreads)
     EXPECT_EQ(CallProbeText("StopListeningToLog", {}), "Log:main;");
 }
 
+// A NUL would end the path or URL for the system, which would then open
+// another file or address than the script named: refused.
+TEST(ApplicationBindings, PathsAndURLsWithANulAreRefused)
+{
+    const std::string outcomes = CallProbeText("PathsWithANul", {});
+    size_t lines = 0;
+    for (size_t start = 0; start <= outcomes.size(); ++lines)
+    {
+        const size_t end = std::min(outcomes.find('\n', start), outcomes.size());
+        EXPECT_NE(std::string::npos, outcomes.substr(start, end - start).find("System.ArgumentException: ")) << outcomes;
+        EXPECT_NE(std::string::npos, outcomes.substr(start, end - start).find("must not hold a NUL character")) << outcomes;
+        start = end + 1;
+    }
+    EXPECT_EQ(7u, lines) << outcomes;
+}
+
 TEST(ApplicationBindings, ThisPlatformsFixedAnswers)
 {
     EXPECT_EQ(CallProbeText("FixedAnswers", {}), "False False 1 False [] 2 0");
@@ -553,12 +570,16 @@ TEST(ScriptableObjectBindings, ANameThatIsNoScriptableObjectScriptGivesNull)
         {"PlayerController",
          "Instance of PlayerController couldn't be created. The the script class needs to derive from ScriptableObject.\n"},
     };
+    // A component of it gives PlayerController its runtime script, whatever ran before.
+    Tovix::GameObject& holder = CreateTestGameObject("Holder");
+    ASSERT_NE(nullptr, CallProbe("AddPlayerController", {WrapperOf(&holder)}));
     for (const Case& c : cases)
     {
         LogCollector log;
         EXPECT_EQ(CallProbe("MakeScriptableByName", {ManagedString(c.name)}), nullptr) << c.name;
         EXPECT_EQ(log.Text(), c.message);
     }
+    DestroyObjectHighLevel(&holder);
 }
 
 // The type form refuses what the name form refuses: its answer is typed

@@ -234,6 +234,38 @@ namespace BindingTests
         }
 
         public static int ReadPreference(string key) { return PlayerPrefs.GetInt(key, -1); }
+
+        // Keys and values a conversion up to the first NUL, or one that drops
+        // ill-formed text, would merge or cut.
+        static readonly string[] s_OddKeys = { "caf\u00e9\0a", "caf\u00e9\0b", "a\0b", "a", "", "plain" };
+        static readonly string[] s_OddValues = { "caf\u00e9\0tail", new string('x', 300) + "\0tail", "\0", "caf\u00e9" };
+
+        public static string WriteOddPreferences()
+        {
+            for (int i = 0; i < s_OddKeys.Length; ++i)
+                PlayerPrefs.SetInt(s_OddKeys[i], 11 + i);
+            for (int i = 0; i < s_OddValues.Length; ++i)
+                PlayerPrefs.SetString("value" + i, s_OddValues[i]);
+            // A surrogate without its pair cannot be stored as written.
+            List<string> refused = new List<string>();
+            foreach (string odd in new string[] { "\uD800", "\uDC00", "x\uDBFFy" })
+            {
+                refused.Add(ProbeOutcome.Of(() => PlayerPrefs.SetInt(odd, 1)));
+                refused.Add(ProbeOutcome.Of(() => PlayerPrefs.SetString("lone", odd)));
+            }
+            return string.Join("|", refused.ToArray());
+        }
+
+        public static string ReadOddPreferences()
+        {
+            List<string> read = new List<string>();
+            foreach (string key in s_OddKeys)
+                read.Add(PlayerPrefs.GetInt(key, -1).ToString());
+            for (int i = 0; i < s_OddValues.Length; ++i)
+                read.Add(PlayerPrefs.GetString("value" + i, "missing") == s_OddValues[i] ? "same" : "changed");
+            read.Add(PlayerPrefs.HasKey("lone").ToString());
+            return string.Join(",", read.ToArray());
+        }
         public static void SavePreferences() { PlayerPrefs.Save(); }
         public static void DeleteAllPreferences() { PlayerPrefs.DeleteAll(); }
 

@@ -203,6 +203,21 @@ namespace BindingTests
             return target.heard;
         }
 
+        // Each call that hands a path or URL to the system, with a NUL inside.
+        public static string PathsWithANul()
+        {
+            string[] outcomes = {
+                ProbeOutcome.Of(() => Application.CaptureScreenshot("shot\0.png")),
+                ProbeOutcome.Of(() => Application.OpenURL("http://localhost/\0x")),
+                ProbeOutcome.Of(() => new WWW("file:///tmp/a\0b")),
+                ProbeOutcome.Of(() => WWW.LoadFromCacheOrDownload("file:///tmp/a\0b", 1)),
+                ProbeOutcome.Of(() => AssetBundle.CreateFromFile("/tmp/a\0b")),
+                ProbeOutcome.Of(() => Profiler.logFile = "/tmp/a\0b"),
+                ProbeOutcome.Of(() => Profiler.AddFramesFromFile("/tmp/a\0b")),
+            };
+            return string.Join("\n", outcomes);
+        }
+
         public static ScriptableObject MakeSettingsByType() { return ScriptableObject.CreateInstance<Settings>(); }
         public static ScriptableObject MakeSettingsWithNew() { return new Settings(); }
         public static ScriptableObject MakeScriptableByName(string name) { return ScriptableObject.CreateInstance(name); }

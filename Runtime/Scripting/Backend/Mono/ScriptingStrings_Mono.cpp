@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 #include <vector>
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptingGCUnsafeRegion.h"
@@ -19,6 +20,53 @@ const size_t kFormatBufferSize = 5120;
 MonoString* OrEmpty(MonoString* string)
 {
     return string != nullptr ? string : mono_string_empty(mono_domain_get());
+}
+
+void AppendUtf8(std::string& out, uint32_t code)
+{
+    if (code < 0x80)
+        out.push_back(char(code));
+    else if (code < 0x800)
+    {
+        out.push_back(char(0xC0 | (code >> 6)));
+        out.push_back(char(0x80 | (code & 0x3F)));
+    }
+    else if (code < 0x10000)
+    {
+        out.push_back(char(0xE0 | (code >> 12)));
+        out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (code & 0x3F)));
+    }
+    else
+    {
+        out.push_back(char(0xF0 | (code >> 18)));
+        out.push_back(char(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (code & 0x3F)));
+    }
+}
+
+// Every unit of the string, NULs included, and an unpaired surrogate as
+// U+FFFD: two different script strings never become one engine string
+// (the runtime's own conversion stops at a NUL and refuses lone surrogates).
+std::string Utf16ToUtf8(const uint16_t* units, int count)
+{
+    std::string out;
+    out.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const uint32_t unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        {
+            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (uint32_t(units[i + 1]) - 0xDC00));
+            ++i;
+        }
+        else if (unit >= 0xD800 && unit <= 0xDFFF)
+            AppendUtf8(out, 0xFFFD);
+        else
+            AppendUtf8(out, unit);
+    }
+    return out;
 }
 } // namespace
 
@@ -68,12 +116,7 @@ std::string MonoStringToCpp(MonoString* string)
         if (FastTestAndConvertUtf16ToAscii(buffer, scripting_string_chars(string), length))
             return std::string(buffer, size_t(length));
     }
-    char* utf8 = mono_string_to_utf8(string);
-    if (utf8 == nullptr)
-        return std::string();
-    std::string result(utf8);
-    mono_free(utf8);
-    return result;
+    return Utf16ToUtf8(scripting_string_chars(string), length);
 }
 
 std::string scripting_cpp_string_for(MonoString* string)
