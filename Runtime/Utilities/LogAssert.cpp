@@ -397,6 +397,20 @@ FILE* OpenLockedLog(std::string& path, std::string& note, std::string& failure)
 {
     const std::string primary = path;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Only a regular file is locked, truncated and given a name of its own
+    // when another player holds it: a device (/dev/null), a pipe or a FIFO
+    // that a reader listens on is taken as it is.
+    struct stat status;
+    if (fd >= 0 && fstat(fd, &status) == 0 && !S_ISREG(status.st_mode))
+    {
+        FILE* file = fdopen(fd, "w");
+        if (file == nullptr)
+        {
+            failure = "the player log '" + path + "' cannot be written (" + std::strerror(errno) + ")";
+            close(fd);
+        }
+        return file;
+    }
     if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
         close(fd);

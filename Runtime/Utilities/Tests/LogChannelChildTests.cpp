@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <set>
@@ -123,6 +124,59 @@ TEST(LogChannelChild, ThreadsRacingOnFirstLineOpenPlayerLogOnce)
             EXPECT_EQ(1u, lines.count("thread " + std::to_string(t) + " line " + std::to_string(i))) << t << " " << i;
     EXPECT_EQ(1u, lines.count("stdout after"));
     EXPECT_EQ("", Read(folder / "child-stdout.txt"));
+}
+
+// TOVIX_LOG_FILE may name a regular file (truncated), /dev/null, a pipe a
+// reader listens on or a FIFO: each is taken, and every line reaches it.
+TEST(LogChannelChild, TheNamedLogMayBeAFileADevicePipeOrFifo)
+{
+    const std::string lines = "line 0\nline 1\nline 2\n";
+    const auto readAll = [](int fd) {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof(buffer))) > 0;)
+            text.append(buffer, size_t(n));
+        return text;
+    };
+    {
+        SCOPED_TRACE("a regular file");
+        TempFolder folder;
+        const std::string path = folder / "named.log";
+        const std::string earlier = "an earlier run's text\n";
+        ASSERT_TRUE(WriteBytesToFile(earlier.data(), int(earlier.size()), path));
+        ASSERT_EQ(0, RunChild(folder, {"target", folder.Path(), path}));
+        EXPECT_EQ(lines, Read(path));
+    }
+    {
+        SCOPED_TRACE("/dev/null");
+        TempFolder folder;
+        ASSERT_EQ(0, RunChild(folder, {"target", folder.Path(), "/dev/null"}));
+        EXPECT_EQ("", Read(folder / "child-stdout.txt"));
+        EXPECT_EQ("", Read(folder / "child-stderr.txt"));
+    }
+    {
+        SCOPED_TRACE("standard output, a pipe");
+        TempFolder folder;
+        int ends[2];
+        ASSERT_EQ(0, pipe(ends));
+        ASSERT_EQ(0, RunChild(folder, {"target", folder.Path(), "/dev/stdout"}, ends[1]));
+        close(ends[1]);
+        EXPECT_EQ(lines, readAll(ends[0]));
+        close(ends[0]);
+        EXPECT_EQ("", Read(folder / "child-stderr.txt"));
+    }
+    {
+        SCOPED_TRACE("a FIFO");
+        TempFolder folder;
+        const std::string path = folder / "log.fifo";
+        ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+        const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        ASSERT_EQ(0, RunChild(folder, {"target", folder.Path(), path}));
+        EXPECT_EQ(lines, readAll(reader));
+        close(reader);
+        EXPECT_EQ("", Read(folder / "child-stderr.txt"));
+    }
 }
 
 TEST(LogChannelChild, PlayerSettingsDecideTheConsole)

@@ -2,6 +2,7 @@
 //   log_channel_child golden <folder>   batch mode, "-logfile" and "-cleanedLogFile" in the folder
 //   log_channel_child race <folder>     player log in <folder>, eight threads racing on the first line
 //   log_channel_child settings <folder> custom|off|nohome   the console decided by the player settings
+//   log_channel_child target <folder> <path>   TOVIX_LOG_FILE names <path> (a file, device, pipe or FIFO)
 //   log_channel_child nologfile         "-logfile" without a value: lines stay on standard output
 //   log_channel_child unwritable <path> "-logfile <path>" (or "-" for standard output) that cannot be
 //                                       written: five lines, then a write of standard output's own
@@ -94,6 +95,21 @@ static int Settings(const std::string& folder, const std::string& variant)
     return 0;
 }
 
+// The player log named by TOVIX_LOG_FILE, whatever kind of file it is.
+static int Target(const std::string& folder, const std::string& path)
+{
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    setenv("TOVIX_LOG_FILE", path.c_str(), 1);
+    PlayerSettingsQueries queries;
+    queries.exists = [] { return true; };
+    queries.usePlayerLog = [] { return true; };
+    SetPlayerSettingsQueries(queries);
+    for (int i = 0; i < 3; ++i)
+        printf_console("line %d\n", i);
+    std::fflush(nullptr);
+    return 0;
+}
+
 static int NoLogFile()
 {
     static const char* argv[] = {"player", "-logfile"};
@@ -126,6 +142,8 @@ int main(int argc, char** argv)
         return Race(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "settings") == 0)
         return Settings(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "target") == 0)
+        return Target(argv[2], argv[3]);
     if (argc == 2 && std::strcmp(argv[1], "nologfile") == 0)
         return NoLogFile();
     std::fprintf(stderr, "usage: log_channel_child golden|race <folder> | nologfile\n");
