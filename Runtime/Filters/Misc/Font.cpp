@@ -314,6 +314,10 @@ void Font::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if (m_PixelScale < 0)
         ConvertGridFont();
+    // The layout finds pairs by binary search: a table stored out of order
+    // (by another program) is put in order, a stored one keeps its own.
+    std::stable_sort(m_KerningValues.begin(), m_KerningValues.end(),
+                     [](const KerningValues::value_type& a, const KerningValues::value_type& b) { return KerningCompare()(a.first, b.first); });
     CacheRects();
     if (IsDynamic())
     {

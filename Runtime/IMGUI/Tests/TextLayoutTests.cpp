@@ -291,3 +291,20 @@ TEST_F(TextTest, ATagCutByTheCharacterLimitLeavesNoStaleVertex)
         ASSERT_NE(-12345, vertices[size_t(i)].position.z) << "vertex " << i << " left from before";
 }
 } // namespace
+
+// The layout finds kerning pairs by binary search: a font whose stored pairs
+// are out of order (written by another program) is put in order when it
+// loads, so that every pair applies.
+TEST_F(TextTest, KerningPairsStoredOutOfOrderAllApply)
+{
+    const auto secondPen = [&](const char* text) {
+        Layout layout;
+        LayOut(layout, text, Settings());
+        return layout.vertices[4].position.x; // the second character's quad
+    };
+    const float plainAV = secondPen("AV"), plainVA = secondPen("VA");
+    font->GetKerningValues() = {{Font::KerningPair('V', 'A'), -2.0f}, {Font::KerningPair('A', 'V'), -3.0f}};
+    font->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_NE(plainAV, secondPen("AV")) << "the pair (A, V) applies";
+    EXPECT_NE(plainVA, secondPen("VA")) << "the pair (V, A) applies";
+}

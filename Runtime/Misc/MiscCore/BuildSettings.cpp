@@ -66,6 +66,11 @@ void BuildSettings::AwakeFromLoad(AwakeFromLoadMode mode)
         m_LevelFileNames[index] = name;
     }
     m_NumericVersion = GetNumericVersion(m_Version);
+    // Looked up by binary search: a table stored out of class-ID order is put
+    // in order (a stable sort: a stored table keeps its own), so that no
+    // class answers 0, which the bundle check takes as nothing to compare.
+    std::stable_sort(runtimeClassHashes.begin(), runtimeClassHashes.end(),
+                     [](const std::pair<std::int32_t, std::uint32_t>& a, const std::pair<std::int32_t, std::uint32_t>& b) { return a.first < b.first; });
 }
 
 std::string BuildSettings::GetLevelPathName(int index) const

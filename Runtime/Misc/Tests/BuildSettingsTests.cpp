@@ -122,13 +122,20 @@ TEST_F(Build, LevelsAreFoundByIndexAndSceneName)
     EXPECT_NE(std::string::npos, log.Stop().find("Level Missing couldn't be found because it has not been added to the build settings."));
 }
 
-TEST_F(Build, ClassHashesAreLookedUpInStoredOrder)
+// A table stored out of class-ID order (damaged, or written by another
+// program) is put in order when it loads: every class finds its hash.
+TEST_F(Build, ClassHashesAreFoundWhateverTheStoredOrder)
 {
-    Load(StoredForm({"A"}, "1.6.0", {{1, 100}, {4, 200}}));
-    EXPECT_EQ(200u, settings->GetHashOfClass(4));
-    EXPECT_EQ(100u, settings->GetHashOfClass(1));
-    EXPECT_EQ(0u, settings->GetHashOfClass(2));
-    EXPECT_EQ(0u, settings->GetHashOfClass(5));
+    for (const auto& stored : {std::vector<std::pair<int, unsigned>>{{1, 100}, {4, 200}, {7, 300}},
+                               std::vector<std::pair<int, unsigned>>{{7, 300}, {1, 100}, {4, 200}}})
+    {
+        Load(StoredForm({"A"}, "1.6.0", stored));
+        EXPECT_EQ(200u, settings->GetHashOfClass(4));
+        EXPECT_EQ(100u, settings->GetHashOfClass(1));
+        EXPECT_EQ(300u, settings->GetHashOfClass(7));
+        EXPECT_EQ(0u, settings->GetHashOfClass(2));
+        EXPECT_EQ(0u, settings->GetHashOfClass(9));
+    }
 }
 
 TEST_F(Build, StoredFormRoundTripsAndDeclaresItsFields)
