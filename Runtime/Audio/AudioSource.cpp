@@ -558,8 +558,10 @@ bool AudioSource::IsPlayingScripting()
     {
         if (CheckReproduceTag("Audio_IsPlaying", *in))
         {
+            // A recording holds 0 or 1: anything else is a damaged record.
             int value = 0;
-            *in >> value;
+            if (!(*in >> value) || (value != 0 && value != 1))
+                FailReproduction("Error reading reproduce log");
             playing = value != 0;
         }
         else
@@ -628,7 +630,12 @@ float AudioSource::GetSecPosition()
     else if (std::istream* in = GetReproduceInStream(); in != nullptr && GetReproduceVersion() >= 4)
     {
         if (CheckReproduceTag("Audio_Position", *in))
+        {
+            // A recorded position is never negative.
             ReadFloat(*in, seconds);
+            if (in->fail() || seconds < 0.0f)
+                FailReproduction("Error reading reproduce log");
+        }
         else
             ErrorString("Grabbing Audio.IsPlaying but there are no realtime calls recorded");
     }

@@ -256,8 +256,11 @@ double TimeManager::GetRealtime()
     {
         if (CheckReproduceTag("RealTime", *in))
         {
+            // Real time since the start is never negative in a recording.
             double value = 0.0;
             ReadBigFloat(*in, value);
+            if (in->fail() || value < 0.0)
+                FailReproduction("Error reading reproduce log");
             return value;
         }
         ErrorString("Grabbing realtime but there are no realtime calls recorded");

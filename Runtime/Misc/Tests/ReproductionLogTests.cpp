@@ -693,6 +693,9 @@ TEST_F(Reproduction, ATimeRecordThatMovesTheClockBackEndsTheReplay)
         {"the last frame after this one", {"0 0 20 20 50000 0", "20 40 20 20 50000 20"}, false},
         {"a negative real time", {"0 0 20 20 50000 -20"}, false},
         {"not a number", {"0 0 20 20 50000 0", "x 0 20 20 50000 20"}, false},
+        // The frame's real-time query, which a record may follow.
+        {"real time", {"0 0 20 20 50000 0\nRealTime 5000", "20 0 20 20 50000 20\nRealTime 25000"}, true},
+        {"a negative real time query", {"0 0 20 20 50000 0\nRealTime -5000"}, false},
     };
     for (const Case& c : cases)
     {
@@ -706,9 +709,11 @@ TEST_F(Reproduction, ATimeRecordThatMovesTheClockBackEndsTheReplay)
             WriteBytesToFile(log.data(), int(log.size()), folder + "/Reproduction.log");
             WriteInstructions({folder, "-reproduceInput"});
             BatchInitializeReproductionLog();
-            for (size_t i = 0; i < c.records.size(); ++i)
+            for (const char* record : c.records)
             {
                 ReadWriteReproductionTime();
+                if (std::strstr(record, "RealTime") != nullptr)
+                    GetTimeManager().GetRealtime();
                 ReadWriteReproductionEnd();
             }
             return "";
