@@ -34,6 +34,7 @@
 #include "Runtime/Misc/MiscCore/PreloadManager.h"
 #include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Misc/MiscCore/ReproductionLog.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Misc/SoftwareCursor.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -51,6 +52,12 @@
 
 namespace
 {
+// A replayed web stream is ready only when all its levels are: the streams
+// ask the replay whether one runs.
+void InstallWebStreamReplayQuery() { TovixWebStream::SetReplayQuery(&RunningReproduction); }
+void RemoveWebStreamReplayQuery() { TovixWebStream::SetReplayQuery(nullptr); }
+RegisterRuntimeInitializeAndCleanup gWebStreamReplayQuery(&InstallWebStreamReplayQuery, &RemoveWebStreamReplayQuery);
+
 PlayerPause gPlayerPause = kPlayerRunning;
 int gTargetFrameRate = -1;
 bool s_InsidePlayerLoop = false;

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/RenderBufferManagerHooks.h"
 
+#include "External/tessaline/Runtime/ShaderPass.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
@@ -27,6 +28,8 @@ void InstallRenderBufferManagerHooks()
     hooks.createRenderBufferManager = &RenderBufferManager::InitRenderBufferManager;
     hooks.cleanupTempRenderTextures = &CleanupTempRenderTextures;
     hooks.cleanupRenderBufferManager = &CleanupRenderBuffers;
+    // The pool was emptied: the passes must not give their grab textures back.
+    hooks.didClearAllTempRenderTextures = &Tessaline::Pass::DidClearAllTempRenderTextures;
 }
 
 void GarbageCollectTempRenderTextures(int maxAge)

@@ -194,6 +194,27 @@ TEST_F(PlayerProcess, ASecondTerminateSignalEndsTheProcessAtOnce)
     EXPECT_EQ(SIGTERM, result.signal);
 }
 
+// The player itself fills in every hook and service a lower layer leaves to
+// it, not only a test. Left null on purpose: the batch-mode screen switch,
+// whose null means the base screen manager's own. The configuration dialog
+// and the cursors are the windowed player's entry's, which this child's
+// batch entry does not run.
+TEST_F(PlayerProcess, TheStartUpFillsInEveryHookAndService)
+{
+    WriteData("Data");
+    const ChildResult result = Run("hooks");
+    const std::string log = Log();
+    EXPECT_EQ(0, result.exitStatus) << log;
+    ASSERT_TRUE(Contains(log, "test: hooks checked\n")) << log;
+    std::string unset;
+    for (size_t at = log.find("test: unset "); at != std::string::npos; at = log.find("test: unset ", at + 1))
+        unset += log.substr(at + 12, log.find('\n', at) - at - 12) + " ";
+    EXPECT_EQ("PlayerSubsystemHooks.displayScreenSelectorIfNecessary PlayerSubsystemHooks.cleanupCursors "
+              "PlayerSubsystemHooks.initializeCursors PlayerSubsystemHooks.setCursor "
+              "PlayerSubsystemHooks.switchScreenToBatchmode ",
+              unset);
+}
+
 TEST_F(PlayerProcess, QualityChangesAskThePlayersScreenToRebuildTheSurface)
 {
     WriteData("Data");

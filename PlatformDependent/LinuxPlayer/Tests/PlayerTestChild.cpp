@@ -11,11 +11,18 @@
 //                    frame 2; reports the screen's requests and switches
 //     physics2d-*    the 2D physics scenarios (PlayerPhysics2DScenarios.h)
 //     sample-sparks  the legacy particles of the sample game (PlayerSparksScenario.h)
+//     hooks          at frame 2 names every hook and service entry the start-up left unset
 
 #include "PlatformDependent/LinuxPlayer/PlayerMain.h"
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerPhysics2DScenarios.h"
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerSparksScenario.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Misc/FontServices.h"
+#include "Runtime/Graphics/MeshDrawServices.h"
+#include "Runtime/Graphics/ShaderDrawServices.h"
+#include "Runtime/Graphics/Textures/RenderTextureCameraServices.h"
+#include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
+#include "Runtime/Graphics/Transform/RectTransformHooks.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -106,11 +113,64 @@ void ChangeTheSurfaceSettings()
     printf_console("test: resolution requests %d\n", s_ResolutionRequests - requestsBefore);
 }
 
+// Every entry of the tables the layers above fill in at start-up, by name.
+void ReportUnsetHooks()
+{
+    const FontServices& fonts = GetFontServices();
+    const PlayerSubsystemHooks& player = GetPlayerSubsystemHooks();
+    const RectTransformHooks& rects = GetRectTransformHooks();
+    const std::pair<const char*, bool> entries[] = {
+        {"FontServices.flushTextMeshes", fonts.flushTextMeshes != nullptr},
+        {"FontServices.applyToTextMeshes", fonts.applyToTextMeshes != nullptr},
+        {"FontServices.invokeTextureRebuilt", fonts.invokeTextureRebuilt != nullptr},
+        {"FontServices.materialMainTexture", fonts.materialMainTexture != nullptr},
+        {"PlayerSubsystemHooks.initializePlayerConnection", player.initializePlayerConnection != nullptr},
+        {"PlayerSubsystemHooks.installPlayerConnectionLogging", player.installPlayerConnectionLogging != nullptr},
+        {"PlayerSubsystemHooks.initializeProfilerConnection", player.initializeProfilerConnection != nullptr},
+        {"PlayerSubsystemHooks.cleanupPlayerConnection", player.cleanupPlayerConnection != nullptr},
+        {"PlayerSubsystemHooks.createRenderBufferManager", player.createRenderBufferManager != nullptr},
+        {"PlayerSubsystemHooks.cleanupTempRenderTextures", player.cleanupTempRenderTextures != nullptr},
+        {"PlayerSubsystemHooks.cleanupRenderBufferManager", player.cleanupRenderBufferManager != nullptr},
+        {"PlayerSubsystemHooks.didClearAllTempRenderTextures", player.didClearAllTempRenderTextures != nullptr},
+        {"PlayerSubsystemHooks.initGUIManager", player.initGUIManager != nullptr},
+        {"PlayerSubsystemHooks.cleanupGUIManager", player.cleanupGUIManager != nullptr},
+        {"PlayerSubsystemHooks.resetDefaultGUIFont", player.resetDefaultGUIFont != nullptr},
+        {"PlayerSubsystemHooks.flushTextMeshes", player.flushTextMeshes != nullptr},
+        {"PlayerSubsystemHooks.networkOnApplicationQuit", player.networkOnApplicationQuit != nullptr},
+        {"PlayerSubsystemHooks.displayScreenSelectorIfNecessary", player.displayScreenSelectorIfNecessary != nullptr},
+        {"PlayerSubsystemHooks.cleanupCursors", player.cleanupCursors != nullptr},
+        {"PlayerSubsystemHooks.initializeCursors", player.initializeCursors != nullptr},
+        {"PlayerSubsystemHooks.setCursor", player.setCursor != nullptr},
+        {"PlayerSubsystemHooks.switchScreenToBatchmode", player.switchScreenToBatchmode != nullptr},
+        {"PlayerSubsystemHooks.proceduralIntegratingQueuesEmpty", player.proceduralIntegratingQueuesEmpty != nullptr},
+        {"PlayerSubsystemHooks.updateProcedural", player.updateProcedural != nullptr},
+        {"RectTransformHooks.getWorldSpace", rects.getWorldSpace != nullptr},
+        {"RectTransformHooks.setWorldSpace", rects.setWorldSpace != nullptr},
+        {"RectTransformHooks.dirtyRect", rects.dirtyRect != nullptr},
+        {"MeshDrawServices", GetMeshDrawServices() != nullptr},
+        {"ShaderDrawServices", GetShaderDrawServices() != nullptr},
+        {"RenderTextureCameraServices", GetRenderTextureCameraServices() != nullptr},
+        {"TextureDeviceRebuiltListener", GetTextureDeviceRebuiltListener() != nullptr},
+    };
+    for (const auto& [name, set] : entries)
+        if (!set)
+            printf_console("test: unset %s\n", name);
+    printf_console("test: hooks checked\n");
+}
+
 void OnFrame(int frame)
 {
     if (RunPhysics2DScenario(s_Scenario, frame) || RunSparksScenario(s_Scenario, frame))
         return;
-    if (s_Scenario == "load-level")
+    if (s_Scenario == "hooks")
+    {
+        if (frame == 2)
+        {
+            ReportUnsetHooks();
+            SetInputQuitRequested(true);
+        }
+    }
+    else if (s_Scenario == "load-level")
     {
         if (frame == 3)
             PlayerLoadLevel(1);

@@ -1,14 +1,22 @@
 #include "Runtime/Misc/PlayerUtilities/UserAuthorizationManager.h"
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/MiscCore/AsyncOperation.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
+// Microphones record only while the user has granted them.
+bool MicrophoneAuthorized() { return GetUserAuthorizationManager().HasUserAuthorization(kUserAuthorizationMicrophone); }
+void InstallMicrophoneQuery() { SetMicrophoneAuthorizationQuery(&MicrophoneAuthorized); }
+void RemoveMicrophoneQuery() { SetMicrophoneAuthorizationQuery(nullptr); }
+RegisterRuntimeInitializeAndCleanup gMicrophoneQuery(&InstallMicrophoneQuery, &RemoveMicrophoneQuery);
+
 const int kDialogHideFlags = 1;
 const int kScriptBehaviourClassID = 114;
 
