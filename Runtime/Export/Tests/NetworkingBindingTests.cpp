@@ -4,6 +4,7 @@
 // state through the BitStream, which is valid only during its callback.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include "Runtime/BaseClasses/GameObject.h"
@@ -211,13 +212,14 @@ std::string NotOnMainThread(const char* member)
 TEST_F(NetworkingBindings, ValueRows)
 {
     LogCollector log;
-    EXPECT_EQ("True|AllocatedID: 0|0|-4|6000|10.0.0.1:6000|4464|UNASSIGNED_SYSTEM_ADDRESS|0|" +
+    const int testerPort = manager->GetConnTesterAddress().port;
+    EXPECT_EQ("True|AllocatedID: 0|0|-4|6000|10.0.0.1:6000|refused " + std::to_string(testerPort) + "|UNASSIGNED_SYSTEM_ADDRESS|0|" +
                   std::to_string(sizeof(NetworkMessageInfo)) + "," + std::to_string(offsetof(NetworkMessageInfo, sender)) + "," +
                   std::to_string(offsetof(NetworkMessageInfo, viewID)),
               CallProbeText("ValueRows", {}));
     EXPECT_NE(std::string::npos, log.Text().find("Empty host IP list given in Connect"));
     EXPECT_EQ("10.0.0.1:6000", manager->GetFacilitatorAddress(false).ToString());
-    EXPECT_EQ(4464, manager->GetConnTesterAddress().port);
+    EXPECT_EQ(testerPort, manager->GetConnTesterAddress().port);
 }
 
 // Two rows of a host-list reply, as the master server writes them: scripts
@@ -440,6 +442,31 @@ TEST_F(NetworkingBindings, AViewIDReserveNoPlayerCanBeGrantedIsRefused)
         const std::string answer = CallProbeText("SetMinimumViewIDs", {&minimum});
         EXPECT_EQ(0u, answer.find(c.expected)) << c.minimum << ": " << answer;
         EXPECT_EQ(c.expected.find("ok") == 0 ? c.minimum : 100, manager->GetMinimumAllocatableViewIDs()) << c.minimum;
+    }
+}
+
+// A port is 16 bits and a server's connections are bounded by the
+// transport: a larger value named another port or count without a word.
+TEST_F(NetworkingBindings, PortsAndConnectionCountsOutsideTheTransportAreRefused)
+{
+    const std::string answer = CallProbeText("PortsOutOfRange", {});
+    std::vector<std::string> rows;
+    for (size_t start = 0; start <= answer.size();)
+    {
+        const size_t end = std::min(answer.find('\n', start), answer.size());
+        rows.push_back(answer.substr(start, end - start));
+        start = end + 1;
+    }
+    ASSERT_EQ(11u, rows.size()) << answer;
+    EXPECT_EQ("ok 65535", rows[0]);
+    EXPECT_EQ("ok 65535", rows[1]);
+    for (size_t i = 2; i < rows.size(); ++i)
+    {
+        EXPECT_EQ(0u, rows[i].find("System.ArgumentOutOfRangeException: ")) << rows[i];
+        if (i < 8)
+        {
+            EXPECT_EQ(rows[i].size() - 6, rows[i].rfind(" 65535")) << "a refused port keeps the one before: " << rows[i];
+        }
     }
 }
 

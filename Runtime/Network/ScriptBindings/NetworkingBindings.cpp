@@ -243,15 +243,29 @@ MonoObject* NetworkView_CUSTOM_INTERNAL_CALL_Find(const NetworkViewID& viewID)
 
 // ---- Network
 
+// A port is 16 bits: a larger int would name another port. A server takes at
+// most the transport's peers less the two it keeps for itself.
+const int64_t kMaxPort = 65535;
+const int64_t kMaxServerConnections = 65533;
+
+void RequirePort(const char* member, int port)
+{
+    RequireInRange(member, port, 0, kMaxPort);
+}
+
 int Network_CUSTOM_InitializeServer(int connections, int listenPort, ScriptingBool useNat)
 {
     TOVIX_BINDING_MAIN_THREAD("InitializeServer");
+    RequireAtMost("Network.InitializeServer", connections, kMaxServerConnections);
+    RequirePort("Network.InitializeServer", listenPort);
     return GetNetworkManager().InitializeServer(connections, listenPort, useNat != 0);
 }
 
 int Network_CUSTOM_Internal_InitializeServerDeprecated(int connections, int listenPort)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_InitializeServerDeprecated");
+    RequireAtMost("Network.InitializeServer", connections, kMaxServerConnections);
+    RequirePort("Network.InitializeServer", listenPort);
     return GetNetworkManager().InitializeServer(connections, listenPort, false);
 }
 
@@ -288,6 +302,8 @@ void Network_CUSTOM_InitializeSecurity()
 int Network_CUSTOM_Internal_ConnectToSingleIP(ICallString ip, int remotePort, int localPort, ICallString password)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_ConnectToSingleIP");
+    RequirePort("Network.Connect", remotePort);
+    RequirePort("Network.Connect", localPort);
     return GetNetworkManager().Connect(ip.AsUTF8(), remotePort, localPort, password.AsUTF8());
 }
 
@@ -304,6 +320,8 @@ const int64_t kMaxConnectAddresses = 4096;
 int Network_CUSTOM_Internal_ConnectToIPs(MonoArray* ips, int remotePort, int localPort, ICallString password)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_ConnectToIPs");
+    RequirePort("Network.Connect", remotePort);
+    RequirePort("Network.Connect", localPort);
     const uintptr_t count = scripting_array_length_safe(ips);
     // Each address is pinged in turn: a list this long is no list of hosts.
     RequireAtMost("Network.Connect", int64_t(count), kMaxConnectAddresses);
@@ -509,6 +527,7 @@ int Network_Get_Custom_PropNatFacilitatorPort()
 void Network_Set_Custom_PropNatFacilitatorPort(int port)
 {
     TOVIX_BINDING_MAIN_THREAD("set_natFacilitatorPort");
+    RequirePort("Network.natFacilitatorPort", port);
     GetNetworkManager().GetFacilitatorAddress(false).port = uint16_t(port);
 }
 
@@ -548,6 +567,7 @@ int Network_Get_Custom_PropConnectionTesterPort()
 void Network_Set_Custom_PropConnectionTesterPort(int port)
 {
     TOVIX_BINDING_MAIN_THREAD("set_connectionTesterPort");
+    RequirePort("Network.connectionTesterPort", port);
     NetworkManager& manager = GetNetworkManager();
     SystemAddress address = manager.GetConnTesterAddress();
     address.port = uint16_t(port);
@@ -593,6 +613,7 @@ int Network_Get_Custom_PropProxyPort()
 void Network_Set_Custom_PropProxyPort(int port)
 {
     TOVIX_BINDING_MAIN_THREAD("set_proxyPort");
+    RequirePort("Network.proxyPort", port);
     GetNetworkManager().GetProxyAddress().port = uint16_t(port);
 }
 
@@ -728,6 +749,7 @@ int MasterServer_Get_Custom_PropPort()
 void MasterServer_Set_Custom_PropPort(int port)
 {
     TOVIX_BINDING_MAIN_THREAD("set_port");
+    RequirePort("MasterServer.port", port);
     GetMasterServerInterface().GetMasterServerAddress().port = uint16_t(port);
 }
 

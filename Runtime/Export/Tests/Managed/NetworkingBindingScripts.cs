@@ -161,8 +161,9 @@ namespace BindingTests
             text += (int)Network.Connect(new string[0], 25000) + "|";
             Network.natFacilitatorIP = "10.0.0.1:6000";
             text += Network.natFacilitatorPort + "|" + Network.natFacilitatorIP + "|";
-            Network.connectionTesterPort = 70000;
-            text += Network.connectionTesterPort + "|";
+            // Past 16 bits: refused, the port before kept.
+            text += (ProbeOutcome.Of(() => Network.connectionTesterPort = 70000).StartsWith("System.ArgumentOutOfRangeException") ? "refused " : "taken ") +
+                    Network.connectionTesterPort + "|";
             text += Network.player.externalIP + "|";
             text += (MasterServer.PollHostList() != null ? MasterServer.PollHostList().Length.ToString() : "null") + "|";
             text += Marshal.SizeOf(typeof(NetworkMessageInfo)) + "," + Marshal.OffsetOf(typeof(NetworkMessageInfo), "m_Sender") + "," +
@@ -279,6 +280,22 @@ namespace BindingTests
         {
             string outcome = ProbeOutcome.Of(() => Network.minimumAllocatableViewIDs = minimum);
             return outcome + " | " + Network.minimumAllocatableViewIDs;
+        }
+
+        // Ports and connection counts beyond what the transport takes, each
+        // with the value read back after it.
+        public static string PortsOutOfRange()
+        {
+            System.Collections.Generic.List<string> rows = new System.Collections.Generic.List<string>();
+            foreach (int port in new int[] { 65535, 65536, -1, int.MaxValue })
+            {
+                rows.Add(ProbeOutcome.Of(() => Network.proxyPort = port) + " " + Network.proxyPort);
+                rows.Add(ProbeOutcome.Of(() => MasterServer.port = port) + " " + MasterServer.port);
+            }
+            rows.Add(ProbeOutcome.Of(() => Network.InitializeServer(int.MaxValue, 25000, false)));
+            rows.Add(ProbeOutcome.Of(() => Network.InitializeServer(4, 70000, false)));
+            rows.Add(ProbeOutcome.Of(() => Network.Connect("127.0.0.1", 70000)));
+            return string.Join("\n", rows.ToArray());
         }
 
         // The outcome of one sendRate write, then the rate read back.
