@@ -63,7 +63,11 @@ MonoObject* MonoAddComponentWithType(Tovix::GameObject& go, MonoObject* systemTy
     }
     else
     {
-        classID = Object::StringToClassID(scripting_class_get_name(klass));
+        // Only the engine's own classes name engine components: a script
+        // class of another namespace that shares a name (a "Light" of the
+        // game's own) is none, and would otherwise add one.
+        const std::string nameSpace = scripting_class_get_namespace(klass);
+        classID = nameSpace == "TovixEngine" ? Object::StringToClassID(scripting_class_get_name(klass)) : -1;
     }
     std::string error;
     if (classID == -1)

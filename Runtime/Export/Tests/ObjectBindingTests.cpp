@@ -132,6 +132,12 @@ TEST(GameObjectBindings, AddingComponents)
         EXPECT_EQ(CallProbe("AddNotAComponent", {WrapperOf(&go)}), nullptr);
         EXPECT_EQ(log.Text(), "Can't add component because class 'Probe' doesn't exist!\n");
     }
+    {
+        // Not the engine's Light: a class of the game's own namespace.
+        LogCollector log;
+        EXPECT_EQ(CallProbe("AddImpostorLight", {WrapperOf(&go)}), nullptr);
+        EXPECT_EQ(log.Text(), "Can't add component because class 'Light' doesn't exist!\n");
+    }
     EXPECT_EQ(go.GetComponentCount(), 1);
     // A script type that has no script asset yet gets one.
     MonoClass* scriptClass = GetBindingTestClass("BindingTests.AddedByType");

@@ -171,6 +171,7 @@ namespace BindingTests
         public static Component AddAddedByType(GameObject go) { return go.AddComponent(typeof(AddedByType)); }
         public static Component AddByType(GameObject go, Type type) { return go.AddComponent(type); }
         public static Component AddNotAComponent(GameObject go) { return go.AddComponent(typeof(Probe)); }
+        public static Component AddImpostorLight(GameObject go) { return go.AddComponent(typeof(BindingTests.Impostors.Light)); }
         public static GameObject FindByPath(string path) { return GameObject.Find(path); }
         public static Transform TransformOf(GameObject go) { return go.transform; }
 
@@ -295,5 +296,13 @@ namespace BindingTests
         public static void SetRendererSprite(SpriteRenderer r, Sprite s) { r.sprite = s; }
         public static Color RendererColor(SpriteRenderer r) { return r.color; }
         public static void SetRendererColor(SpriteRenderer r, Color c) { r.color = c; }
+    }
+}
+
+// A game's own class that shares its name with an engine component.
+namespace BindingTests.Impostors
+{
+    public class Light : ScriptableObject
+    {
     }
 }
