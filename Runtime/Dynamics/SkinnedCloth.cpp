@@ -10,6 +10,7 @@
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Profiler/Profiler.h"
 
@@ -153,7 +154,8 @@ void SkinnedCloth::SetEnabledFading(bool enabled, float interpolationTime)
     if (enabled && !GetEnabled())
         SetEnabled(true);
     m_TargetFade = enabled ? 1.0f : 0.0f;
-    m_FadeTime = interpolationTime;
+    // No time (or a negative or NaN one) jumps at once.
+    m_FadeTime = interpolationTime > 0.0f ? interpolationTime : 0.0f;
 }
 
 void SkinnedCloth::LateUpdate()
@@ -180,12 +182,14 @@ void SkinnedCloth::LateUpdate()
 
     if (m_Fade == m_TargetFade)
         return;
-    if (m_FadeTime == 0.0f)
+    if (!(m_FadeTime > 0.0f))
         m_Fade = m_TargetFade;
     else
     {
-        const float step = FrameDeltaTime() / m_FadeTime;
+        // Towards the target and never past it; a fade stays within 0..1.
+        const float step = std::fabs(FrameDeltaTime() / m_FadeTime);
         m_Fade = m_Fade < m_TargetFade ? std::min(m_Fade + step, m_TargetFade) : std::max(m_Fade - step, m_TargetFade);
+        m_Fade = ClampOrLow(m_Fade, 0.0f, 1.0f);
         // Rounding must not cost a frame: five steps of a fifth land on 1.
         if (std::fabs(m_Fade - m_TargetFade) < kFadeSnap)
             m_Fade = m_TargetFade;

@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cfloat>
 #include <cstring>
 
 using namespace PhysicsBindings;
@@ -376,7 +377,8 @@ void SkinnedCloth_Set_Custom_PropWorldAccelerationScale(Self<Tovix::SkinnedCloth
 void SkinnedCloth_CUSTOM_SetEnabledFading(Self<Tovix::SkinnedCloth> self, ScriptingBool enabled, float interpolationTime)
 {
     TOVIX_BINDING_MAIN_THREAD("SetEnabledFading");
-    CheckValue("SkinnedCloth.SetEnabledFading", interpolationTime);
+    // A fade of negative length would run away from its target.
+    RequireFiniteInRange("SkinnedCloth.SetEnabledFading", interpolationTime, 0.0f, FLT_MAX);
     GetRefOrRaise(self).SetEnabledFading(enabled != 0, interpolationTime);
 }
 

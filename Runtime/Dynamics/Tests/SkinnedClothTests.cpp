@@ -231,6 +231,52 @@ TEST(SkinnedCloth, FadingOutOverNoTimeDisablesAtTheNextLateUpdate)
     EXPECT_EQ(1.0f, cloth.GetFade());
 }
 
+// Whatever time a script gives, the fade moves towards its target within
+// 0..1 and never past it; a fade out ends with the cloth disabled.
+TEST(SkinnedCloth, AFadeStaysWithinNoneAndFullForEveryTime)
+{
+    struct Case
+    {
+        const char* what;
+        bool startEnabled, fadeIn;
+        float time;
+    } cases[] = {
+        {"out over 0.04 s", true, false, 0.04f},
+        {"out over no time", true, false, 0.0f},
+        {"out over -0.04 s", true, false, -0.04f},
+        {"in from disabled over -0.04 s", false, true, -0.04f},
+        {"out over NaN s", true, false, std::nanf("")},
+    };
+    Mesh& mesh = Sheet(3, 1.0f);
+    for (const Case& c : cases)
+    {
+        Clothed made = NewSkinnedCloth(mesh, c.what);
+        SkinnedCloth& cloth = *made.cloth;
+        Skin skin(mesh);
+        for (int f = 0; f < 6; ++f)
+            Frame(cloth, skin);
+        if (!c.startEnabled)
+        {
+            cloth.SetEnabledFading(false, 0.0f);
+            Frame(cloth, skin);
+        }
+        cloth.SetEnabledFading(c.fadeIn, c.time);
+        for (int f = 0; f < 200; ++f)
+        {
+            Frame(cloth, skin);
+            ASSERT_GE(cloth.GetFade(), 0.0f) << c.what << ", frame " << f;
+            ASSERT_LE(cloth.GetFade(), 1.0f) << c.what << ", frame " << f;
+            if (cloth.GetKitCloth() != nullptr && cloth.GetEnabled())
+            {
+                ASSERT_LE(skin.LargestStray(), 0.05f + 1e-5f) << c.what << ", frame " << f;
+            }
+        }
+        EXPECT_EQ(c.fadeIn ? 1.0f : 0.0f, cloth.GetFade()) << c.what;
+        EXPECT_EQ(c.fadeIn, cloth.GetEnabled()) << c.what;
+        DestroyHierarchy(cloth.GetGameObject());
+    }
+}
+
 TEST(SkinnedCloth, TheRootsMotionTurnsIntoAnInertialAcceleration)
 {
     Mesh& mesh = Sheet(3, 1.0f);
