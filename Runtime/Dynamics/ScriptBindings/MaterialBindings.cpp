@@ -353,7 +353,8 @@ ScriptingBool CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove(Self<Character
     // The frame's displacement (speed x delta time) is what Move takes: the
     // same bound.
     RequireFinite("CharacterController.SimpleMove", *speed);
-    const float dt = GetTimeManager().GetDeltaTime();
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
     if (!(MaxAbsComponent(*speed) * dt <= kMaxColliderExtent))
         Scripting::RaiseArgumentOutOfRangeException("CharacterController.SimpleMove: speed x delta time must lie within -%g..%g",
                                                     double(kMaxColliderExtent), double(kMaxColliderExtent));
