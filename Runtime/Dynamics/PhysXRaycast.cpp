@@ -9,6 +9,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Ray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -112,7 +113,7 @@ int PhysXRaycast::BatchIntersect(const std::vector<BatchedRaycast>& rays, std::v
         if (!(wideLength > 1e-6) || !std::isfinite(wideLength))
             continue;
         const Vector3f direction(float(dx / wideLength), float(dy / wideLength), float(dz / wideLength));
-        const float length = float(wideLength);
+        const float length = float(std::min(wideLength, double(std::numeric_limits<float>::max())));
         const Vector3f half(float(dx * 0.5), float(dy * 0.5), float(dz * 0.5));
         const AABB segment(ray.from + half, Abs(half) + grow);
 
