@@ -174,7 +174,7 @@ float InteractiveCloth_Get_Custom_PropPressure(Self<Tovix::InteractiveCloth> sel
 void InteractiveCloth_Set_Custom_PropPressure(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_pressure");
-    CheckValue("InteractiveCloth.pressure", value);
+    RequireFiniteWithin("InteractiveCloth.pressure", value, kMaxClothCoefficient);
     GetRefOrRaise(self).SetPressure(value);
 }
 
@@ -187,7 +187,7 @@ float InteractiveCloth_Get_Custom_PropCollisionResponse(Self<Tovix::InteractiveC
 void InteractiveCloth_Set_Custom_PropCollisionResponse(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_collisionResponse");
-    CheckValue("InteractiveCloth.collisionResponse", value);
+    RequireFiniteWithin("InteractiveCloth.collisionResponse", value, kMaxClothCoefficient);
     GetRefOrRaise(self).SetCollisionResponse(value);
 }
 
@@ -200,7 +200,7 @@ float InteractiveCloth_Get_Custom_PropTearFactor(Self<Tovix::InteractiveCloth> s
 void InteractiveCloth_Set_Custom_PropTearFactor(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_tearFactor");
-    CheckValue("InteractiveCloth.tearFactor", value);
+    RequireFiniteWithin("InteractiveCloth.tearFactor", value, kMaxClothCoefficient);
     GetRefOrRaise(self).SetTearFactor(value);
 }
 
@@ -213,7 +213,7 @@ float InteractiveCloth_Get_Custom_PropAttachmentTearFactor(Self<Tovix::Interacti
 void InteractiveCloth_Set_Custom_PropAttachmentTearFactor(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_attachmentTearFactor");
-    CheckValue("InteractiveCloth.attachmentTearFactor", value);
+    RequireFiniteWithin("InteractiveCloth.attachmentTearFactor", value, kMaxClothCoefficient);
     GetRefOrRaise(self).SetAttachmentTearFactor(value);
 }
 

@@ -261,6 +261,11 @@ namespace BindingTests
                         read = () => "" + wheel.brakeTorque;
                     }
                     break;
+                case "InteractiveCloth.pressure 3e38":
+                    InteractiveCloth sheet = (InteractiveCloth)subject;
+                    act = () => sheet.pressure = 3e38f;
+                    read = () => "" + sheet.pressure;
+                    break;
                 case "SetEnabledFading -0.04":
                     SkinnedCloth cloth = (SkinnedCloth)subject;
                     act = () => cloth.SetEnabledFading(false, -0.04f);

@@ -266,6 +266,7 @@ TEST_F(PhysicsBindings, FiniteExtremesAreRefusedOrTakenAsTheirUnitOrCappedSize)
     Add<Rigidbody>(car);
     WheelCollider& wheel = Add<WheelCollider>(car);
     Tovix::SkinnedCloth& cloth = Add<Tovix::SkinnedCloth>(Made("Cape", Vector3f(0, 0, 30)));
+    Tovix::InteractiveCloth& sheet = Add<Tovix::InteractiveCloth>(Made("Sheet", Vector3f(0, 0, 40)));
     const std::string range = "System.ArgumentOutOfRangeException|";
     struct Case
     {
@@ -292,6 +293,7 @@ TEST_F(PhysicsBindings, FiniteExtremesAreRefusedOrTakenAsTheirUnitOrCappedSize)
         {"motorTorque MaxValue", &wheel, range + "0"},
         {"brakeTorque -MaxValue", &wheel, range + "0"},
         {"SetEnabledFading -0.04", &cloth, range + "True"},
+        {"InteractiveCloth.pressure 3e38", &sheet, range + "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, CallProbeText("Extreme", {ManagedString(c.row), WrapperOf(c.subject)})) << c.row;
