@@ -342,8 +342,9 @@ void SkinnedCloth_Set_Custom_PropCoefficients(Self<Tovix::SkinnedCloth> self, Mo
     {
         const ClothConstrainCoefficients& c = records[i];
         const float fields[] = {c.maxDistance, c.maxDistanceBias, c.collisionSphereRadius, c.collisionSphereDistance};
+        // Distances (and a bias that scales one): their products stay finite.
         for (float field : fields)
-            CheckValue("SkinnedCloth.coefficients", field);
+            CheckExtent("SkinnedCloth.coefficients", field);
     }
     cloth.SetCoefficients(records);
 }

@@ -55,7 +55,8 @@ void Physics_CUSTOM_INTERNAL_set_gravity(const Vector3f* value)
         Check("Physics." #name, value);                                 \
         Manager().Set##Name(value);                                     \
     }
-TOVIX_PHYSICS_FLOAT(minPenetrationForPenalty, MinPenetrationForPenalty, CheckValue)
+// The kit's skin width, a distance the contacts correct by every step.
+TOVIX_PHYSICS_FLOAT(minPenetrationForPenalty, MinPenetrationForPenalty, CheckExtent)
 TOVIX_PHYSICS_FLOAT(bounceThreshold, BounceThreshold, CheckValue)
 TOVIX_PHYSICS_FLOAT(sleepVelocity, SleepVelocity, CheckValue)
 TOVIX_PHYSICS_FLOAT(sleepAngularVelocity, SleepAngularVelocity, CheckValue)

@@ -266,6 +266,24 @@ namespace BindingTests
                     act = () => sheet.pressure = 3e38f;
                     read = () => "" + sheet.pressure;
                     break;
+                case "Physics.minPenetrationForPenalty 3e38":
+                    act = () => Physics.minPenetrationForPenalty = 3e38f;
+                    read = () => "" + (Physics.minPenetrationForPenalty < 1);
+                    break;
+                case "HingeJoint.spring targetPosition 3e38":
+                    HingeJoint hinge = (HingeJoint)subject;
+                    JointSpring spring = hinge.spring;
+                    spring.targetPosition = 3e38f;
+                    act = () => hinge.spring = spring;
+                    read = () => "" + hinge.spring.targetPosition;
+                    break;
+                case "CharacterJoint.lowTwistLimit bounciness 2":
+                    CharacterJoint joint = (CharacterJoint)subject;
+                    SoftJointLimit limit = joint.lowTwistLimit;
+                    limit.bounciness = 2;
+                    act = () => joint.lowTwistLimit = limit;
+                    read = () => "" + joint.lowTwistLimit.bounciness;
+                    break;
                 case "SetEnabledFading -0.04":
                     SkinnedCloth cloth = (SkinnedCloth)subject;
                     act = () => cloth.SetEnabledFading(false, -0.04f);

@@ -10,6 +10,7 @@
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -267,6 +268,12 @@ TEST_F(PhysicsBindings, FiniteExtremesAreRefusedOrTakenAsTheirUnitOrCappedSize)
     WheelCollider& wheel = Add<WheelCollider>(car);
     Tovix::SkinnedCloth& cloth = Add<Tovix::SkinnedCloth>(Made("Cape", Vector3f(0, 0, 30)));
     Tovix::InteractiveCloth& sheet = Add<Tovix::InteractiveCloth>(Made("Sheet", Vector3f(0, 0, 40)));
+    Tovix::GameObject& swinging = Made("Swinging", Vector3f(0, 0, 50));
+    Add<Rigidbody>(swinging);
+    Tovix::HingeJoint& hinge = Add<Tovix::HingeJoint>(swinging);
+    Tovix::GameObject& limb = Made("Limb", Vector3f(0, 0, 60));
+    Add<Rigidbody>(limb);
+    Tovix::CharacterJoint& twist = Add<Tovix::CharacterJoint>(limb);
     const std::string range = "System.ArgumentOutOfRangeException|";
     struct Case
     {
@@ -294,6 +301,9 @@ TEST_F(PhysicsBindings, FiniteExtremesAreRefusedOrTakenAsTheirUnitOrCappedSize)
         {"brakeTorque -MaxValue", &wheel, range + "0"},
         {"SetEnabledFading -0.04", &cloth, range + "True"},
         {"InteractiveCloth.pressure 3e38", &sheet, range + "0"},
+        {"Physics.minPenetrationForPenalty 3e38", &body, range + "True"},
+        {"HingeJoint.spring targetPosition 3e38", &hinge, range + "0"},
+        {"CharacterJoint.lowTwistLimit bounciness 2", &twist, range + "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, CallProbeText("Extreme", {ManagedString(c.row), WrapperOf(c.subject)})) << c.row;
