@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/StoredValueRepair.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -146,6 +148,26 @@ void SkinnedCloth::SetEnabled(bool enabled)
             LinkRenderer(renderer, true);
         m_LastRootPosition = renderer->GetActualRootBone().GetPosition();
         m_LastRootVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    }
+}
+
+// A stored coefficient is a distance (or a bias scaling one), held where a
+// script's is, a NaN field taking the default record's; the scales that
+// multiply the root's motion take their defaults for NaN.
+void SkinnedCloth::RepairStoredValues(StoredValueRepair& repair)
+{
+    Cloth::RepairStoredValues(repair);
+    m_WorldVelocityScale = repair.Finite(m_WorldVelocityScale, 0.5f);
+    m_WorldAccelerationScale = repair.Finite(m_WorldAccelerationScale, 1.0f);
+    const ClothConstrainCoefficients fallback{0.05f, 0.0f, 0.5f, 0.0f};
+    for (ClothConstrainCoefficients& c : m_Coefficients)
+    {
+        c.maxDistance = repair.Within(c.maxDistance, fallback.maxDistance, -kMaxColliderExtent, kMaxColliderExtent);
+        c.maxDistanceBias = repair.Within(c.maxDistanceBias, fallback.maxDistanceBias, -kMaxColliderExtent, kMaxColliderExtent);
+        c.collisionSphereRadius =
+            repair.Within(c.collisionSphereRadius, fallback.collisionSphereRadius, -kMaxColliderExtent, kMaxColliderExtent);
+        c.collisionSphereDistance =
+            repair.Within(c.collisionSphereDistance, fallback.collisionSphereDistance, -kMaxColliderExtent, kMaxColliderExtent);
     }
 }
 

@@ -7,7 +7,9 @@
 #include "External/PhysicsKit/NxCloth.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Dynamics/NxConversions.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Dynamics/SkinnedCloth.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -275,6 +277,33 @@ TEST(SkinnedCloth, AFadeStaysWithinNoneAndFullForEveryTime)
         EXPECT_EQ(c.fadeIn, cloth.GetEnabled()) << c.what;
         DestroyHierarchy(cloth.GetGameObject());
     }
+}
+
+// The load repair holds stored coefficients where a script's are held: a
+// distance past the range would put the reachable sphere at infinity and
+// every particle at NaN, each step.
+TEST(SkinnedCloth, StoredCoefficientsAndScalesAreHeldToTheirRanges)
+{
+    Mesh& mesh = Sheet(3, 1.0f);
+    SkinnedCloth& cloth = *NewSkinnedCloth(mesh, "Repaired").cloth;
+    Skin skin(mesh);
+    std::vector<ClothConstrainCoefficients> records(cloth.GetCoefficients().size(), ClothConstrainCoefficients{3e38f, 3e38f, 0.5f, 0.0f});
+    records[1].maxDistance = std::nanf("");
+    cloth.SetCoefficients(records.data());
+    cloth.SetWorldVelocityScale(std::nanf(""));
+    LogCapture log;
+    cloth.CheckConsistency();
+    EXPECT_NE(std::string::npos, log.Stop().find("were repaired"));
+    EXPECT_EQ(kMaxColliderExtent, cloth.GetCoefficients()[0].maxDistance);
+    EXPECT_EQ(kMaxColliderExtent, cloth.GetCoefficients()[0].maxDistanceBias);
+    EXPECT_EQ(0.05f, cloth.GetCoefficients()[1].maxDistance);
+    EXPECT_EQ(0.5f, cloth.GetWorldVelocityScale());
+    cloth.SetupCoefficients();
+    for (int f = 0; f < 20; ++f)
+        Frame(cloth, skin);
+    for (const Vector3f& v : cloth.GetVertices())
+        ASSERT_TRUE(IsFinite(v));
+    DestroyHierarchy(cloth.GetGameObject());
 }
 
 TEST(SkinnedCloth, TheRootsMotionTurnsIntoAnInertialAcceleration)
