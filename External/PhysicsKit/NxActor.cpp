@@ -13,6 +13,62 @@ namespace
 // A dynamic body never has a mass of zero: Bullet would make it static.
 const float kMinimumMass = 1e-7f;
 
+// The most one step may add to a velocity component: far past anything a
+// scene means, yet small enough that the solver can still square and sum it.
+const float kMaxStepVelocityChange = 1e15f;
+
+float LargestComponent(const btVector3& v)
+{
+    return std::max(std::fabs(v.x()), std::max(std::fabs(v.y()), std::fabs(v.z())));
+}
+
+bool IsFiniteVector(const btVector3& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+bool IsFiniteFrame(const btTransform& t)
+{
+    const btQuaternion q = t.getRotation();
+    return IsFiniteVector(t.getOrigin()) && std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) &&
+           std::isfinite(q.w());
+}
+
+// v no longer than maxLength; scaled by its largest component first so that
+// squaring a huge (but finite) vector cannot overflow.
+btVector3 CappedLength(const btVector3& v, float maxLength)
+{
+    const float largest = LargestComponent(v);
+    if (!(largest > 0.0f) || !std::isfinite(largest))
+        return btVector3(0.0f, 0.0f, 0.0f);
+    const btVector3 unitScaled = v / largest;
+    const float length = unitScaled.length() * largest;
+    return length > maxLength ? unitScaled * (maxLength / unitScaled.length()) : v;
+}
+
+// The share of an accumulated force or torque whose velocity change over the
+// step (change = the change per unit of the largest component) stays within
+// kMaxStepVelocityChange; none when the sum itself overflowed.
+btVector3 BoundedLoad(const btVector3& load, const btVector3& changePerUnit)
+{
+    const float largest = LargestComponent(load);
+    if (!std::isfinite(largest))
+        return btVector3(0.0f, 0.0f, 0.0f);
+    const float change = LargestComponent(changePerUnit);
+    if (!(largest > 0.0f) || !(change > 0.0f) || change * largest <= kMaxStepVelocityChange)
+        return load;
+    return (load / largest) * (kMaxStepVelocityChange / change);
+}
+
+// A pose as the kit keeps it: a usable rotation of unit length; any other
+// rotation (non-finite or without length) becomes the identity.
+NxPose KeptPose(const NxPose& pose)
+{
+    if (NxIsUsablePose(pose))
+        return NxUnitPose(pose);
+    return NxPose{NxQuat(), pose.p};
+}
+
 int ChildIndexOf(const btCompoundShape& compound, const btCollisionShape* shape)
 {
     for (int i = 0; i < compound.getNumChildShapes(); ++i)
@@ -34,7 +90,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc)
         const NxBodyDesc& body = *desc.body;
         m_Mass = std::max(body.mass, kMinimumMass);
         m_Inertia = body.massSpaceInertia;
-        m_MassLocalPose = body.massLocalPose;
+        m_MassLocalPose = KeptPose(body.massLocalPose);
         m_LinearDamping = body.linearDamping;
         m_AngularDamping = body.angularDamping;
         m_MaxAngularVelocity = body.maxAngularVelocity;
@@ -43,7 +99,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc)
         m_SolverIterationCount = std::max(1, body.solverIterationCount);
     }
     m_Compound = new btCompoundShape(true);
-    const btTransform bodyFrame = ToBt(desc.globalPose) * ToBt(m_MassLocalPose);
+    const btTransform bodyFrame = ToBt(KeptPose(desc.globalPose)) * ToBt(m_MassLocalPose);
     m_MotionState = new NxKitMotionState(bodyFrame);
     btRigidBody::btRigidBodyConstructionInfo info(m_IsDynamic ? m_Mass : 0.0f, m_MotionState, m_Compound,
                                                   m_IsDynamic ? ToBt(m_Inertia) : btVector3(0, 0, 0));
@@ -61,8 +117,8 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc)
     {
         const NxBodyDesc& body = *desc.body;
         setBodyFlags(body.flags);
-        m_Body->setLinearVelocity(ToBt(body.linearVelocity));
-        m_Body->setAngularVelocity(ToBt(body.angularVelocity));
+        setLinearVelocity(body.linearVelocity);
+        setAngularVelocity(body.angularVelocity);
         applySleepThresholds();
         applyCCD();
         if (body.sleeping)
@@ -96,10 +152,23 @@ void NxActor::setGlobalPose(const NxPose& pose)
 {
     if (!NxIsUsablePose(pose))
         return;
-    const btTransform bodyFrame = ToBt(pose) * ToBt(m_MassLocalPose);
+    const btTransform bodyFrame = ToBt(NxUnitPose(pose)) * ToBt(m_MassLocalPose);
     m_Body->setCenterOfMassTransform(bodyFrame);
     m_MotionState->target = bodyFrame;
+    switchOnIfOff();
     m_Scene->world().world.updateSingleAabb(m_Body);
+}
+
+// Bullet stops simulating a body whose pose or swept box it cannot hold;
+// nothing of Bullet's ever starts it again.
+void NxActor::switchOnIfOff()
+{
+    if (!m_IsDynamic || m_Body->getActivationState() != DISABLE_SIMULATION)
+        return;
+    if (readBodyFlag(NX_BF_KINEMATIC))
+        m_Body->forceActivationState(DISABLE_DEACTIVATION);
+    else
+        wakeUp();
 }
 
 void NxActor::setGlobalPosition(const NxVec3& position)
@@ -125,7 +194,7 @@ void NxActor::moveGlobalPose(const NxPose& pose)
         setGlobalPose(pose);
         return;
     }
-    m_MotionState->target = ToBt(pose) * ToBt(m_MassLocalPose);
+    m_MotionState->target = ToBt(NxUnitPose(pose)) * ToBt(m_MassLocalPose);
 }
 
 void NxActor::moveGlobalPosition(const NxVec3& position)
@@ -262,7 +331,7 @@ void NxActor::setCMassLocalPose(const NxPose& pose)
     if (!m_IsDynamic || !NxIsUsablePose(pose))
         return;
     const NxPose actorPose = getGlobalPose();
-    m_MassLocalPose = pose;
+    m_MassLocalPose = NxUnitPose(pose);
     refreshShapeTransforms();
     const btTransform bodyFrame = ToBt(actorPose) * ToBt(m_MassLocalPose);
     m_Body->setCenterOfMassTransform(bodyFrame);
@@ -340,7 +409,7 @@ bool NxActor::updateMassFromShapes(float density, float totalMass, bool (*includ
 void NxActor::setLinearVelocity(const NxVec3& v)
 {
     if (m_IsDynamic && NxIsFinite(v))
-        m_Body->setLinearVelocity(ToBt(v));
+        m_Body->setLinearVelocity(CappedLength(ToBt(v), NX_LINEAR_VELOCITY_LIMIT));
 }
 
 NxVec3 NxActor::getLinearVelocity() const
@@ -356,7 +425,7 @@ void NxActor::keepPreSolveVelocity()
 void NxActor::setAngularVelocity(const NxVec3& w)
 {
     if (m_IsDynamic && NxIsFinite(w))
-        m_Body->setAngularVelocity(ToBt(w));
+        m_Body->setAngularVelocity(CappedLength(ToBt(w), NX_ANGULAR_VELOCITY_LIMIT));
 }
 
 NxVec3 NxActor::getAngularVelocity() const
@@ -392,7 +461,9 @@ void NxActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeUpBody)
     case NX_IMPULSE:
     case NX_SMOOTH_IMPULSE: m_Body->applyCentralImpulse(f); break;
     case NX_VELOCITY_CHANGE:
-    case NX_SMOOTH_VELOCITY_CHANGE: m_Body->setLinearVelocity(m_Body->getLinearVelocity() + f * m_Body->getLinearFactor()); break;
+    case NX_SMOOTH_VELOCITY_CHANGE:
+        m_Body->setLinearVelocity(CappedLength(m_Body->getLinearVelocity() + f * m_Body->getLinearFactor(), NX_LINEAR_VELOCITY_LIMIT));
+        break;
     }
     if (wakeUpBody)
         wakeUp();
@@ -420,7 +491,10 @@ void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeUpBody)
     case NX_IMPULSE:
     case NX_SMOOTH_IMPULSE: m_Body->applyTorqueImpulse(t); break;
     case NX_VELOCITY_CHANGE:
-    case NX_SMOOTH_VELOCITY_CHANGE: m_Body->setAngularVelocity(m_Body->getAngularVelocity() + t * m_Body->getAngularFactor()); break;
+    case NX_SMOOTH_VELOCITY_CHANGE:
+        m_Body->setAngularVelocity(
+            CappedLength(m_Body->getAngularVelocity() + t * m_Body->getAngularFactor(), NX_ANGULAR_VELOCITY_LIMIT));
+        break;
     }
     if (wakeUpBody)
         wakeUp();
@@ -577,56 +651,6 @@ void NxActor::applyCCD()
     }
 }
 
-namespace
-{
-// The most one step may add to a velocity component: far past anything a
-// scene means, yet small enough that the solver can still square and sum it.
-const float kMaxStepVelocityChange = 1e15f;
-
-float LargestComponent(const btVector3& v)
-{
-    return std::max(std::fabs(v.x()), std::max(std::fabs(v.y()), std::fabs(v.z())));
-}
-
-bool IsFiniteVector(const btVector3& v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
-bool IsFiniteFrame(const btTransform& t)
-{
-    const btQuaternion q = t.getRotation();
-    return IsFiniteVector(t.getOrigin()) && std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) &&
-           std::isfinite(q.w());
-}
-
-// v no longer than maxLength; scaled by its largest component first so that
-// squaring a huge (but finite) vector cannot overflow.
-btVector3 CappedLength(const btVector3& v, float maxLength)
-{
-    const float largest = LargestComponent(v);
-    if (!(largest > 0.0f) || !std::isfinite(largest))
-        return btVector3(0.0f, 0.0f, 0.0f);
-    const btVector3 unitScaled = v / largest;
-    const float length = unitScaled.length() * largest;
-    return length > maxLength ? unitScaled * (maxLength / unitScaled.length()) : v;
-}
-
-// The share of an accumulated force or torque whose velocity change over the
-// step (change = the change per unit of the largest component) stays within
-// kMaxStepVelocityChange; none when the sum itself overflowed.
-btVector3 BoundedLoad(const btVector3& load, const btVector3& changePerUnit)
-{
-    const float largest = LargestComponent(load);
-    if (!std::isfinite(largest))
-        return btVector3(0.0f, 0.0f, 0.0f);
-    const float change = LargestComponent(changePerUnit);
-    if (!(largest > 0.0f) || !(change > 0.0f) || change * largest <= kMaxStepVelocityChange)
-        return load;
-    return (load / largest) * (kMaxStepVelocityChange / change);
-}
-} // namespace
-
 void NxActor::boundStepLoads(float dt)
 {
     const btVector3 force = m_Body->getTotalForce();
@@ -647,18 +671,28 @@ void NxActor::boundStepLoads(float dt)
     m_Body->applyTorque(boundedTorque);
 }
 
+void NxCapLinearSpeed(btRigidBody& body, float maxSpeed)
+{
+    const btVector3& v = body.getLinearVelocity();
+    // Squared in float: a length past the float range is infinite, and over.
+    if (v.length2() > maxSpeed * maxSpeed && IsFiniteVector(v))
+        body.setLinearVelocity(CappedLength(v, maxSpeed));
+}
+
 bool NxActor::recoverNonFiniteState()
 {
     if (!m_IsDynamic)
         return false;
     const btTransform frame = m_Body->getCenterOfMassTransform();
-    if (IsFiniteFrame(frame) && IsFiniteVector(m_Body->getLinearVelocity()) && IsFiniteVector(m_Body->getAngularVelocity()))
+    if (IsFiniteFrame(frame) && IsFiniteVector(m_Body->getLinearVelocity()) && IsFiniteVector(m_Body->getAngularVelocity()) &&
+        m_Body->getActivationState() != DISABLE_SIMULATION)
     {
         m_LastFiniteBodyFrame = FromBt(frame);
         m_HasFiniteFrame = true;
         return false;
     }
-    const btTransform back = m_HasFiniteFrame ? ToBt(m_LastFiniteBodyFrame) : btTransform::getIdentity();
+    const btTransform back =
+        m_HasFiniteFrame ? ToBt(m_LastFiniteBodyFrame) : (IsFiniteFrame(frame) ? frame : btTransform::getIdentity());
     m_Body->setCenterOfMassTransform(back);
     m_Body->setInterpolationWorldTransform(back);
     m_MotionState->target = back;
@@ -667,8 +701,16 @@ bool NxActor::recoverNonFiniteState()
     m_Body->setInterpolationLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
     m_Body->setInterpolationAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
     m_Body->clearForces();
+    switchOnIfOff();
     m_Scene->world().world.updateSingleAabb(m_Body);
     return true;
+}
+
+bool NxActor::firstRecovery()
+{
+    const bool first = !m_Recovered;
+    m_Recovered = true;
+    return first;
 }
 
 void NxActor::preStep(float dt)
@@ -687,6 +729,9 @@ void NxActor::preStep(float dt)
         w = CappedLength(w, maxW);
     m_Body->setLinearVelocity(v);
     m_Body->setAngularVelocity(w);
+    // Bullet sweeps the body's box over the motion it predicts from this velocity.
+    if (dt > 0.0f)
+        NxCapLinearSpeed(*m_Body, kNxMaxStepTravel / dt);
     for (NxShape* shape : m_Shapes)
         if (NxWheelState* wheel = shape->wheelState())
             wheel->update(*shape, dt);

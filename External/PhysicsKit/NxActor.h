@@ -189,9 +189,12 @@ public:
     // Before each step: forces and torques bounded to what the step can
     // integrate, drag and the angular velocity clamp.
     void preStep(float dt);
-    // After the solve: a body whose velocity or pose is no longer finite goes
-    // back to its last finite pose at rest (true then); otherwise that pose is kept.
+    // After the solve: a body whose velocity or pose is no longer finite, or
+    // that Bullet stopped simulating, goes back to its last finite pose at
+    // rest and is simulated again (true then); otherwise that pose is kept.
     bool recoverNonFiniteState();
+    // True the first time only: one report per body.
+    bool firstRecovery();
     void keepPreSolveVelocity();
     // The sleep thresholds after a change of the SDK's defaults.
     void applySleepThresholds();
@@ -204,6 +207,7 @@ public:
 private:
     void setBodyFlags(unsigned flags);
     void boundStepLoads(float dt);
+    void switchOnIfOff();
     void applyMassProperties();
     void refreshShapeTransforms();
     // The compound, or the only shape when it sits on the body frame.
@@ -231,4 +235,5 @@ private:
     NxActorGroup m_Group = 0;
     NxPose m_LastFiniteBodyFrame; // the centre-of-mass frame after the last finite step
     bool m_HasFiniteFrame = false;
+    bool m_Recovered = false;
 };

@@ -34,6 +34,11 @@ int NodeIndex(const btSoftBody& body, const btSoftBody::Node* node)
     return int(node - &body.m_nodes[0]);
 }
 
+bool IsFinite(const btVector3& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
 bool FaceHas(const btSoftBody::Face& face, const btSoftBody::Node* node)
 {
     return face.m_n[0] == node || face.m_n[1] == node || face.m_n[2] == node;
@@ -466,7 +471,7 @@ void NxCloth::beforeStep(float)
         m_Body->m_cfg.kPR = std::fabs(m_Body->getVolume()) > 1e-6f ? m_Desc.pressure : 0.0f;
 }
 
-void NxCloth::afterStep(float dt)
+bool NxCloth::afterStep(float dt)
 {
     m_WorldInfo->m_sparsesdf.GarbageCollect();
     if (m_Body->isActive())
@@ -478,7 +483,50 @@ void NxCloth::afterStep(float dt)
             {
             }
     }
+    const bool recovered = recoverNonFiniteParticles();
     writeMeshData();
+    return recovered;
+}
+
+// One NaN particle spreads along its links to the whole cloth in a step or
+// two, and stays: it goes back to where it was at the start of the step, else
+// to its skinned place, else to the cloth's first finite particle, at rest.
+bool NxCloth::recoverNonFiniteParticles()
+{
+    btSoftBody::tNodeArray& nodes = m_Body->m_nodes;
+    bool recovered = false;
+    for (int i = 0; i < nodes.size(); ++i)
+    {
+        btSoftBody::Node& node = nodes[i];
+        if (IsFinite(node.m_x) && IsFinite(node.m_v))
+            continue;
+        btVector3 back(0.0f, 0.0f, 0.0f);
+        if (IsFinite(node.m_q))
+            back = node.m_q;
+        else if (size_t(i) < m_ConstrainPositions.size() && NxIsFinite(m_ConstrainPositions[size_t(i)]))
+            back = ToBt(m_ConstrainPositions[size_t(i)]);
+        else
+            for (int j = 0; j < nodes.size(); ++j)
+                if (IsFinite(nodes[j].m_x) && IsFinite(nodes[j].m_v))
+                {
+                    back = nodes[j].m_x;
+                    break;
+                }
+        node.m_x = node.m_q = back;
+        node.m_v.setZero();
+        node.m_f.setZero();
+        recovered = true;
+    }
+    if (recovered)
+        m_Body->updateBounds();
+    return recovered;
+}
+
+bool NxCloth::firstRecovery()
+{
+    const bool first = !m_Recovered;
+    m_Recovered = true;
+    return first;
 }
 
 void NxCloth::collectPushedBodies(std::vector<std::pair<const void*, float>>& bodies) const

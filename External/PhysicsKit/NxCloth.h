@@ -205,7 +205,10 @@ public:
     NxCloth(NxScene& scene, const NxClothDesc& desc);
     ~NxCloth();
     void beforeStep(float dt);
-    void afterStep(float dt);
+    // True when a particle had to be put back (see recoverNonFiniteParticles).
+    bool afterStep(float dt);
+    // True the first time only: one report per cloth.
+    bool firstRecovery();
     // Rigid bodies this cloth's contacts pushed, with the share of the push
     // they keep (0 one-way, the response coefficient two-way).
     void collectPushedBodies(std::vector<std::pair<const void*, float>>& bodies) const;
@@ -219,6 +222,7 @@ private:
     bool tearOnce();
     void releaseTornAttachments();
     void applyConstraints(float dt);
+    bool recoverNonFiniteParticles();
     void removeAnchor(int i);
 
     NxScene* m_Scene;
@@ -238,4 +242,5 @@ private:
     };
     std::vector<Attachment> m_Attachments;
     std::vector<Attachment> m_AnchorShapes; // per Bullet anchor, in its order
+    bool m_Recovered = false;
 };

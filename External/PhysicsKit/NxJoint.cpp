@@ -268,6 +268,38 @@ void NxJoint::zeroFeedback()
     f.m_appliedTorqueBodyB.setZero();
 }
 
+bool NxJoint::recoverNonFiniteState()
+{
+    bool recovered = false;
+    if (!std::isfinite(m_TrackedAngle))
+    {
+        const float raw = getType() == NX_JOINT_REVOLUTE ? NxKitRevoluteRawAngle(*m_Desc) : 0.0f;
+        m_TrackedAngle = std::isfinite(raw) ? raw : 0.0f;
+        recovered = true;
+    }
+    if (m_Constraint != nullptr)
+    {
+        const btJointFeedback& f = m_Constraint->feedback;
+        const btVector3* read[] = {&f.m_appliedForceBodyA, &f.m_appliedForceBodyB, &f.m_appliedTorqueBodyA, &f.m_appliedTorqueBodyB};
+        bool finite = true;
+        for (const btVector3* v : read)
+            finite = finite && std::isfinite(v->x()) && std::isfinite(v->y()) && std::isfinite(v->z());
+        if (!finite)
+        {
+            zeroFeedback();
+            recovered = true;
+        }
+    }
+    return recovered;
+}
+
+bool NxJoint::firstRecovery()
+{
+    const bool first = !m_Recovered;
+    m_Recovered = true;
+    return first;
+}
+
 bool NxJoint::checkBreak(float dt, float& magnitude)
 {
     if (m_Constraint == nullptr || m_State != NX_JS_SIMULATING || dt <= 0.0f)

@@ -228,6 +228,12 @@ public:
     // After the step: projection of the kinds that have it.
     void project();
     void zeroFeedback();
+    // After the step: the state the joint carries from step to step (the
+    // revolute angle across turns, the force read back) reset where it is no
+    // longer finite (true then), so that a body's NaN does not stay in it.
+    bool recoverNonFiniteState();
+    // True the first time only: one report per joint.
+    bool firstRecovery();
     NxKitJointConstraint* constraint() const { return m_Constraint; }
 
 protected:
@@ -239,6 +245,7 @@ protected:
     NxJointState m_State = NX_JS_SIMULATING;
     NxKitJointConstraint* m_Constraint = nullptr;
     float m_TrackedAngle = 0.0f; // revolute: the angle across turns
+    bool m_Recovered = false;
 };
 
 class NxRevoluteJoint : public NxJoint

@@ -27,6 +27,15 @@ bool NxIsUsablePose(const NxPose& pose)
     return NxIsFinite(pose) && length2 >= 1e-12;
 }
 
+NxPose NxUnitPose(const NxPose& pose)
+{
+    const NxQuat& q = pose.q;
+    const double length = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+    NxPose unit = pose;
+    unit.q = NxQuat{float(q.x / length), float(q.y / length), float(q.z / length), float(q.w / length)};
+    return unit;
+}
+
 static bool IsUnit(const NxQuat& q)
 {
     const float length2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;

@@ -30,12 +30,26 @@ public:
 // (it blew up inside the solver) keeps its last box and stops, and loses its
 // pairs. A NaN box in the broad phase's tree would hide the finite boxes next
 // to it from every pair, and its pairs would carry the NaN on.
+//
+// Before the moved poses are integrated, a body's speed is capped so that one
+// step carries it at most kNxMaxStepTravel: Bullet switches off a moving body
+// whose box, swept over the step, spans 1e6 m or more.
 class NxKitDynamicsWorld : public btSoftRigidDynamicsWorld
 {
 public:
     using btSoftRigidDynamicsWorld::btSoftRigidDynamicsWorld;
     void updateAabbs() override;
+
+protected:
+    void integrateTransforms(btScalar timeStep) override;
 };
+
+// The farthest a body travels in one step (m): a quarter of the span at which
+// Bullet gives up a moving body, leaving the rest to the body's own box.
+constexpr float kNxMaxStepTravel = 2.5e5f;
+// A body's linear velocity no longer than maxSpeed (its direction kept);
+// a non-finite velocity is left to the recovery after the step.
+void NxCapLinearSpeed(btRigidBody& body, float maxSpeed);
 
 // Bullet's solver, telling the scene when a step's contacts are about to be resolved.
 class NxKitSolver : public btSequentialImpulseConstraintSolver

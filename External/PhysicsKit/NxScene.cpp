@@ -184,6 +184,18 @@ void NxKitDynamicsWorld::updateAabbs()
     }
 }
 
+void NxKitDynamicsWorld::integrateTransforms(btScalar timeStep)
+{
+    if (timeStep > 0.0f)
+    {
+        const float maxSpeed = kNxMaxStepTravel / timeStep;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (!m_nonStaticRigidBodies[i]->isStaticOrKinematicObject())
+                NxCapLinearSpeed(*m_nonStaticRigidBodies[i], maxSpeed);
+    }
+    btSoftRigidDynamicsWorld::integrateTransforms(timeStep);
+}
+
 NxKitWorld::NxKitWorld(NxScene& owner)
     : scene(owner)
     , dispatcher(&configuration)
@@ -463,7 +475,10 @@ void NxScene::simulate(float dt)
     world.stepSimulation(dt, 0);
     afterClothStep();
     for (NxCloth* cloth : m_Cloths)
-        cloth->afterStep(dt);
+        if (cloth->afterStep(dt) && cloth->firstRecovery())
+            getPhysicsSDK().reportError(NXE_INVALID_OPERATION,
+                                        "A cloth particle's position or velocity became non-finite; it was put back at rest", __FILE__,
+                                        __LINE__);
     afterJointStep(dt);
     m_Reports->afterStep(dt);
 }
@@ -478,9 +493,10 @@ void NxScene::afterRigidStep()
 {
     // One non-finite body turns everything it touches non-finite next step.
     for (NxActor* actor : m_Actors)
-        if (actor->recoverNonFiniteState())
+        if (actor->recoverNonFiniteState() && actor->firstRecovery())
             getPhysicsSDK().reportError(NXE_INVALID_OPERATION,
-                                        "A body's velocity or pose became non-finite; it was put back at rest at its last finite pose",
+                                        "A body's velocity or pose became non-finite, or it moved beyond what the collision world "
+                                        "holds; it was put back at rest at its last finite pose",
                                         __FILE__, __LINE__);
     if (m_Cloths.empty())
         return;
@@ -593,6 +609,9 @@ void NxScene::afterJointStep(float dt)
     for (NxJoint* joint : m_Joints)
     {
         joint->project();
+        if (joint->recoverNonFiniteState() && joint->firstRecovery())
+            getPhysicsSDK().reportError(NXE_INVALID_OPERATION, "A joint's angle or force became non-finite; it was reset", __FILE__,
+                                        __LINE__);
         float magnitude = 0.0f;
         if (joint->checkBreak(dt, magnitude))
             broken.push_back({joint, magnitude});

@@ -145,8 +145,10 @@ NxMaterialIndex NxShape::getMaterialAt(const NxVec3& worldPoint) const
         return m_Material;
     const btVector3 local = ToBt(getGlobalPose()).invXform(ToBt(worldPoint));
     const float row = std::round(local.x() / m_RowScale), column = std::round(local.z() / m_ColumnScale);
-    const uint32_t r = uint32_t(std::clamp(row, 0.0f, float(m_HeightField->getNbRows() - 1)));
-    const uint32_t c = uint32_t(std::clamp(column, 0.0f, float(m_HeightField->getNbColumns() - 1)));
+    // A point the kit cannot place (NaN) reads the first sample: std::clamp
+    // would hand NaN to the integer conversion.
+    const uint32_t r = !(row > 0.0f) ? 0u : uint32_t(std::min(row, float(m_HeightField->getNbRows() - 1)));
+    const uint32_t c = !(column > 0.0f) ? 0u : uint32_t(std::min(column, float(m_HeightField->getNbColumns() - 1)));
     return NxMaterialIndex(m_MaterialHighBits | m_HeightField->getSample(r, c).materialIndex0);
 }
 

@@ -40,3 +40,13 @@ bool NxIsFinite(const NxPose& pose);
 // Finite, with a rotation long enough to normalise: a zero quaternion would
 // become NaN inside the solver.
 bool NxIsUsablePose(const NxPose& pose);
+// A usable pose with its rotation of unit length, normalised in double: the
+// rotation of a quaternion is that of any finite multiple of it, but Bullet
+// squares it in float, which overflows from about 1.8e19.
+NxPose NxUnitPose(const NxPose& pose);
+
+// The fastest a body moves (m/s) and turns (rad/s): the velocity setters cap
+// the length there. Each step also caps the distance a body travels (the
+// collision world switches off a moving body whose swept box spans 1e6 m).
+constexpr float NX_LINEAR_VELOCITY_LIMIT = 1e7f;
+constexpr float NX_ANGULAR_VELOCITY_LIMIT = 1e7f;

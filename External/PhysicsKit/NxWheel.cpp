@@ -50,6 +50,14 @@ private:
     const btCollisionObject* m_Own;
 };
 
+// Within the axle's range; NaN (which no input makes) stops it.
+float BoundedAxleSpeed(float speed)
+{
+    if (std::isnan(speed))
+        return 0.0f;
+    return std::clamp(speed, -NX_MAX_AXLE_SPEED, NX_MAX_AXLE_SPEED);
+}
+
 // The force along a direction that stops the slip in one step at most:
 // the friction impulse never reverses the slip.
 float ClampToStop(float force, float slip, float effectiveMass, float dt)
@@ -95,7 +103,7 @@ void NxWheelState::update(NxShape& wheel, float dt)
 
     // The axle: motor and brake, with the tyre's torque added below.
     const float inverseInertia = desc.inverseWheelMass;
-    float axle = axleSpeed + desc.motorTorque * inverseInertia * dt;
+    float axle = BoundedAxleSpeed(axleSpeed + desc.motorTorque * inverseInertia * dt);
     const float brake = std::fabs(desc.brakeTorque) * inverseInertia * dt;
     axle = axle > 0.0f ? std::max(0.0f, axle - brake) : std::min(0.0f, axle + brake);
 
@@ -106,7 +114,7 @@ void NxWheelState::update(NxShape& wheel, float dt)
     {
         contactShape = nullptr;
         lastCompression = -1.0f;
-        axleSpeed = axle;
+        axleSpeed = BoundedAxleSpeed(axle);
         return;
     }
 
@@ -153,7 +161,7 @@ void NxWheelState::update(NxShape& wheel, float dt)
         // The ground pushes the car one way and turns the wheel the other.
         axle -= longitudinal * radius * inverseInertia * dt;
     }
-    axleSpeed = axle;
+    axleSpeed = BoundedAxleSpeed(axle);
 
     contactShape = ray.ground;
     contact.contactPoint = FromBt(point);

@@ -68,6 +68,11 @@ struct NxWheelContactData
     float contactPosition = 0.0f; // suspension length left below the top
 };
 
+// The fastest an axle turns (rad/s, about 1e7 rpm): the motor adds torque x
+// inverse inertia x dt every step with nothing else to stop it in the air,
+// and an infinite axle speed never comes back.
+constexpr float NX_MAX_AXLE_SPEED = 1e6f;
+
 // A wheel shape's running state.
 class NxWheelState
 {

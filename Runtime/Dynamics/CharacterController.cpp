@@ -351,10 +351,15 @@ void CharacterController::SetDetectCollisions(bool detect)
         m_Controller->setCollision(detect);
 }
 
-unsigned CharacterController::Move(const Vector3f& displacement)
+unsigned CharacterController::Move(const Vector3f& given)
 {
     if (m_Controller == nullptr)
         return 0;
+    // What the Move call takes from scripts, also for the speeds of a long
+    // frame and root motion: the kit's sweep and the velocity stay finite.
+    const Vector3f displacement(ClampOr(given.x, 0.0f, -kMaxColliderExtent, kMaxColliderExtent),
+                                ClampOr(given.y, 0.0f, -kMaxColliderExtent, kMaxColliderExtent),
+                                ClampOr(given.z, 0.0f, -kMaxColliderExtent, kMaxColliderExtent));
     const NxExtendedVec3 start = m_Controller->getDebugPosition();
     m_Controller->reportSceneChanged();
     const PhysicsManager* manager = GetPhysicsManagerPtr();
@@ -403,18 +408,28 @@ unsigned CharacterController::Move(const Vector3f& displacement)
     return flags;
 }
 
+namespace
+{
+// A speed the controller keeps: within the bodies' velocity range (NaN: 0),
+// so that the speed it reuses in the air is always finite.
+float KeptSpeed(float speed)
+{
+    return ClampOr(speed, 0.0f, -kMaxPhysicsVelocity, kMaxPhysicsVelocity);
+}
+} // namespace
+
 bool CharacterController::SimpleMove(const Vector3f& speed)
 {
     const float dt = DeltaTime();
     const PhysicsManager* manager = GetPhysicsManagerPtr();
     const Vector3f g = manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
-    m_VerticalSpeed += g.y * dt;
+    m_VerticalSpeed = KeptSpeed(m_VerticalSpeed + g.y * dt);
     float x = m_LastSimpleVelocity.x, z = m_LastSimpleVelocity.z;
     if ((m_LastCollisionFlags & 4) != 0)
     {
-        x = speed.x;
-        z = speed.z;
-        m_LastSimpleVelocity = Vector3f(speed.x, m_VerticalSpeed, speed.z);
+        x = KeptSpeed(speed.x);
+        z = KeptSpeed(speed.z);
+        m_LastSimpleVelocity = Vector3f(x, m_VerticalSpeed, z);
     }
     Move(Vector3f(x, m_VerticalSpeed, z) * dt);
     return (m_LastCollisionFlags & 4) != 0;
@@ -427,7 +442,7 @@ void CharacterController::ApplyRootMotionBuiltin(RootMotionData* motion)
     const float dt = DeltaTime();
     const PhysicsManager* manager = GetPhysicsManagerPtr();
     const Vector3f g = manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, 0.0f, 0.0f);
-    m_VerticalSpeed += g.y * dt;
+    m_VerticalSpeed = KeptSpeed(m_VerticalSpeed + g.y * dt);
     const float w = ClampOrLow(motion->gravityWeight, 0.0f, 1.0f); // NaN: the motion's own vertical
     Vector3f displacement = motion->deltaPosition;
     displacement.y = motion->deltaPosition.y * (1.0f - w) + m_VerticalSpeed * dt * w;

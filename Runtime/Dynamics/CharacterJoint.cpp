@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Dynamics/NxConversions.h"
+#include "Runtime/Dynamics/PhysicsUtility.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/FiniteChecks.h"
@@ -109,10 +110,9 @@ void CharacterJoint::CheckConsistency()
 
 void CharacterJoint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
-    Vector3f localAxis = m_Axis;
-    if (SqrMagnitude(localAxis) < Vector3f::epsilon)
-        localAxis = Vector3f(1.0f, 0.0f, 0.0f);
-    Vector3f swing = m_SwingAxis;
+    Vector3f localAxis = UnitAxisOr(m_Axis, Vector3f(1.0f, 0.0f, 0.0f));
+    // A short swing axis stays as it is, for OrthoNormalize's own fallback.
+    Vector3f swing = UnitAxisOr(m_SwingAxis, m_SwingAxis);
     OrthoNormalize(&localAxis, &swing);
     const Transform& t = GetGameObject().GetTransform();
     anchor = t.TransformPoint(m_Anchor);

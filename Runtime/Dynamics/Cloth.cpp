@@ -12,12 +12,20 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace
 {
 const int kExecutionOrder = 0;
 const float kWakeCounter = std::bit_cast<float>(0x3ECCCCCCu);
+
+// A coefficient without an upper end of its own stops where the load repair
+// stops it: the kit's products of it stay finite below.
+float AtMostCoefficient(float value)
+{
+    return std::min(value, kMaxClothCoefficient);
+}
 
 unsigned AttachmentFlags(bool twoWay, bool tearable)
 {
@@ -208,19 +216,19 @@ void InteractiveCloth::SetDensity(float value)
 void InteractiveCloth::SetPressure(float value)
 {
     // A torn cloth holds no pressure.
-    if (StoreChanged(m_Pressure, AtLeastZero(value)))
+    if (StoreChanged(m_Pressure, AtMostCoefficient(AtLeastZero(value))))
         SendOrSwitchOff(m_IsTeared ? 0.0f : m_Pressure, NX_CLF_PRESSURE, &NxCloth::setPressure);
 }
 
 void InteractiveCloth::SetCollisionResponse(float value)
 {
-    if (StoreChanged(m_CollisionResponse, AtLeastZero(value)))
+    if (StoreChanged(m_CollisionResponse, AtMostCoefficient(AtLeastZero(value))))
         SendOrSwitchOff(m_CollisionResponse, NX_CLF_COLLISION_TWOWAY, &NxCloth::setCollisionResponseCoefficient);
 }
 
 void InteractiveCloth::SetTearFactor(float value)
 {
-    value = AtLeastZero(value);
+    value = AtMostCoefficient(AtLeastZero(value));
     if (!StoreChanged(m_TearFactor, value) || m_Cloth == nullptr)
         return;
     if ((value > 0.0f) != ((m_Cloth->getFlags() & NX_CLF_TEARABLE) != 0))
@@ -231,7 +239,7 @@ void InteractiveCloth::SetTearFactor(float value)
 
 void InteractiveCloth::SetAttachmentTearFactor(float value)
 {
-    value = AtLeastZero(value);
+    value = AtMostCoefficient(AtLeastZero(value));
     if (StoreChanged(m_AttachmentTearFactor, value) && m_Cloth != nullptr && value > 0.0f)
         m_Cloth->setAttachmentTearFactor(value + 1.0f);
 }

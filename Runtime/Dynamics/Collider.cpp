@@ -452,12 +452,15 @@ void Collider::PoseShapeOnItsBody(int mask)
         ScaleChanged();
 }
 
+// A script's Ray carries its direction as set: the kit measures along a unit
+// one, so that distances and the limit are in world units.
 bool Collider::Raycast(const Ray& ray, float distance, RaycastHit& hit)
 {
-    if (m_Shape == nullptr)
+    Vector3f unit;
+    if (m_Shape == nullptr || !UnitQueryDirection(ray.GetDirection(), unit))
         return false;
     NxRaycastHit nxHit;
-    if (!m_Shape->raycast(NxRay{ToNx(ray.GetOrigin()), ToNx(ray.GetDirection())}, RayQueryDistance(distance), 0xFFFFFFFFu, nxHit, false))
+    if (!m_Shape->raycast(NxRay{ToNx(ray.GetOrigin()), ToNx(unit)}, RayQueryDistance(distance), 0xFFFFFFFFu, nxHit, false))
         return false;
     NxToRaycastHit(nxHit, hit);
     return true;

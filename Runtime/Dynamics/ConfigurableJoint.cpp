@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Dynamics/CharacterJoint.h"
 #include "Runtime/Dynamics/NxConversions.h"
+#include "Runtime/Dynamics/PhysicsUtility.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
@@ -89,10 +90,9 @@ void ConfigurableJoint::Reset()
 
 void ConfigurableJoint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
-    Vector3f localAxis = m_Axis;
-    if (SqrMagnitude(localAxis) < Vector3f::epsilon)
-        localAxis = Vector3f(1.0f, 0.0f, 0.0f);
-    Vector3f secondary = m_SecondaryAxis;
+    Vector3f localAxis = UnitAxisOr(m_Axis, Vector3f(1.0f, 0.0f, 0.0f));
+    // A short secondary axis stays as it is, for OrthoNormalize's own fallback.
+    Vector3f secondary = UnitAxisOr(m_SecondaryAxis, m_SecondaryAxis);
     OrthoNormalize(&localAxis, &secondary);
     const Transform& t = GetGameObject().GetTransform();
     anchor = t.TransformPoint(m_Anchor);

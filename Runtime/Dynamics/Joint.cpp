@@ -3,6 +3,7 @@
 #include "External/PhysicsKit/NxActor.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/NxConversions.h"
+#include "Runtime/Dynamics/PhysicsUtility.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -246,9 +247,7 @@ Vector3f Joint::CalculateGlobalConnectedAnchor(bool autoConfigure)
 
 void Joint::CalculateGlobalHingeSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
-    Vector3f localAxis = m_Axis;
-    if (SqrMagnitude(localAxis) < Vector3f::epsilon)
-        localAxis = Vector3f(1.0f, 0.0f, 0.0f);
+    Vector3f localAxis = UnitAxisOr(m_Axis, Vector3f(1.0f, 0.0f, 0.0f));
     Vector3f localNormal = Cross(localAxis, m_Anchor);
     OrthoNormalize(&localAxis, &localNormal);
     const Transform& t = GetGameObject().GetTransform();

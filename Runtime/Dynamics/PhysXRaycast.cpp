@@ -9,6 +9,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Ray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -106,16 +107,18 @@ int PhysXRaycast::BatchIntersect(const std::vector<BatchedRaycast>& rays, std::v
         const BatchedRaycast& ray = rays[r];
         if (!IntersectAny(ray, boxes.data(), boxes.size()))
             continue;
-        const Vector3f delta = ray.to - ray.from;
-        const float length = Magnitude(delta);
-        if (length <= 1e-6f)
+        // In double: a far ray's length and squared distances overflow in float.
+        const double dx = double(ray.to.x) - ray.from.x, dy = double(ray.to.y) - ray.from.y, dz = double(ray.to.z) - ray.from.z;
+        const double wideLength = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (!(wideLength > 1e-6) || !std::isfinite(wideLength))
             continue;
-        const Vector3f direction = delta / length;
-        const Vector3f half = direction * (length * 0.5f);
+        const Vector3f direction(float(dx / wideLength), float(dy / wideLength), float(dz / wideLength));
+        const float length = float(std::min(wideLength, double(std::numeric_limits<float>::max())));
+        const Vector3f half(float(dx * 0.5), float(dy * 0.5), float(dz * 0.5));
         const AABB segment(ray.from + half, Abs(half) + grow);
 
         // Narrow phase: each candidate shape's own ray cast.
-        float best = std::numeric_limits<float>::infinity();
+        double best = std::numeric_limits<double>::infinity();
         HitInfo hit;
         for (int i = 0; i < count; ++i)
         {
@@ -131,14 +134,16 @@ int PhysXRaycast::BatchIntersect(const std::vector<BatchedRaycast>& rays, std::v
             Unlock();
             if (!touched)
                 continue;
-            const float squared = SqrMagnitude(FromNx(nxHit.worldImpact) - ray.from);
+            const NxVec3& at = nxHit.worldImpact;
+            const double hx = double(at.x) - ray.from.x, hy = double(at.y) - ray.from.y, hz = double(at.z) - ray.from.z;
+            const double squared = hx * hx + hy * hy + hz * hz;
             if (squared < best)
             {
                 best = squared;
                 FillHitInfo(FromNx(nxHit.worldImpact), FromNx(nxHit.worldNormal), *collider, hit);
             }
         }
-        if (best < std::numeric_limits<float>::infinity())
+        if (best < std::numeric_limits<double>::infinity())
             results.emplace_back(int(r), hit);
     }
     return int(results.size()) - before;

@@ -164,16 +164,18 @@ void PhysicMaterial::UpdateFrictionDirection2()
 {
     if (m_Material == nullptr)
         return;
+    // The length in double: a long direction would square to infinity in float.
     const Vector3f& d = m_FrictionDirection2;
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (length < 0.1f)
+    const double length = MagnitudeWide(d);
+    if (!(length >= 0.1))
     {
         m_Material->setDirOfAnisotropy(NxVec3{0.0f, 0.0f, 0.0f});
         m_Material->setFlags(m_Material->getFlags() & ~unsigned(NX_MF_ANISOTROPIC));
     }
     else
     {
-        m_Material->setDirOfAnisotropy(NxVec3{d.x / length, d.y / length, d.z / length});
+        const Vector3f unit = DivideWide(d, length);
+        m_Material->setDirOfAnisotropy(NxVec3{unit.x, unit.y, unit.z});
         m_Material->setFlags(m_Material->getFlags() | NX_MF_ANISOTROPIC);
     }
 }

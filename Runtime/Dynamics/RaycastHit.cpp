@@ -24,9 +24,11 @@ float RayQueryDistance(float distance)
     return distance >= std::numeric_limits<float>::infinity() ? FLT_MAX : distance;
 }
 
+// A finite distance past the infinite one sweeps as far as it: Bullet's sweep
+// of a far longer motion finds nothing at all.
 float SweepQueryDistance(float distance)
 {
-    return distance >= std::numeric_limits<float>::infinity() ? kInfiniteSweep : distance;
+    return distance > kInfiniteSweep ? kInfiniteSweep : distance;
 }
 
 void NxToRaycastHit(const NxRaycastHit& hit, RaycastHit& out)

@@ -22,7 +22,7 @@ struct RaycastHit
 };
 
 // Query distances: +infinity is the largest float for rays and 1,000,000
-// for sweeps.
+// for sweeps, as is any longer finite sweep.
 float RayQueryDistance(float distance);
 float SweepQueryDistance(float distance);
 

@@ -133,10 +133,8 @@ void Rigidbody::CheckConsistency()
     if (!IsFinite(m_Mass))
         m_Mass = 1.0f;
     m_Mass = std::clamp(m_Mass, kMinimumMass, kMaxPhysicsMass);
-    if (!IsFinite(m_Drag))
-        m_Drag = 0.0f;
-    if (!IsFinite(m_AngularDrag))
-        m_AngularDrag = 0.05f;
+    m_Drag = ClampOr(m_Drag, 0.0f, -kMaxPhysicsDrag, kMaxPhysicsDrag);
+    m_AngularDrag = ClampOr(m_AngularDrag, 0.05f, -kMaxPhysicsDrag, kMaxPhysicsDrag);
 }
 
 // ---- Life --------------------------------------------------------------------
@@ -448,9 +446,9 @@ void Rigidbody::SetDensity(float density)
 
 void Rigidbody::SetDrag(float drag)
 {
-    m_Drag = drag;
+    m_Drag = ClampOr(drag, m_Drag, -kMaxPhysicsDrag, kMaxPhysicsDrag);
     if (m_Actor != nullptr)
-        m_Actor->setLinearDamping(drag);
+        m_Actor->setLinearDamping(m_Drag);
 }
 
 float Rigidbody::GetDrag() const
@@ -460,9 +458,9 @@ float Rigidbody::GetDrag() const
 
 void Rigidbody::SetAngularDrag(float drag)
 {
-    m_AngularDrag = drag;
+    m_AngularDrag = ClampOr(drag, m_AngularDrag, -kMaxPhysicsDrag, kMaxPhysicsDrag);
     if (m_Actor != nullptr)
-        m_Actor->setAngularDamping(drag);
+        m_Actor->setAngularDamping(m_AngularDrag);
 }
 
 float Rigidbody::GetAngularDrag() const
@@ -598,7 +596,7 @@ void Rigidbody::SetInertiaTensorRotation(const Quaternionf& rotation)
 {
     m_AutomaticMass = false;
     if (m_Actor != nullptr)
-        m_Actor->setCMassLocalOrientation(ToNx(Normalize(rotation)));
+        m_Actor->setCMassLocalOrientation(ToNx(UnitOrIdentity(rotation, kMinRotationLength)));
 }
 
 Quaternionf Rigidbody::GetInertiaTensorRotation() const
@@ -814,9 +812,9 @@ void Rigidbody::AddExplosionForce(float force, const Vector3f& position, float r
     if (radius > 1e-5f)
         falloff = 1.0f - std::clamp(std::sqrt(sqrDistance) / radius, 0.0f, 1.0f);
     falloff *= force;
-    Vector3f direction = closest - centre;
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
-    direction = length > 1e-5f ? direction * (1.0f / length) : Vector3f(0.0f, 1.0f, 0.0f);
+    const Vector3f offset = closest - centre;
+    const double length = MagnitudeWide(offset);
+    const Vector3f direction = length > 1e-5 ? DivideWide(offset, length) : Vector3f(0.0f, 1.0f, 0.0f);
     if (TakesForces(m_Actor))
         m_Actor->addForceAtPos(ToNx(direction * falloff), ToNx(closest), NxForceMode(mode), true);
 }
@@ -842,10 +840,13 @@ Vector3f Rigidbody::GetPosition() const
     return m_Actor != nullptr ? FromNx(m_Actor->getGlobalPosition()) : Vector3f();
 }
 
-void Rigidbody::SetRotation(const Quaternionf& rotation)
+// Any finite multiple of a quaternion is the same rotation: the kit gets the
+// unit one (squared in float, a long one would overflow to the identity).
+void Rigidbody::SetRotation(const Quaternionf& given)
 {
     if (m_Actor == nullptr)
         return;
+    const Quaternionf rotation = UnitOrIdentity(given, kMinRotationLength);
     m_Actor->setGlobalOrientation(ToNx(rotation));
     if (m_Actor->readBodyFlag(NX_BF_KINEMATIC))
     {
@@ -874,10 +875,11 @@ void Rigidbody::MovePosition(const Vector3f& position)
         m_Actor->setGlobalPosition(ToNx(position));
 }
 
-void Rigidbody::MoveRotation(const Quaternionf& rotation)
+void Rigidbody::MoveRotation(const Quaternionf& given)
 {
     if (m_Actor == nullptr)
         return;
+    const Quaternionf rotation = UnitOrIdentity(given, kMinRotationLength);
     if (m_Actor->readBodyFlag(NX_BF_KINEMATIC))
     {
         m_Actor->moveGlobalOrientation(ToNx(rotation));

@@ -6,10 +6,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/StoredValueRepair.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Profiler/Profiler.h"
 
@@ -148,12 +151,33 @@ void SkinnedCloth::SetEnabled(bool enabled)
     }
 }
 
+// A stored coefficient is a distance (or a bias scaling one), held where a
+// script's is, a NaN field taking the default record's; the scales that
+// multiply the root's motion take their defaults for NaN.
+void SkinnedCloth::RepairStoredValues(StoredValueRepair& repair)
+{
+    Cloth::RepairStoredValues(repair);
+    m_WorldVelocityScale = repair.Finite(m_WorldVelocityScale, 0.5f);
+    m_WorldAccelerationScale = repair.Finite(m_WorldAccelerationScale, 1.0f);
+    const ClothConstrainCoefficients fallback{0.05f, 0.0f, 0.5f, 0.0f};
+    for (ClothConstrainCoefficients& c : m_Coefficients)
+    {
+        c.maxDistance = repair.Within(c.maxDistance, fallback.maxDistance, -kMaxColliderExtent, kMaxColliderExtent);
+        c.maxDistanceBias = repair.Within(c.maxDistanceBias, fallback.maxDistanceBias, -kMaxColliderExtent, kMaxColliderExtent);
+        c.collisionSphereRadius =
+            repair.Within(c.collisionSphereRadius, fallback.collisionSphereRadius, -kMaxColliderExtent, kMaxColliderExtent);
+        c.collisionSphereDistance =
+            repair.Within(c.collisionSphereDistance, fallback.collisionSphereDistance, -kMaxColliderExtent, kMaxColliderExtent);
+    }
+}
+
 void SkinnedCloth::SetEnabledFading(bool enabled, float interpolationTime)
 {
     if (enabled && !GetEnabled())
         SetEnabled(true);
     m_TargetFade = enabled ? 1.0f : 0.0f;
-    m_FadeTime = interpolationTime;
+    // No time (or a negative or NaN one) jumps at once.
+    m_FadeTime = interpolationTime > 0.0f ? interpolationTime : 0.0f;
 }
 
 void SkinnedCloth::LateUpdate()
@@ -180,12 +204,14 @@ void SkinnedCloth::LateUpdate()
 
     if (m_Fade == m_TargetFade)
         return;
-    if (m_FadeTime == 0.0f)
+    if (!(m_FadeTime > 0.0f))
         m_Fade = m_TargetFade;
     else
     {
-        const float step = FrameDeltaTime() / m_FadeTime;
+        // Towards the target and never past it; a fade stays within 0..1.
+        const float step = std::fabs(FrameDeltaTime() / m_FadeTime);
         m_Fade = m_Fade < m_TargetFade ? std::min(m_Fade + step, m_TargetFade) : std::max(m_Fade - step, m_TargetFade);
+        m_Fade = ClampOrLow(m_Fade, 0.0f, 1.0f);
         // Rounding must not cost a frame: five steps of a fifth land on 1.
         if (std::fabs(m_Fade - m_TargetFade) < kFadeSnap)
             m_Fade = m_TargetFade;

@@ -75,6 +75,9 @@ public:
     // this frame's hand-over. The addresses are forgotten afterwards.
     void ReadBackSkinnedBuffers();
 
+protected:
+    void RepairStoredValues(StoredValueRepair& repair) override;
+
 private:
     SkinnedMeshRenderer* GetRenderer() const;
     Transform* GetRootBone() const;

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Dynamics/PrimitiveColliderUtility.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/AABBUtility.h"
@@ -331,7 +332,7 @@ void WheelCollider::SetMotorTorque(float torque)
 {
     if (m_Shape == nullptr)
         return;
-    m_Shape->setMotorTorque(torque);
+    m_Shape->setMotorTorque(ClampOr(torque, 0.0f, -kMaxPhysicsForce, kMaxPhysicsForce));
     WakeBody();
 }
 
@@ -344,7 +345,7 @@ void WheelCollider::SetBrakeTorque(float torque)
 {
     if (m_Shape == nullptr)
         return;
-    m_Shape->setBrakeTorque(torque);
+    m_Shape->setBrakeTorque(ClampOr(torque, 0.0f, -kMaxPhysicsForce, kMaxPhysicsForce));
     WakeBody();
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DValueLimits.h"
 #include "Runtime/Physics2D/Physics2DProfilerSites.h"
 #include "Runtime/Physics2D/Physics2DQueries.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -247,12 +248,20 @@ int RunCast(const b2Shape& shape, const Vector2f& origin, float angle, const Vec
     return count;
 }
 
+// A cast shape larger than any collider is cut to the largest collider
+// extent: past it the solver's squared distances overflow and the cast would
+// miss what it overlaps.
+float CastExtent(float size)
+{
+    return size < kMaxExtent2D ? size : kMaxExtent2D;
+}
+
 int RunCircleCast(const Vector2f& origin, float radius, const Vector2f& direction, float distance, int layerMask,
                   float minDepth, float maxDepth, HitArray& hits)
 {
     b2CircleShape circle;
     circle.m_p.SetZero();
-    circle.m_radius = radius;
+    circle.m_radius = CastExtent(radius);
     return RunCast(circle, origin, 0.0f, direction, distance, layerMask, minDepth, maxDepth, hits);
 }
 
@@ -261,7 +270,7 @@ int RunBoxCast(const Vector2f& origin, const Vector2f& size, float angle, const 
 {
     b2PolygonShape box;
     box.m_radius = b2_polygonRadius;
-    box.SetAsBox(size.x * 0.5f, size.y * 0.5f);
+    box.SetAsBox(CastExtent(size.x) * 0.5f, CastExtent(size.y) * 0.5f);
     return RunCast(box, origin, DegreesToRadians(angle), direction, distance, layerMask, minDepth, maxDepth, hits);
 }
 } // namespace

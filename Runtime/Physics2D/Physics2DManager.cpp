@@ -261,8 +261,7 @@ void Physics2DManager::FixedUpdate()
 void Physics2DManager::WriteBodyPose(Rigidbody2D& body)
 {
     b2Body* solverBody = body.GetBody();
-    if (!IsFinite(solverBody->GetPosition().x) || !IsFinite(solverBody->GetPosition().y) ||
-        !IsFinite(solverBody->GetAngle()))
+    if (!body.HasFiniteBodyState())
         body.CorrectBodyState();
 
     Transform& transform = body.GetTransform();

@@ -13,9 +13,12 @@
 #include "Runtime/Physics2D/Physics2DClamp.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Physics2DValueLimits.h"
 #include "Runtime/Interfaces/RootMotionData.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace physics2d;
@@ -28,6 +31,12 @@ const float kDefaultFixedDeltaTime = 0.02f;
 float AngleAboutZ(const Quaternionf& q) { return 2.0f * std::atan2(q.z, q.w); }
 b2Vec2 ToB2(const Vector2f& v) { return b2Vec2(v.x, v.y); }
 Vector2f FromB2(const b2Vec2& v) { return Vector2f(v.x, v.y); }
+
+// A force, torque or impulse from a native caller within the scripts' range.
+b2Vec2 BoundedLoad(const Vector2f& load)
+{
+    return b2Vec2(Clamp(load.x, -kMaxForce2D, kMaxForce2D), Clamp(load.y, -kMaxForce2D, kMaxForce2D));
+}
 
 float FixedDeltaTime()
 {
@@ -448,17 +457,46 @@ void Rigidbody2D::RecreateJoints()
         joint->ReCreate(!IsWorldPlaying());
 }
 
+bool Rigidbody2D::HasFiniteBodyState() const
+{
+    if (m_Body == nullptr)
+        return true;
+    const b2Vec2& p = m_Body->GetPosition();
+    const b2Vec2& v = m_Body->GetLinearVelocity();
+    return IsFinite(p.x) && IsFinite(p.y) && IsFinite(m_Body->GetAngle()) && IsFinite(v.x) && IsFinite(v.y) &&
+           IsFinite(m_Body->GetAngularVelocity());
+}
+
+// Back where the body was at the start of the step, else at the pose last
+// written to (or read from) its transform, at rest: the world origin would
+// put it inside whatever rests there. One warning per body.
 void Rigidbody2D::CorrectBodyState()
 {
     if (m_Body == nullptr)
         return;
-    m_Body->SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
+    b2Transform start;
+    m_Body->GetSweep().GetTransform(&start, 0.0f);
+    b2Vec2 position = start.position;
+    float angle = m_Body->GetSweep().startAngle;
+    if (!IsFinite(position.x) || !IsFinite(position.y) || !IsFinite(angle))
+    {
+        const Vector3f& last = m_MovementState.m_LastWrittenPosition;
+        position = b2Vec2(last.x, last.y);
+        angle = AngleAboutZ(m_MovementState.m_LastWrittenRotation);
+    }
+    m_Body->SetTransform(position, angle);
     if (m_Body->GetType() != b2BodyType::kStatic)
     {
         m_Body->AssignLinearVelocity(b2Vec2(0.0f, 0.0f));
         m_Body->AssignAngularVelocity(0.0f);
     }
     RecreateJoints();
+    if (m_ReportedNonFiniteState)
+        return;
+    m_ReportedNonFiniteState = true;
+    const std::string message = std::string("Rigidbody2D '") + GetName() +
+                                "': its position or velocity became non-finite; it was put back at rest at its last finite pose.";
+    DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
 }
 
 Rigidbody2D* Rigidbody2D::FindRigidbody(const Tovix::GameObject* go, const Rigidbody2D* ignore)
@@ -552,10 +590,13 @@ void Rigidbody2D::SetRotation(float degrees)
     m_MovementState.m_InterpolationValid = false;
 }
 
+// The target within the range SetPosition holds: the move's velocity
+// (target - position) / dt then stays finite, and the body goes where a
+// teleport would put it.
 void Rigidbody2D::MovePosition(const Vector2f& target)
 {
     if (m_Body != nullptr && IsFinite(target))
-        m_MovementState.SetLinearMoveState(target);
+        m_MovementState.SetLinearMoveState(Vector2f(ClampGeneral(target.x), ClampGeneral(target.y)));
 }
 
 void Rigidbody2D::MoveRotation(float degrees)
@@ -572,10 +613,11 @@ Vector2f Rigidbody2D::GetVelocity() const
                                                : FromB2(m_Body->GetLinearVelocity());
 }
 
-void Rigidbody2D::SetVelocity(const Vector2f& velocity)
+void Rigidbody2D::SetVelocity(const Vector2f& given)
 {
-    if (m_Body == nullptr || !IsFinite(velocity))
+    if (m_Body == nullptr || !IsFinite(given))
         return;
+    const Vector2f velocity(Clamp(given.x, -kMaxVelocity2D, kMaxVelocity2D), Clamp(given.y, -kMaxVelocity2D, kMaxVelocity2D));
     if (m_MovementState.m_LinearMovePending)
     {
         m_MovementState.m_SavedLinearVelocity = velocity;
@@ -598,7 +640,7 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond)
 {
     if (m_Body == nullptr || !IsFinite(degreesPerSecond))
         return;
-    const float radians = degreesPerSecond * kDegreesToRadians;
+    const float radians = Clamp(degreesPerSecond, -kMaxAngularVelocity2D, kMaxAngularVelocity2D) * kDegreesToRadians;
     if (m_MovementState.m_AngularMovePending)
     {
         m_MovementState.m_SavedAngularVelocity = radians;
@@ -612,10 +654,11 @@ void Rigidbody2D::AddForce(const Vector2f& force, ForceMode2D mode)
 {
     if (m_Body == nullptr || m_Body->GetType() != b2BodyType::kDynamic || !IsFinite(force))
         return;
+    const b2Vec2 load = BoundedLoad(force);
     if (mode == kForceMode2DForce)
-        m_Body->AddForceAtCentre(ToB2(force));
+        m_Body->AddForceAtCentre(load);
     else
-        m_Body->AddImpulseAtPoint(ToB2(force), m_Body->GetWorldCenter());
+        m_Body->AddImpulseAtPoint(load, m_Body->GetWorldCenter());
 }
 
 void Rigidbody2D::AddRelativeForce(const Vector2f& force, ForceMode2D mode)
@@ -629,16 +672,19 @@ void Rigidbody2D::AddForceAtPosition(const Vector2f& force, const Vector2f& posi
 {
     if (m_Body == nullptr || m_Body->GetType() != b2BodyType::kDynamic || !IsFinite(force) || !IsFinite(position))
         return;
+    const b2Vec2 load = BoundedLoad(force);
+    const b2Vec2 point(ClampGeneral(position.x), ClampGeneral(position.y));
     if (mode == kForceMode2DForce)
-        m_Body->AddForceAtPoint(ToB2(force), ToB2(position));
+        m_Body->AddForceAtPoint(load, point);
     else
-        m_Body->AddImpulseAtPoint(ToB2(force), ToB2(position));
+        m_Body->AddImpulseAtPoint(load, point);
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode)
 {
     if (m_Body == nullptr || m_Body->GetType() != b2BodyType::kDynamic || !IsFinite(torque))
         return;
+    torque = Clamp(torque, -kMaxForce2D, kMaxForce2D);
     if (mode == kForceMode2DForce)
         m_Body->AddTorqueAmount(torque);
     else

@@ -95,6 +95,9 @@ public:
     void InformCollidersOfNewBody();
     // Every joint attached to the body makes its solver joint anew.
     void RecreateJoints();
+    // After a step: whether the body's pose and velocities are all finite,
+    // and the repair of one that is not (see Rigidbody2D.cpp).
+    bool HasFiniteBodyState() const;
     void CorrectBodyState();
     // The rigid body a collider on go attaches to (active, exact class, not
     // `ignore`), nearest first; null when none qualifies.
@@ -158,6 +161,7 @@ private:
     b2Body* m_Body = nullptr;
     bool m_UseCustomCenterOfMass = false;
     bool m_UseCustomInertia = false;
+    bool m_ReportedNonFiniteState = false;
     Vector2f m_CustomCenterOfMass;
     float m_CustomInertia = 1.0f;
     ListNode<Rigidbody2D> m_DepthListNode;

@@ -360,3 +360,29 @@ TEST_F(Cloth, FollowedParticlesStayWithinTheirMaximumDistance)
     }
 }
 } // namespace
+
+// A particle whose position or velocity is written NaN past every setter is
+// put back at rest after the step, so the NaN does not run along the links;
+// the cloth reports it once however often it comes back.
+TEST_F(Cloth, ANonFiniteParticleGoesBackAtRestWithOneReport)
+{
+    const ClothGrid grid(6, 1.0f, 2.0f);
+    NxClothDesc desc;
+    desc.flags = NX_CLF_GRAVITY | NX_CLF_BENDING;
+    Receive receive(grid, 1);
+    NxCloth* cloth = Make(grid, receive, desc);
+    ASSERT_NE(nullptr, cloth);
+    Step(5);
+    btSoftBody& body = *cloth->softBody();
+    for (int i = 0; i < 11; ++i)
+    {
+        body.m_nodes[i % 2 == 0 ? 7 : 20].m_x.setX(std::nanf(""));
+        body.m_nodes[12].m_v.setY(INFINITY);
+        Step(1);
+        for (uint32_t v = 0; v < receive.vertexCount; ++v)
+            ASSERT_TRUE(NxIsFinite(receive.positions[v])) << "round " << i << ", vertex " << v;
+    }
+    EXPECT_EQ(1, stream.Count("cloth particle")) << "one report per cloth";
+    Step(20);
+    EXPECT_LT(LowestY(receive), 2.0f) << "still falling";
+}

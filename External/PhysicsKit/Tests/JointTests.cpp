@@ -435,3 +435,28 @@ TEST_F(Joints, DescriptorsRoundTripAndReleasedActorsLeaveTheirJoints)
     scene->releaseJoint(*joint);
     EXPECT_EQ(0, scene->getNbJoints());
 }
+
+// A NaN that reached a hinged body (written past every setter) does not stay
+// in the angle the joint follows across turns: the body goes back at rest and
+// the joint's angle is read afresh, each reported once.
+TEST_F(Joints, ANonFiniteBodyLeavesTheHingeAngleFiniteWithOneReport)
+{
+    NxActor* ball = Ball(NxVec3{1, 0, 0});
+    NxRevoluteJoint* hinge = Hinge(ball, NxVec3{0, 0, 0});
+    ASSERT_NE(nullptr, hinge);
+    Step(20);
+    for (int i = 0; i < 11; ++i)
+    {
+        btTransform frame = ball->bulletBody()->getWorldTransform();
+        frame.setRotation(btQuaternion(std::nanf(""), 0, 0, 1));
+        ball->bulletBody()->setWorldTransform(frame);
+        Step(1);
+        EXPECT_TRUE(std::isfinite(hinge->getAngle())) << i;
+        EXPECT_TRUE(NxIsFinite(ball->getGlobalPose())) << i;
+    }
+    EXPECT_EQ(1, stream.Count("joint's angle")) << "one report per joint";
+    EXPECT_EQ(1, stream.Count("body's velocity or pose")) << "one report per body";
+    Step(50);
+    EXPECT_TRUE(std::isfinite(hinge->getAngle()));
+    EXPECT_LT(ball->getGlobalPosition().y, -0.1f) << "it swings again";
+}

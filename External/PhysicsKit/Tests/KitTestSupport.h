@@ -1,18 +1,28 @@
 #pragma once
-// The kit's output for tests that do not look at it.
+// The kit's output for tests that do not print it: errors are kept.
 #include "External/PhysicsKit/NxMeshes.h"
 #include "External/PhysicsKit/NxUserInterfaces.h"
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 class QuietStream : public NxUserOutputStream
 {
 public:
-    void reportError(NxErrorCode, const char*, const char*, int) override {}
+    void reportError(NxErrorCode, const char* message, const char*, int) override { errors.push_back(message); }
     NxAssertResponse reportAssertViolation(const char*, const char*, int) override { return NX_AR_CONTINUE; }
     void print(const char*) override {}
+    // How many errors contain text.
+    int Count(const char* text) const
+    {
+        int count = 0;
+        for (const std::string& error : errors)
+            count += error.find(text) != std::string::npos;
+        return count;
+    }
+    std::vector<std::string> errors;
 };
 
 

@@ -211,6 +211,48 @@ TEST_F(Kit, HugeLoadsStayFiniteAndANonFiniteBodyReturnsToItsLastPoseAtRest)
     EXPECT_NE(std::string::npos, stream.errors[0].find("non-finite"));
     Step(5);
     EXPECT_EQ(1u, stream.errors.size()) << "at rest and finite from then on";
+    for (int i = 0; i < 10; ++i)
+    {
+        pushed->bulletBody()->setLinearVelocity(btVector3(NAN, 0.0f, 0.0f));
+        Step(1);
+        EXPECT_TRUE(NxIsFinite(pushed->getLinearVelocity()));
+    }
+    EXPECT_EQ(1u, stream.errors.size()) << "one report per body";
+}
+
+// Bullet stops simulating a moving body whose box swept over the step spans
+// 1e6 m, and never starts it again: no speed gets there, and a body stopped
+// anyway is put back at rest and simulated again, with one report.
+TEST_F(Kit, NoSpeedSwitchesABodyOffAndASwitchedOffBodyComesBack)
+{
+    Box(NxVec3{0.0f, -0.5f, 0.0f}, NxVec3{20.0f, 0.5f, 20.0f}, false);
+    NxActor* fast = Box(NxVec3{0.0f, 3.0f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true);
+    fast->setLinearVelocity(NxVec3{3e38f, 0.0f, 0.0f});
+    EXPECT_EQ(NX_LINEAR_VELOCITY_LIMIT, fast->getLinearVelocity().x) << "the setter caps the length";
+    fast->bulletBody()->setLinearVelocity(btVector3(1e8f, 0.0f, 0.0f)); // past the setter
+    Step(1);
+    EXPECT_NE(DISABLE_SIMULATION, fast->bulletBody()->getActivationState());
+    EXPECT_GT(fast->getGlobalPosition().x, 1.0f);
+    EXPECT_LE(fast->getGlobalPosition().x, 2.5e5f + 1.0f) << "one step's travel is capped";
+    EXPECT_TRUE(stream.errors.empty());
+
+    NxActor* stopped = Box(NxVec3{5.0f, 3.0f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true);
+    Step(10);
+    for (int i = 0; i < 11; ++i)
+    {
+        stopped->bulletBody()->forceActivationState(DISABLE_SIMULATION);
+        Step(1);
+        EXPECT_NE(DISABLE_SIMULATION, stopped->bulletBody()->getActivationState()) << i;
+    }
+    EXPECT_EQ(1u, stream.errors.size()) << "one report per body";
+    EXPECT_EQ(0.0f, stopped->getLinearVelocity().y) << "put back at rest";
+    Step(100);
+    EXPECT_NEAR(0.5f, stopped->getGlobalPosition().y, 0.02f) << "simulated again: it fell and rests";
+
+    // Setting its pose switches a body on again too.
+    stopped->bulletBody()->forceActivationState(DISABLE_SIMULATION);
+    stopped->setGlobalPosition(NxVec3{5.0f, 2.0f, 0.0f});
+    EXPECT_NE(DISABLE_SIMULATION, stopped->bulletBody()->getActivationState());
 }
 
 TEST_F(Kit, IllegalShapesAndPosesAreRefused)

@@ -1,10 +1,13 @@
 // The kit's ray wheels: what they refuse, and a car on four of them.
 #include "External/PhysicsKit/NxPhysicsSDK.h"
 #include "External/PhysicsKit/NxScene.h"
+#include "External/PhysicsKit/NxShape.h"
+#include "External/PhysicsKit/NxWheel.h"
 #include "External/PhysicsKit/Tests/KitTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -167,4 +170,40 @@ TEST_F(Wheels, AWheelInTheAirHasNoContactAndKeepsSpinning)
     NxShape* hitShape = scene->raycastClosestShape(NxRay{NxVec3{-0.8f, 30.0f, 1.5f}, NxVec3{0, -1, 0}}, NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 100.0f);
     EXPECT_EQ(car->getShapes()[0], hitShape);
     EXPECT_FLOAT_EQ(kMass, car->getMass());
+}
+
+// The largest torque a float holds, in the air and on the ground, then
+// reversed: the axle stays within its range and turns back.
+TEST_F(Wheels, TheAxleStaysFiniteUnderTheLargestTorqueAndTurnsBack)
+{
+    NxActor* car = Car();
+    ASSERT_NE(nullptr, car);
+    Step(50);
+    NxBodyDesc body;
+    NxShapeDesc wheel = WheelDesc({0, 0, 0});
+    NxActorDesc desc;
+    desc.globalPose.p = NxVec3{20.0f, 50.0f, 0.0f};
+    desc.body = &body;
+    desc.shapes = {&wheel};
+    NxActor* loose = scene->createActor(desc);
+    ASSERT_NE(nullptr, loose);
+    loose->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+    NxShape* wheels[] = {car->getShapes()[1], loose->getShapes()[0]};
+    for (const float torque : {FLT_MAX, -FLT_MAX})
+    {
+        for (NxShape* w : wheels)
+            w->setMotorTorque(torque);
+        car->wakeUp(); // as the wheel collider's setters do
+        loose->wakeUp();
+        Step(25);
+        for (NxShape* w : wheels)
+        {
+            const float speed = w->getAxleSpeed();
+            EXPECT_TRUE(std::isfinite(speed)) << torque;
+            EXPECT_LE(std::fabs(speed), NX_MAX_AXLE_SPEED) << torque;
+            EXPECT_EQ(torque > 0.0f, speed > 0.0f) << torque << ": the reversal turns it back";
+        }
+        EXPECT_TRUE(NxIsFinite(car->getGlobalPose()));
+        EXPECT_TRUE(NxIsFinite(car->getLinearVelocity()));
+    }
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cfloat>
 #include <cstring>
 
 using namespace PhysicsBindings;
@@ -173,7 +174,7 @@ float InteractiveCloth_Get_Custom_PropPressure(Self<Tovix::InteractiveCloth> sel
 void InteractiveCloth_Set_Custom_PropPressure(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_pressure");
-    CheckValue("InteractiveCloth.pressure", value);
+    RequireFiniteWithin("InteractiveCloth.pressure", value, kMaxClothCoefficient);
     GetRefOrRaise(self).SetPressure(value);
 }
 
@@ -186,7 +187,7 @@ float InteractiveCloth_Get_Custom_PropCollisionResponse(Self<Tovix::InteractiveC
 void InteractiveCloth_Set_Custom_PropCollisionResponse(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_collisionResponse");
-    CheckValue("InteractiveCloth.collisionResponse", value);
+    RequireFiniteWithin("InteractiveCloth.collisionResponse", value, kMaxClothCoefficient);
     GetRefOrRaise(self).SetCollisionResponse(value);
 }
 
@@ -199,7 +200,7 @@ float InteractiveCloth_Get_Custom_PropTearFactor(Self<Tovix::InteractiveCloth> s
 void InteractiveCloth_Set_Custom_PropTearFactor(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_tearFactor");
-    CheckValue("InteractiveCloth.tearFactor", value);
+    RequireFiniteWithin("InteractiveCloth.tearFactor", value, kMaxClothCoefficient);
     GetRefOrRaise(self).SetTearFactor(value);
 }
 
@@ -212,7 +213,7 @@ float InteractiveCloth_Get_Custom_PropAttachmentTearFactor(Self<Tovix::Interacti
 void InteractiveCloth_Set_Custom_PropAttachmentTearFactor(Self<Tovix::InteractiveCloth> self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_attachmentTearFactor");
-    CheckValue("InteractiveCloth.attachmentTearFactor", value);
+    RequireFiniteWithin("InteractiveCloth.attachmentTearFactor", value, kMaxClothCoefficient);
     GetRefOrRaise(self).SetAttachmentTearFactor(value);
 }
 
@@ -341,8 +342,9 @@ void SkinnedCloth_Set_Custom_PropCoefficients(Self<Tovix::SkinnedCloth> self, Mo
     {
         const ClothConstrainCoefficients& c = records[i];
         const float fields[] = {c.maxDistance, c.maxDistanceBias, c.collisionSphereRadius, c.collisionSphereDistance};
+        // Distances (and a bias that scales one): their products stay finite.
         for (float field : fields)
-            CheckValue("SkinnedCloth.coefficients", field);
+            CheckExtent("SkinnedCloth.coefficients", field);
     }
     cloth.SetCoefficients(records);
 }
@@ -376,7 +378,8 @@ void SkinnedCloth_Set_Custom_PropWorldAccelerationScale(Self<Tovix::SkinnedCloth
 void SkinnedCloth_CUSTOM_SetEnabledFading(Self<Tovix::SkinnedCloth> self, ScriptingBool enabled, float interpolationTime)
 {
     TOVIX_BINDING_MAIN_THREAD("SetEnabledFading");
-    CheckValue("SkinnedCloth.SetEnabledFading", interpolationTime);
+    // A fade of negative length would run away from its target.
+    RequireFiniteInRange("SkinnedCloth.SetEnabledFading", interpolationTime, 0.0f, FLT_MAX);
     GetRefOrRaise(self).SetEnabledFading(enabled != 0, interpolationTime);
 }
 

@@ -246,7 +246,7 @@ void RaycastCollider_Set_Custom_PropLength(Self<RaycastCollider> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_length");
     RaycastCollider& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("RaycastCollider.length", value);
+    CheckExtent("RaycastCollider.length", value);
     o.SetLength(value);
 }
 
@@ -264,7 +264,7 @@ void WheelCollider_CUSTOM_INTERNAL_set_center(Self<WheelCollider> self, const Ve
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
     WheelCollider& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("WheelCollider.center", value);
+    CheckExtent("WheelCollider.center", value);
     o.SetCenter(value);
 }
 
@@ -296,7 +296,7 @@ void WheelCollider_Set_Custom_PropSuspensionDistance(Self<WheelCollider> self, f
     TOVIX_BINDING_MAIN_THREAD("set_suspensionDistance");
     WheelCollider& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("WheelCollider.suspensionDistance", value);
+    CheckExtent("WheelCollider.suspensionDistance", value);
     o.SetSuspensionDistance(value);
 }
 
@@ -328,7 +328,7 @@ void WheelCollider_Set_Custom_PropMass(Self<WheelCollider> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_mass");
     WheelCollider& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("WheelCollider.mass", value);
+    RequireFiniteWithin("WheelCollider.mass", value, kMaxPhysicsMass);
     o.SetMass(value);
 }
 
@@ -376,7 +376,7 @@ void WheelCollider_Set_Custom_PropMotorTorque(Self<WheelCollider> self, float in
     TOVIX_BINDING_MAIN_THREAD("set_motorTorque");
     WheelCollider& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("WheelCollider.motorTorque", value);
+    RequireFiniteWithin("WheelCollider.motorTorque", value, kMaxPhysicsForce);
     o.SetMotorTorque(value);
 }
 
@@ -392,7 +392,7 @@ void WheelCollider_Set_Custom_PropBrakeTorque(Self<WheelCollider> self, float in
     TOVIX_BINDING_MAIN_THREAD("set_brakeTorque");
     WheelCollider& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("WheelCollider.brakeTorque", value);
+    RequireFiniteWithin("WheelCollider.brakeTorque", value, kMaxPhysicsForce);
     o.SetBrakeTorque(value);
 }
 

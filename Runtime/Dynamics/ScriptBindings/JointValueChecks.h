@@ -23,7 +23,8 @@ inline void CheckRecord(const char* member, const JointSpring& v)
 {
     CheckStiffness(FieldName(member, "spring").c_str(), v.spring);
     CheckStiffness(FieldName(member, "damper").c_str(), v.damper);
-    CheckValue(FieldName(member, "targetPosition").c_str(), v.targetPosition);
+    // A position along the travel or an angle: a spring times it stays finite.
+    CheckDistance(FieldName(member, "targetPosition").c_str(), v.targetPosition);
 }
 
 inline void CheckRecord(const char* member, const MonoJointMotor& v)
@@ -43,7 +44,8 @@ inline void CheckRecord(const char* member, const JointLimits& v)
 inline void CheckRecord(const char* member, const SoftJointLimit& v)
 {
     CheckDistance(FieldName(member, "limit").c_str(), v.limit);
-    CheckValue(FieldName(member, "bounciness").c_str(), v.bounciness);
+    // A share of the approach turned around, as the hinge's bounces are.
+    RequireFiniteInRange(FieldName(member, "bounciness").c_str(), v.bounciness, 0.0f, 1.0f);
     CheckStiffness(FieldName(member, "spring").c_str(), v.spring);
     CheckStiffness(FieldName(member, "damper").c_str(), v.damper);
 }

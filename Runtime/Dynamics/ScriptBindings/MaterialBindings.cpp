@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include <string>
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
+#include "Runtime/Input/TimeManager.h"
 
 using namespace PhysicsBindings;
 
@@ -349,6 +350,14 @@ void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(MonoObject* self, ICa
 ScriptingBool CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove(Self<CharacterController> self, const Vector3f* speed)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SimpleMove");
+    // The frame's displacement (speed x delta time) is what Move takes: the
+    // same bound.
+    RequireFinite("CharacterController.SimpleMove", *speed);
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (!(MaxAbsComponent(*speed) * dt <= kMaxColliderExtent))
+        Scripting::RaiseArgumentOutOfRangeException("CharacterController.SimpleMove: speed x delta time must lie within -%g..%g",
+                                                    double(kMaxColliderExtent), double(kMaxColliderExtent));
     return ToScripting(GetRefOrRaise(self).SimpleMove(*speed));
 }
 

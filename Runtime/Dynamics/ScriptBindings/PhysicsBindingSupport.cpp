@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsScripting.h"
+#include "Runtime/Dynamics/PhysicsUtility.h"
 #include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -48,11 +49,7 @@ int InstanceIDOf(MonoObject* object)
 
 bool UnitDirection(const Vector3f& direction, Vector3f& unit)
 {
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
-    if (!(length > Vector3f::epsilon))
-        return false;
-    unit = direction / length;
-    return true;
+    return UnitQueryDirection(direction, unit);
 }
 
 MonoArray* HitArray(const std::vector<RaycastHit>& hits)

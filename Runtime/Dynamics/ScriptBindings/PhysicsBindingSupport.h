@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/JointRecords.h"
 #include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptArgumentChecks.h"

@@ -19,6 +19,16 @@ PhysicsManager& Manager()
     return GetPhysicsManager();
 }
 
+// A capsule's end points within the transform's range and its radius within
+// a collider's: past them the sweep's box and its squared lengths overflow,
+// and the capsule misses what it overlaps.
+void CheckCapsule(const char* member, const Vector3f& point1, const Vector3f& point2, float radius)
+{
+    RequireFiniteWithin(member, point1, kMaxTransformComponent);
+    RequireFiniteWithin(member, point2, kMaxTransformComponent);
+    CheckExtent(member, radius);
+}
+
 // Gravity is read from any thread.
 void Physics_CUSTOM_INTERNAL_get_gravity(Vector3f* value)
 {
@@ -45,7 +55,8 @@ void Physics_CUSTOM_INTERNAL_set_gravity(const Vector3f* value)
         Check("Physics." #name, value);                                 \
         Manager().Set##Name(value);                                     \
     }
-TOVIX_PHYSICS_FLOAT(minPenetrationForPenalty, MinPenetrationForPenalty, CheckValue)
+// The kit's skin width, a distance the contacts correct by every step.
+TOVIX_PHYSICS_FLOAT(minPenetrationForPenalty, MinPenetrationForPenalty, CheckExtent)
 TOVIX_PHYSICS_FLOAT(bounceThreshold, BounceThreshold, CheckValue)
 TOVIX_PHYSICS_FLOAT(sleepVelocity, SleepVelocity, CheckValue)
 TOVIX_PHYSICS_FLOAT(sleepAngularVelocity, SleepAngularVelocity, CheckValue)
@@ -115,6 +126,7 @@ ScriptingBool Physics_CUSTOM_INTERNAL_CALL_Internal_CapsuleCast(const Vector3f* 
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_CapsuleCast");
     ClearHitCollider(hit);
+    CheckCapsule("Physics.CapsuleCast", *point1, *point2, radius);
     Vector3f unit;
     if (!UnitDirection(*direction, unit))
         return 0;
@@ -129,6 +141,7 @@ MonoArray* Physics_CUSTOM_INTERNAL_CALL_CapsuleCastAll(const Vector3f* point1, c
                                                        float distance, int layerMask)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_CapsuleCastAll");
+    CheckCapsule("Physics.CapsuleCastAll", *point1, *point2, radius);
     Vector3f unit;
     if (!UnitDirection(*direction, unit))
         return HitArray(std::vector<RaycastHit>());
@@ -150,6 +163,7 @@ ScriptingBool Physics_CUSTOM_INTERNAL_CALL_CheckSphere(const Vector3f* centre, f
 ScriptingBool Physics_CUSTOM_INTERNAL_CALL_CheckCapsule(const Vector3f* start, const Vector3f* end, float radius, int layerMask)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_CheckCapsule");
+    CheckCapsule("Physics.CheckCapsule", *start, *end, radius);
     return ToScripting(Manager().CapsuleTest(*start, *end, radius, layerMask));
 }
 

@@ -24,7 +24,7 @@ void Rigidbody_CUSTOM_INTERNAL_set_velocity(Self<Rigidbody> self, const Vector3f
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_velocity");
     Rigidbody& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("Rigidbody.velocity", value);
+    RequireFiniteWithin("Rigidbody.velocity", value, kMaxPhysicsVelocity);
     o.SetVelocity(value);
 }
 
@@ -40,7 +40,7 @@ void Rigidbody_CUSTOM_INTERNAL_set_angularVelocity(Self<Rigidbody> self, const V
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_angularVelocity");
     Rigidbody& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("Rigidbody.angularVelocity", value);
+    RequireFiniteWithin("Rigidbody.angularVelocity", value, kMaxPhysicsAngularVelocity);
     o.SetAngularVelocity(value);
 }
 
@@ -56,7 +56,7 @@ void Rigidbody_Set_Custom_PropDrag(Self<Rigidbody> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_drag");
     Rigidbody& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("Rigidbody.drag", value);
+    RequireFiniteInRange("Rigidbody.drag", value, -kMaxPhysicsDrag, kMaxPhysicsDrag);
     o.SetDrag(value);
 }
 
@@ -72,7 +72,7 @@ void Rigidbody_Set_Custom_PropAngularDrag(Self<Rigidbody> self, float in)
     TOVIX_BINDING_MAIN_THREAD("set_angularDrag");
     Rigidbody& o = GetRefOrRaise(self);
     const float value = in;
-    CheckValue("Rigidbody.angularDrag", value);
+    RequireFiniteInRange("Rigidbody.angularDrag", value, -kMaxPhysicsDrag, kMaxPhysicsDrag);
     o.SetAngularDrag(value);
 }
 
@@ -264,7 +264,7 @@ void Rigidbody_CUSTOM_INTERNAL_set_position(Self<Rigidbody> self, const Vector3f
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_position");
     Rigidbody& o = GetRefOrRaise(self);
     const Vector3f value = *in;
-    CheckValue("Rigidbody.position", value);
+    RequireFiniteWithin("Rigidbody.position", value, kMaxTransformComponent);
     o.SetPosition(value);
 }
 
@@ -391,7 +391,7 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_AddForceAtPosition(Self<Rigidbody> self, con
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddForceAtPosition");
     RequireFiniteWithin("Rigidbody.AddForceAtPosition", *force, kMaxPhysicsForce);
-    CheckValue("Rigidbody.AddForceAtPosition", *position);
+    RequireFiniteWithin("Rigidbody.AddForceAtPosition", *position, kMaxTransformComponent);
     GetRefOrRaise(self).AddForceAtPosition(*force, *position, mode);
 }
 
@@ -400,9 +400,10 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_AddExplosionForce(Self<Rigidbody> self, floa
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddExplosionForce");
     RequireFiniteInRange("Rigidbody.AddExplosionForce", force, -kMaxPhysicsForce, kMaxPhysicsForce);
-    CheckValue("Rigidbody.AddExplosionForce", *centre);
+    RequireFiniteWithin("Rigidbody.AddExplosionForce", *centre, kMaxTransformComponent);
+    // Only the ratio of a distance to it is taken: any finite radius is sound.
     CheckValue("Rigidbody.AddExplosionForce", radius);
-    CheckValue("Rigidbody.AddExplosionForce", upwardsModifier);
+    RequireFiniteWithin("Rigidbody.AddExplosionForce", upwardsModifier, kMaxTransformComponent);
     GetRefOrRaise(self).AddExplosionForce(force, *centre, radius, upwardsModifier, mode);
 }
 
@@ -432,7 +433,7 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_GetPointVelocity(Self<Rigidbody> self, const
 void Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition(Self<Rigidbody> self, const Vector3f* position)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_MovePosition");
-    CheckValue("Rigidbody.MovePosition", *position);
+    RequireFiniteWithin("Rigidbody.MovePosition", *position, kMaxTransformComponent);
     GetRefOrRaise(self).MovePosition(*position);
 }
 

@@ -3,6 +3,7 @@
 #include "External/PhysicsKit/NxActor.h"
 #include "External/PhysicsKit/NxController.h"
 #include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestSupport.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/RootMotionData.h"
@@ -185,6 +186,45 @@ TEST(CharacterController, VerticalSpeedFallsLandsAndResetsOnTeleports)
     EXPECT_NEAR(5.0f + 0.02f, controller.GetGameObject().GetTransform().GetPosition().x, 1e-3f);
     EXPECT_NEAR(0.0f, controller.GetGameObject().GetTransform().GetPosition().z, 1e-5f);
     DestroyHierarchy(controller.GetGameObject());
+}
+
+// The speed a simple move keeps for the air is always finite, and a frame
+// never carries the controller further than Move takes: a NaN speed counts
+// as none and the controller falls as it would.
+TEST(CharacterController, ASimpleMoveKeepsAFiniteSpeedForTheAir)
+{
+    struct Case
+    {
+        const char* what;
+        float speed;
+        bool lands;
+    } cases[] = {{"1 m/s", 1.0f, true}, {"NaN", std::nanf(""), true}, {"3e38 m/s", 3e38f, false}};
+    for (const Case& c : cases)
+    {
+        Tovix::GameObject& ground = Ground();
+        CharacterController& controller = Character(Vector3f(0, kStanding + 0.01f, 0));
+        Frames frames(0.02f);
+        controller.Move(Vector3f(0, -5, 0));
+        ASSERT_TRUE(controller.IsGrounded()) << c.what;
+        controller.SimpleMove(Vector3f(c.speed, 0, 0));
+        controller.Move(Vector3f(0, 1, 0));
+        for (int f = 0; f < 300; ++f)
+        {
+            const float x = controller.GetGameObject().GetTransform().GetPosition().x;
+            controller.SimpleMove(Vector3f(0, 0, 0));
+            const Vector3f now = controller.GetGameObject().GetTransform().GetPosition();
+            ASSERT_TRUE(IsFinite(now)) << c.what << ", frame " << f;
+            ASSERT_LE(std::fabs(now.x - x), kMaxColliderExtent) << c.what << ", frame " << f;
+        }
+        EXPECT_TRUE(IsFinite(controller.GetVelocity())) << c.what;
+        if (c.lands)
+        {
+            EXPECT_TRUE(controller.IsGrounded()) << c.what;
+            EXPECT_NEAR(kStanding, controller.GetGameObject().GetTransform().GetPosition().y, 0.01f) << c.what;
+        }
+        DestroyHierarchy(controller.GetGameObject());
+        DestroyHierarchy(ground);
+    }
 }
 
 TEST(CharacterController, AMoveWithNoTimePassedKeepsTheVelocity)

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Dynamics/Cloth.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
@@ -185,6 +186,27 @@ TEST(InteractiveCloth, SettersKeepTheirRangesAndRefuseWhatTheKitCannotTake)
         EXPECT_EQ(c.stored, c.get(cloth)) << c.message << " " << c.value;
     }
     EXPECT_NE(nullptr, cloth.GetKitCloth()) << "a refused density never re-created a cloth the kit cannot make";
+
+    // The coefficients without an upper end of their own stop where a stored
+    // one is stopped, so the kit's products of them stay finite.
+    const Case unbounded[] = {
+        {[](InteractiveCloth& c, float v) { c.SetPressure(v); }, [](const InteractiveCloth& c) { return c.GetPressure(); }, 3e38f, "",
+         kMaxClothCoefficient},
+        {[](InteractiveCloth& c, float v) { c.SetCollisionResponse(v); },
+         [](const InteractiveCloth& c) { return c.GetCollisionResponse(); }, 3e38f, "", kMaxClothCoefficient},
+        {[](InteractiveCloth& c, float v) { c.SetAttachmentTearFactor(v); },
+         [](const InteractiveCloth& c) { return c.GetAttachmentTearFactor(); }, 3e38f, "", kMaxClothCoefficient},
+        {[](InteractiveCloth& c, float v) { c.SetTearFactor(v); }, [](const InteractiveCloth& c) { return c.GetTearFactor(); }, 3e38f, "",
+         kMaxClothCoefficient},
+    };
+    for (const Case& c : unbounded)
+    {
+        c.set(cloth, c.value);
+        EXPECT_EQ(c.stored, c.get(cloth)) << c.value;
+    }
+    Step(20);
+    for (const Vector3f& v : cloth.GetVertices())
+        ASSERT_TRUE(IsFinite(v));
 }
 
 TEST(InteractiveCloth, BendingZeroClearsTheFlagAndKeepsTheKitsValue)

@@ -133,6 +133,47 @@ TEST_F(Queries, AColliderRaysOnlyItsOwnShapeAndABoxHasNoTexcoord)
     EXPECT_EQ(0.0f, uv.y);
 }
 
+// A script's ray carries its direction as the script set it: distances and
+// the limit are in world units along the unit direction, however long the
+// given one is; a direction without length finds nothing.
+TEST_F(Queries, AColliderRayMeasuresAlongItsUnitDirection)
+{
+    BoxCollider& box = Box("Ahead", Vector3f(5, 0, 0), Vector3f(2, 2, 2));
+    for (const float x : {1.0f, 2.0f, 0.5f, 2e19f, 3e38f})
+    {
+        RaycastHit hit;
+        ASSERT_TRUE(box.Raycast(Ray(Vector3f(0, 0, 0), Vector3f(x, 0, 0)), 100.0f, hit)) << x;
+        EXPECT_NEAR(4.0f, hit.distance, 1e-4f) << x;
+        EXPECT_NEAR(4.0f, hit.point.x, 1e-4f) << x;
+        EXPECT_FALSE(box.Raycast(Ray(Vector3f(0, 0, 0), Vector3f(x, 0, 0)), 3.0f, hit)) << x << ": not within 3";
+    }
+    RaycastHit hit;
+    EXPECT_FALSE(box.Raycast(Ray(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), 100.0f, hit));
+    EXPECT_FALSE(box.Raycast(Ray(Vector3f(0, 0, 0), Vector3f(0.000001f, 0, 0)), 100.0f, hit));
+}
+
+// A sweep as long as a float allows reaches what lies on its way, as an
+// infinite one does; a far batched ray hits the box it passes through.
+TEST_F(Queries, LongSweepsAndFarBatchedRaysFindWhatLiesOnTheirPath)
+{
+    BoxCollider& wall = Box("Wall", Vector3f(0, 0, 5), Vector3f(2, 2, 1));
+    PhysicsManager& manager = GetPhysicsManager();
+    for (const float distance : {20.0f, 1e6f, 1e20f, 3e38f})
+    {
+        RaycastHit hit;
+        ASSERT_TRUE(manager.CapsuleCast(Vector3f(0, -0.5f, 0), Vector3f(0, 0.5f, 0), 0.5f, Vector3f(0, 0, 1), distance, hit, kAll))
+            << distance;
+        EXPECT_EQ(&wall, hit.collider);
+        EXPECT_NEAR(4.0f, hit.distance, 0.01f) << distance;
+    }
+    std::vector<BatchedRaycast> rays = {{7, Vector3f(0, 0, -10), Vector3f(0, 0, 1e20f)},
+                                        {8, Vector3f(0, 0, -1e6f), Vector3f(0, 0, 3e38f)}};
+    std::vector<BatchedRaycastResult> results;
+    ASSERT_EQ(2, GetRaycastInterface()->BatchIntersect(rays, results, 0xFFFFFFFFu, false));
+    for (const BatchedRaycastResult& result : results)
+        EXPECT_NEAR(4.5f, result.hitInfo.intersection.z, 0.01f) << result.index;
+}
+
 TEST_F(Queries, ABodySweepsItsShapesButNotItself)
 {
     BoxCollider& wall = Box("Wall", Vector3f(5, 0, 0), Vector3f(1, 4, 4));

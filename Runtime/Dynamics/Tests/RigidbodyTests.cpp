@@ -270,3 +270,68 @@ TEST(Rigidbody, HugeFiniteLoadsLeaveEveryBodyFinite)
                 DestroyHierarchy(*ground);
         }
 }
+
+// However fast a body goes for one step, it stays in the world: put back
+// above the ground at rest, it falls and rests there.
+TEST(Rigidbody, NoFiniteSpeedTakesABodyOutOfTheWorld)
+{
+    const float kMax = std::numeric_limits<float>::max();
+    struct Case
+    {
+        const char* what;
+        std::function<void(Rigidbody&)> push;
+    } cases[] = {
+        {"10 m/s", [](Rigidbody& b) { b.SetVelocity(Vector3f(10, 0, 0)); }},
+        {"1e5 m/s", [](Rigidbody& b) { b.SetVelocity(Vector3f(1e5f, 0, 0)); }},
+        {"1e7 m/s", [](Rigidbody& b) { b.SetVelocity(Vector3f(1e7f, 0, 0)); }},
+        {"1e8 m/s", [](Rigidbody& b) { b.SetVelocity(Vector3f(1e8f, 0, 0)); }},
+        {"1e20 m/s", [](Rigidbody& b) { b.SetVelocity(Vector3f(1e20f, 0, 0)); }},
+        {"largest float", [&](Rigidbody& b) { b.SetVelocity(Vector3f(kMax, 0, 0)); }},
+        {"velocity change of 1e8", [](Rigidbody& b) { b.AddForce(Vector3f(1e8f, 0, 0), NX_VELOCITY_CHANGE); }},
+        {"impulse of 1e18", [](Rigidbody& b) { b.AddForce(Vector3f(1e18f, 0, 0), NX_IMPULSE); }},
+    };
+    for (const Case& c : cases)
+    {
+        StartPhysics();
+        Tovix::GameObject& ground = Ground();
+        Rigidbody& body = Crate(Vector3f(0, 3, 0));
+        c.push(body);
+        Step(1);
+        EXPECT_GT(body.GetPosition().x, 0.1f) << c.what << ": the fast step moved it";
+        EXPECT_TRUE(BodyIsFinite(body)) << c.what;
+        body.SetPosition(Vector3f(0, 3, 0));
+        body.SetRotation(Quaternionf::identity());
+        body.SetVelocity(Vector3f(0, 0, 0));
+        body.SetAngularVelocity(Vector3f(0, 0, 0));
+        Step(100);
+        EXPECT_NEAR(0.5f, body.GetGameObject().GetTransform().GetPosition().y, 0.02f) << c.what << ": fell and rests";
+        EXPECT_NEAR(0.0f, body.GetPosition().x, 0.01f) << c.what;
+        DestroyHierarchy(body.GetGameObject());
+        DestroyHierarchy(ground);
+    }
+}
+
+// Any finite multiple of a quaternion is its rotation: a half turn about x
+// stays one however long the quaternion that says so.
+TEST(Rigidbody, ALongQuaternionTurnsTheBodyAsItsUnitOne)
+{
+    for (const float scale : {1.0f, 2.0f, 1e19f, 2e19f, 1e20f, 3e38f})
+    {
+        const Quaternionf halfTurn(scale, 0, 0, 0);
+        Rigidbody& dynamic = Crate(Vector3f(0, 20, 0));
+        dynamic.SetUseGravity(false);
+        dynamic.SetRotation(halfTurn);
+        Rigidbody& kinematic = Crate(Vector3f(5, 20, 0));
+        kinematic.SetIsKinematic(true);
+        kinematic.MoveRotation(halfTurn);
+        dynamic.SetInertiaTensorRotation(halfTurn);
+        Step(1);
+        for (const Quaternionf& q : {dynamic.GetRotation(), kinematic.GetRotation(), dynamic.GetInertiaTensorRotation()})
+        {
+            EXPECT_NEAR(1.0f, std::fabs(q.x), 1e-5f) << scale;
+            EXPECT_NEAR(0.0f, q.w, 1e-5f) << scale;
+        }
+        DestroyHierarchy(dynamic.GetGameObject());
+        DestroyHierarchy(kinematic.GetGameObject());
+    }
+}

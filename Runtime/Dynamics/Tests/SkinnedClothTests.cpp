@@ -7,7 +7,9 @@
 #include "External/PhysicsKit/NxCloth.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Dynamics/NxConversions.h"
+#include "Runtime/Dynamics/PhysicsValueLimits.h"
 #include "Runtime/Dynamics/SkinnedCloth.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -229,6 +231,79 @@ TEST(SkinnedCloth, FadingOutOverNoTimeDisablesAtTheNextLateUpdate)
     EXPECT_FLOAT_EQ(0.5f, cloth.GetFade());
     Frame(cloth, skin);
     EXPECT_EQ(1.0f, cloth.GetFade());
+}
+
+// Whatever time a script gives, the fade moves towards its target within
+// 0..1 and never past it; a fade out ends with the cloth disabled.
+TEST(SkinnedCloth, AFadeStaysWithinNoneAndFullForEveryTime)
+{
+    struct Case
+    {
+        const char* what;
+        bool startEnabled, fadeIn;
+        float time;
+    } cases[] = {
+        {"out over 0.04 s", true, false, 0.04f},
+        {"out over no time", true, false, 0.0f},
+        {"out over -0.04 s", true, false, -0.04f},
+        {"in from disabled over -0.04 s", false, true, -0.04f},
+        {"out over NaN s", true, false, std::nanf("")},
+    };
+    Mesh& mesh = Sheet(3, 1.0f);
+    for (const Case& c : cases)
+    {
+        Clothed made = NewSkinnedCloth(mesh, c.what);
+        SkinnedCloth& cloth = *made.cloth;
+        Skin skin(mesh);
+        for (int f = 0; f < 6; ++f)
+            Frame(cloth, skin);
+        if (!c.startEnabled)
+        {
+            cloth.SetEnabledFading(false, 0.0f);
+            Frame(cloth, skin);
+        }
+        cloth.SetEnabledFading(c.fadeIn, c.time);
+        for (int f = 0; f < 200; ++f)
+        {
+            Frame(cloth, skin);
+            ASSERT_GE(cloth.GetFade(), 0.0f) << c.what << ", frame " << f;
+            ASSERT_LE(cloth.GetFade(), 1.0f) << c.what << ", frame " << f;
+            if (cloth.GetKitCloth() != nullptr && cloth.GetEnabled())
+            {
+                ASSERT_LE(skin.LargestStray(), 0.05f + 1e-5f) << c.what << ", frame " << f;
+            }
+        }
+        EXPECT_EQ(c.fadeIn ? 1.0f : 0.0f, cloth.GetFade()) << c.what;
+        EXPECT_EQ(c.fadeIn, cloth.GetEnabled()) << c.what;
+        DestroyHierarchy(cloth.GetGameObject());
+    }
+}
+
+// The load repair holds stored coefficients where a script's are held: a
+// distance past the range would put the reachable sphere at infinity and
+// every particle at NaN, each step.
+TEST(SkinnedCloth, StoredCoefficientsAndScalesAreHeldToTheirRanges)
+{
+    Mesh& mesh = Sheet(3, 1.0f);
+    SkinnedCloth& cloth = *NewSkinnedCloth(mesh, "Repaired").cloth;
+    Skin skin(mesh);
+    std::vector<ClothConstrainCoefficients> records(cloth.GetCoefficients().size(), ClothConstrainCoefficients{3e38f, 3e38f, 0.5f, 0.0f});
+    records[1].maxDistance = std::nanf("");
+    cloth.SetCoefficients(records.data());
+    cloth.SetWorldVelocityScale(std::nanf(""));
+    LogCapture log;
+    cloth.CheckConsistency();
+    EXPECT_NE(std::string::npos, log.Stop().find("were repaired"));
+    EXPECT_EQ(kMaxColliderExtent, cloth.GetCoefficients()[0].maxDistance);
+    EXPECT_EQ(kMaxColliderExtent, cloth.GetCoefficients()[0].maxDistanceBias);
+    EXPECT_EQ(0.05f, cloth.GetCoefficients()[1].maxDistance);
+    EXPECT_EQ(0.5f, cloth.GetWorldVelocityScale());
+    cloth.SetupCoefficients();
+    for (int f = 0; f < 20; ++f)
+        Frame(cloth, skin);
+    for (const Vector3f& v : cloth.GetVertices())
+        ASSERT_TRUE(IsFinite(v));
+    DestroyHierarchy(cloth.GetGameObject());
 }
 
 TEST(SkinnedCloth, TheRootsMotionTurnsIntoAnInertialAcceleration)

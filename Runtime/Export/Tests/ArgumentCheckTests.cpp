@@ -537,6 +537,10 @@ TEST_F(ArgumentChecks, TwoDimensionalLoadsAndOffsetsAreRefusedPastTheirRanges)
         {"Rigidbody2D.AddForceAtPosition 1e20", range("Rigidbody2D.AddForceAtPosition" + within + "-1e+18..1e+18")},
         {"Rigidbody2D.centerOfMass MaxValue", range("Rigidbody2D.centerOfMass" + within + "-1e+06..1e+06")},
         {"CircleCollider2D.center 3e38", range("CircleCollider2D.center" + within + "-1e+06..1e+06")},
+        {"Rigidbody2D.AddForce MaxValue", range("Rigidbody2D.AddForce" + within + "-1e+18..1e+18")},
+        {"Rigidbody2D.AddRelativeForce -MaxValue", range("Rigidbody2D.AddRelativeForce" + within + "-1e+18..1e+18")},
+        {"Rigidbody2D.velocity 3e38", range("Rigidbody2D.velocity" + within + "-1e+30..1e+30")},
+        {"Rigidbody2D.angularVelocity MaxValue", range("Rigidbody2D.angularVelocity" + within + "-1e+20..1e+20")},
     };
     ExpectRows("Loads2D", cases, std::size(cases));
 }

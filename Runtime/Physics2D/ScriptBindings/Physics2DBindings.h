@@ -6,6 +6,7 @@
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Physics2D/Physics2DValueLimits.h"
 #include "Runtime/Scripting/Backend/ScriptingTypes.h"
 #include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
@@ -38,12 +39,6 @@ int ElementSize(MonoArray* array);
 
 inline void CheckValue(const char* member, float value) { RequireFinite(member, value); }
 inline void CheckValue(const char* member, const Vector2f& value) { RequireFinite(member, value); }
-// Past these the solver's products overflow: a force or torque larger than a
-// thousand times the heaviest body under the strongest gravity turns the
-// velocities infinite, and an offset past the extent makes the bounds and the
-// lever arms infinite.
-constexpr float kMaxForce2D = 1e18f;
-constexpr float kMaxExtent2D = 1e6f;
 // Flags, enums, references and records whose fields the component checks.
 template<class T>
 void CheckValue(const char*, const T&)

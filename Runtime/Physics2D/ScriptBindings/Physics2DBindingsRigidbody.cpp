@@ -30,9 +30,11 @@ void Rigidbody2D_CUSTOM_INTERNAL_CALL_MoveRotation(Arg<Rigidbody2D> self, float 
 }
 
 TOVIX_GET_RECORD(Rigidbody2D, velocity, Vector2f, o.GetVelocity())
-TOVIX_SET_RECORD(Rigidbody2D, velocity, Vector2f, o.SetVelocity(value))
+TOVIX_SET_RECORD(Rigidbody2D, velocity, Vector2f,
+                 RequireFiniteWithin("Rigidbody2D.velocity", value, kMaxVelocity2D); o.SetVelocity(value))
 TOVIX_GET(Rigidbody2D, AngularVelocity, "angularVelocity", float, o.GetAngularVelocity())
-TOVIX_SET(Rigidbody2D, AngularVelocity, "angularVelocity", float, o.SetAngularVelocity(value))
+TOVIX_SET(Rigidbody2D, AngularVelocity, "angularVelocity", float,
+          RequireFiniteWithin("Rigidbody2D.angularVelocity", value, kMaxAngularVelocity2D); o.SetAngularVelocity(value))
 TOVIX_GET(Rigidbody2D, Mass, "mass", float, o.GetMass())
 TOVIX_SET(Rigidbody2D, Mass, "mass", float, o.SetMass(value))
 TOVIX_GET_RECORD(Rigidbody2D, centerOfMass, Vector2f, o.GetCenterOfMass())
@@ -89,14 +91,14 @@ TOVIX_SET(Rigidbody2D, CollisionDetectionMode, "collisionDetectionMode", int,
 void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForce(Arg<Rigidbody2D> self, const Vector2f& force, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddForce");
-    CheckValue("Rigidbody2D.AddForce", force);
+    RequireFiniteWithin("Rigidbody2D.AddForce", force, kMaxForce2D);
     Self(self).AddForce(force, ForceMode2D(mode));
 }
 
 void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddRelativeForce(Arg<Rigidbody2D> self, const Vector2f& force, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddRelativeForce");
-    CheckValue("Rigidbody2D.AddRelativeForce", force);
+    RequireFiniteWithin("Rigidbody2D.AddRelativeForce", force, kMaxForce2D);
     Self(self).AddRelativeForce(force, ForceMode2D(mode));
 }
 

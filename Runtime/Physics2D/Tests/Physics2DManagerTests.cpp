@@ -124,14 +124,49 @@ TEST_F(Manager2D, ChildBodiesAreWrittenAfterTheirParentsAndCollidersAreNotRebuil
     EXPECT_EQ(20.0f, childBody.GetPosition().y) << "an outside move teleports the body";
 }
 
-TEST_F(Manager2D, NonFiniteBodiesAreCorrectedBeforeTheyAreWritten)
+// A NaN written straight into a body, past every setter, is gone after the
+// step: the body is back at its last finite pose at rest (not at the world
+// origin, inside whatever rests there), and it warns once however often the
+// NaN comes back.
+TEST_F(Manager2D, ANonFiniteBodyGoesBackToItsLastFinitePoseWithOneWarning)
 {
-    Rigidbody2D& body = MakeBox("Lost", Vector3f(4, 4, 0));
-    body.GetBody()->SetTransform(b2Vec2(std::numeric_limits<float>::quiet_NaN(), 1), 0.5f);
-    Step();
-    const Vector3f position = body.GetTransform().GetPosition();
-    EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y));
-    EXPECT_NEAR(0.0f, position.x, 0.01f);
+    struct Case
+    {
+        const char* what;
+        void (*spoil)(b2Body&);
+    } cases[] = {
+        {"position", [](b2Body& b) { b.SetTransform(b2Vec2(std::numeric_limits<float>::quiet_NaN(), 1), 0.5f); }},
+        {"angle", [](b2Body& b) { b.SetTransform(b.GetPosition(), std::numeric_limits<float>::quiet_NaN()); }},
+        {"velocity", [](b2Body& b) { b.AssignLinearVelocity(b2Vec2(0, std::numeric_limits<float>::quiet_NaN())); }},
+        {"angular velocity", [](b2Body& b) { b.AssignAngularVelocity(std::numeric_limits<float>::infinity()); }},
+    };
+    MakeGround();
+    Rigidbody2D& resting = MakeBox("Resting", Vector3f(0, 0.5f, 0));
+    Step(60);
+    const float restingY = resting.GetTransform().GetPosition().y;
+    for (const Case& c : cases)
+    {
+        Rigidbody2D& body = MakeBox(c.what, Vector3f(4, 4, 0));
+        body.SetGravityScale(0.0f);
+        LogCapture log;
+        for (int i = 0; i < 11; ++i)
+        {
+            c.spoil(*body.GetBody());
+            Step();
+            const Vector3f position = body.GetTransform().GetPosition();
+            ASSERT_TRUE(body.HasFiniteBodyState()) << c.what << ", step " << i;
+            EXPECT_NEAR(4.0f, position.x, 0.01f) << c.what << ", step " << i;
+            EXPECT_NEAR(4.0f, position.y, 0.01f) << c.what << ", step " << i;
+            EXPECT_EQ(0.0f, body.GetVelocity().y) << c.what;
+        }
+        const std::string text = log.Stop();
+        size_t warnings = 0;
+        for (size_t at = text.find("became non-finite"); at != std::string::npos; at = text.find("became non-finite", at + 1))
+            ++warnings;
+        EXPECT_EQ(1u, warnings) << c.what << ": one warning per body\n" << text;
+        DestroyObjectHighLevel(&body.GetGameObject());
+    }
+    EXPECT_NEAR(restingY, resting.GetTransform().GetPosition().y, 1e-3f) << "the box at the origin was never disturbed";
 }
 
 TEST_F(Manager2D, InterpolationShowsPosesBetweenFixedStepsAndExtrapolationRunsAlongTheVelocity)

@@ -432,6 +432,21 @@ TEST_F(Queries2D, ShapeCastRows)
     EXPECT_EQ(0, GetPhysics2DManager()->BoxCast(Vector2f(-5, 0), Vector2f(1, 1), 0, Vector2f(1, 0), 20.0f, kAllLayers, -kInf, kInf,
                                                 hits, 0));
 
+    // A shape far larger than any collider overlaps what it covers from the
+    // start: it is cut to the largest collider extent, where the solver's
+    // sums still hold, and reports both boxes at fraction 0.
+    for (const float size : {1e7f, 1e18f, 1e20f, 1e30f})
+    {
+        ASSERT_EQ(2, GetPhysics2DManager()->BoxCast(Vector2f(0, 0), Vector2f(size, size), 0, Vector2f(1, 0), 20.0f, kAllLayers, -kInf,
+                                                    kInf, hits, 4))
+            << size;
+        EXPECT_EQ(0.0f, hits[0].m_Fraction) << size;
+        EXPECT_EQ(0.0f, hits[1].m_Fraction) << size;
+        ASSERT_EQ(2, GetPhysics2DManager()->CircleCast(Vector2f(0, 0), size, Vector2f(1, 0), 20.0f, kAllLayers, -kInf, kInf, hits, 4))
+            << size;
+        EXPECT_EQ(0.0f, hits[1].m_Fraction) << size;
+    }
+
     // Shapes the solver cannot measure give no hit, never one at an
     // infinite or NaN point.
     const float big[] = {kInf, std::nanf("")};

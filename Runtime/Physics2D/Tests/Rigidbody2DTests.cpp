@@ -295,10 +295,10 @@ TEST_F(Rigidbody2DTest, NativeSettersKeepTheOldValueOnNonFiniteInput)
     }
 }
 
-// Shifting the inertia of a small fixture far from its body to the centre
-// cancels to 0 (or a little below) in single precision; the body then takes
-// the custom inertia, else 1, and its first torque leaves it finite.
-TEST_F(Rigidbody2DTest, ASmallFixtureFarFromItsBodyKeepsAnInertiaAboveZero)
+// A small fixture far from its body's origin has the inertia it has about its
+// own centre, exactly (scaled to the body's mass of 1): moving it to the
+// origin and back in single precision would cancel it to nothing.
+TEST_F(Rigidbody2DTest, ASmallFixtureFarFromItsBodyKeepsItsCentralInertia)
 {
     struct Row
     {
@@ -329,9 +329,10 @@ TEST_F(Rigidbody2DTest, ASmallFixtureFarFromItsBodyKeepsAnInertiaAboveZero)
             circle.SetRadius(row.size);
             circle.SetCenter(Vector2f(row.x, 0));
         }
+        // Per unit mass: a disc r²/2, a square of side 2s (2s)²/6.
+        const float central = row.box ? 4.0f * row.size * row.size / 6.0f : 0.5f * row.size * row.size;
         const float inertia = BodyOf(body).GetInertia();
-        EXPECT_GT(inertia, 0.0f) << row.what;
-        EXPECT_TRUE(std::isfinite(1.0f / inertia)) << row.what;
+        EXPECT_NEAR(central, inertia, central * 0.01f) << row.what;
         body.AddTorque(1, kForceMode2DForce);
         Step();
         const Vector2f centre = body.GetWorldCenterOfMass();
@@ -339,5 +340,106 @@ TEST_F(Rigidbody2DTest, ASmallFixtureFarFromItsBodyKeepsAnInertiaAboveZero)
         EXPECT_NEAR(50.0f, centre.y, 0.1f) << row.what;
         EXPECT_TRUE(std::isfinite(body.GetAngularVelocity())) << row.what;
         EXPECT_NE(0.0f, body.GetAngularVelocity()) << row.what;
+    }
+}
+
+namespace
+{
+// Two unit boxes resting on a ground box whose top is at y = 0.
+struct Stack2D
+{
+    Rigidbody2D* lower = nullptr;
+    Rigidbody2D* upper = nullptr;
+};
+} // namespace
+
+// No finite force throws a body, or the box it rests on, anywhere: the
+// forces take the scripts' range, their sum saturates, and the untouched
+// box stays where it rests while the pushed one flies up.
+TEST_F(Rigidbody2DTest, HugeForcesLeaveTheBoxBelowWhereItRests)
+{
+    const float kMax = std::numeric_limits<float>::max();
+    struct Row
+    {
+        const char* what;
+        float mass;
+        float force;
+        int calls;
+    };
+    const Row rows[] = {
+        {"two forces of the largest float", 1.0f, kMax, 2},
+        {"one on the lightest body", 0.0001f, kMax, 1},
+        {"a thousand of 1e18", 1.0f, 1e18f, 1000},
+        {"two of 1e18 (control)", 1.0f, 1e18f, 2},
+    };
+    for (const Row& row : rows)
+    {
+        Tovix::GameObject& ground = Make("Ground", Vector3f(0, -0.5f, 0));
+        Add<BoxCollider2D>(ground).SetSize(Vector2f(20, 1));
+        Stack2D stack;
+        for (int i = 0; i < 2; ++i)
+        {
+            Rigidbody2D& body = MakeBody(i == 0 ? "Lower" : "Upper", Vector3f(0, 0.5f + float(i), 0));
+            Add<BoxCollider2D>(body.GetGameObject());
+            (i == 0 ? stack.lower : stack.upper) = &body;
+        }
+        Step(20);
+        const Vector3f rest = stack.lower->GetTransform().GetPosition();
+        stack.upper->SetMass(row.mass);
+        for (int i = 0; i < row.calls; ++i)
+            stack.upper->AddForce(Vector2f(0, row.force), kForceMode2DForce);
+        for (int i = 0; i < 30; ++i)
+        {
+            Step();
+            ASSERT_TRUE(stack.upper->HasFiniteBodyState()) << row.what << ", step " << i;
+            ASSERT_TRUE(stack.lower->HasFiniteBodyState()) << row.what << ", step " << i;
+        }
+        const Vector3f lower = stack.lower->GetTransform().GetPosition();
+        EXPECT_NEAR(rest.x, lower.x, 0.01f) << row.what;
+        EXPECT_NEAR(rest.y, lower.y, 0.01f) << row.what;
+        EXPECT_GT(stack.upper->GetTransform().GetPosition().y, 100.0f) << row.what << ": the pushed box flew up";
+        DestroyObjectHighLevel(&stack.upper->GetGameObject());
+        DestroyObjectHighLevel(&stack.lower->GetGameObject());
+        DestroyObjectHighLevel(&ground);
+    }
+}
+
+// Any finite velocity moves a body at most b2_maxTranslation (100) a step,
+// and a move to a far target moves it towards the target at that pace:
+// never to a stop, never to the world origin.
+TEST_F(Rigidbody2DTest, FastBodiesAndFarMovesTravelTheMaximumTranslationPerStep)
+{
+    struct Row
+    {
+        const char* what;
+        bool move;
+        float x;
+    };
+    const Row rows[] = {
+        {"velocity 1e20", false, 1e20f},
+        {"velocity 1e30", false, 1e30f},
+        {"velocity -1e30", false, -1e30f},
+        {"MovePosition to 1e30", true, 1e30f},
+        {"MovePosition to 1e37", true, 1e37f},
+    };
+    for (const Row& row : rows)
+    {
+        Rigidbody2D& body = MakeBody(row.what, Vector3f(5, 0.5f, 0));
+        Add<BoxCollider2D>(body.GetGameObject());
+        body.SetGravityScale(0);
+        body.SetIsKinematic(row.move);
+        const float direction = row.x > 0 ? 1.0f : -1.0f;
+        for (int step = 1; step <= 3; ++step)
+        {
+            if (row.move)
+                body.MovePosition(Vector2f(row.x, 0.5f));
+            else if (step == 1)
+                body.SetVelocity(Vector2f(row.x, 0));
+            Step();
+            ASSERT_TRUE(body.HasFiniteBodyState()) << row.what;
+            EXPECT_NEAR(5.0f + direction * 100.0f * float(step), body.GetPosition().x, 0.01f) << row.what << ", step " << step;
+            EXPECT_NEAR(0.5f, body.GetPosition().y, 1e-4f) << row.what;
+        }
+        DestroyObjectHighLevel(&body.GetGameObject());
     }
 }

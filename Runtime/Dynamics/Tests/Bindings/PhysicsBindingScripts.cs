@@ -1,5 +1,6 @@
 // The 3D physics calls as scripts make them, for the physics binding tests.
 using System;
+using System.Globalization;
 using System.Reflection;
 using System.Threading;
 using TovixEngine;
@@ -15,6 +16,16 @@ namespace BindingTests
             v.y = y;
             v.z = z;
             return v;
+        }
+
+        static Quaternion Q(float x, float y, float z, float w)
+        {
+            Quaternion q;
+            q.x = x;
+            q.y = y;
+            q.z = z;
+            q.w = w;
+            return q;
         }
 
         static string OnOtherThread(Action action)
@@ -180,6 +191,109 @@ namespace BindingTests
             vertices[0].y = 100;
             return cloth.friction + "|" + cloth.thickness + "|" + cloth.useGravity + "|" + vertices.Length + "|" +
                    cloth.vertices[0].y + "|" + cloth.normals.Length + "|" + cloth.isTeared + "|" + (cloth.mesh == null ? "null" : cloth.mesh.name);
+        }
+
+        // Finite extremes through the calls: the outcome (ok, or the type of
+        // the exception that refused the value) and what the subject reads.
+        public static string Extreme(string row, Component subject)
+        {
+            Rigidbody body = subject as Rigidbody;
+            RaycastHit hit = new RaycastHit();
+            Func<string> read = () => "";
+            Action act;
+            switch (row)
+            {
+                case "velocity 1e7": act = () => body.velocity = V(1e7f, 0, 0); read = () => body.velocity.x.ToString("F0", CultureInfo.InvariantCulture); break;
+                case "velocity 1e8": act = () => body.velocity = V(1e8f, 0, 0); read = () => body.velocity.x.ToString("F0", CultureInfo.InvariantCulture); break;
+                case "velocity MaxValue": act = () => body.velocity = V(float.MaxValue, 0, 0); read = () => body.velocity.x.ToString("F0", CultureInfo.InvariantCulture); break;
+                case "angularVelocity 3e38": act = () => body.angularVelocity = V(0, 3e38f, 0); read = () => "" + body.angularVelocity.y; break;
+                case "drag -3e38": act = () => body.drag = -3e38f; read = () => "" + body.drag; break;
+                case "position 3e38": act = () => body.position = V(3e38f, 0, 0); read = () => "" + (body.position.x < 1e6f); break;
+                case "rotation 2e19":
+                    act = () => body.rotation = Q(2e19f, 0, 0, 0);
+                    read = () => Math.Abs(body.rotation.x) + "," + body.rotation.w;
+                    break;
+                case "MoveRotation 3e38":
+                    act = () => body.MoveRotation(Q(0, 3e38f, 0, 0));
+                    read = () => Math.Abs(body.rotation.y) + "," + body.rotation.w;
+                    break;
+                case "Raycast 1e19":
+                case "Raycast 2e19":
+                case "Raycast 3e38":
+                    float x = float.Parse(row.Substring(8), CultureInfo.InvariantCulture);
+                    bool found = false;
+                    act = () => found = Physics.Raycast(V(0, 0, 0), V(x, 0, 0), out hit, 100, Physics.AllLayers);
+                    read = () => found + ":" + hit.distance;
+                    break;
+                case "Collider.Raycast 2e19":
+                    Ray ray = new Ray();
+                    ray.m_Origin = V(0, 0, 0);
+                    ray.m_Direction = V(2e19f, 0, 0); // a script sets the field as it likes
+                    bool far = false, near = true;
+                    act = () => { far = ((Collider)subject).Raycast(ray, out hit, 100); near = ((Collider)subject).Raycast(ray, out hit, 3); };
+                    read = () => far + "|" + near;
+                    break;
+                case "CapsuleCast radius 2e19":
+                case "CapsuleCast radius 10":
+                    float radius = float.Parse(row.Substring(19), CultureInfo.InvariantCulture);
+                    bool swept = false;
+                    act = () => swept = Physics.CapsuleCast(V(0, 0, 0), V(0, 1, 0), radius, V(1, 0, 0), out hit, 100, Physics.AllLayers);
+                    read = () => swept + ":" + hit.distance;
+                    break;
+                case "SimpleMove NaN":
+                case "SimpleMove 3e38":
+                    CharacterController controller = (CharacterController)subject;
+                    float speed = row.EndsWith("NaN") ? float.NaN : 3e38f;
+                    act = () => controller.SimpleMove(V(speed, 0, 0));
+                    read = () => "" + controller.transform.position.x;
+                    break;
+                case "motorTorque MaxValue":
+                case "brakeTorque -MaxValue":
+                    WheelCollider wheel = (WheelCollider)subject;
+                    if (row.StartsWith("motor"))
+                    {
+                        act = () => wheel.motorTorque = float.MaxValue;
+                        read = () => "" + wheel.motorTorque;
+                    }
+                    else
+                    {
+                        act = () => wheel.brakeTorque = -float.MaxValue;
+                        read = () => "" + wheel.brakeTorque;
+                    }
+                    break;
+                case "InteractiveCloth.pressure 3e38":
+                    InteractiveCloth sheet = (InteractiveCloth)subject;
+                    act = () => sheet.pressure = 3e38f;
+                    read = () => "" + sheet.pressure;
+                    break;
+                case "Physics.minPenetrationForPenalty 3e38":
+                    act = () => Physics.minPenetrationForPenalty = 3e38f;
+                    read = () => "" + (Physics.minPenetrationForPenalty < 1);
+                    break;
+                case "HingeJoint.spring targetPosition 3e38":
+                    HingeJoint hinge = (HingeJoint)subject;
+                    JointSpring spring = hinge.spring;
+                    spring.targetPosition = 3e38f;
+                    act = () => hinge.spring = spring;
+                    read = () => "" + hinge.spring.targetPosition;
+                    break;
+                case "CharacterJoint.lowTwistLimit bounciness 2":
+                    CharacterJoint joint = (CharacterJoint)subject;
+                    SoftJointLimit limit = joint.lowTwistLimit;
+                    limit.bounciness = 2;
+                    act = () => joint.lowTwistLimit = limit;
+                    read = () => "" + joint.lowTwistLimit.bounciness;
+                    break;
+                case "SetEnabledFading -0.04":
+                    SkinnedCloth cloth = (SkinnedCloth)subject;
+                    act = () => cloth.SetEnabledFading(false, -0.04f);
+                    read = () => "" + cloth.enabled;
+                    break;
+                default: return "no row " + row;
+            }
+            string outcome = ProbeOutcome.Of(act);
+            int colon = outcome.IndexOf(':');
+            return (colon < 0 ? outcome : outcome.Substring(0, colon)) + "|" + read();
         }
 
         // Coefficients of the wrong length are refused (a null array holds none).

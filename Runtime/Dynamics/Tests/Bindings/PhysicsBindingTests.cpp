@@ -10,6 +10,7 @@
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -245,6 +247,70 @@ TEST_F(PhysicsBindings, ClothSettingsPassThroughAndItsPositionsComeAsACopy)
     objects.clear();
     DestroySingleObject(mesh);
 }
+// Finite values far out of range from a script: refused past a declared
+// range, or taken the way their unit length or capped size says.
+TEST_F(PhysicsBindings, FiniteExtremesAreRefusedOrTakenAsTheirUnitOrCappedSize)
+{
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    time->SetDeltaTimeHack(0.02f);
+    BoxCollider& target = Box("Target", Vector3f(5, 0, 0));
+    target.SetSize(Vector3f(2, 2, 2));
+    Tovix::GameObject& flying = Made("Flying", Vector3f(0, 100, 0));
+    Add<BoxCollider>(flying);
+    Rigidbody& body = Add<Rigidbody>(flying);
+    body.SetUseGravity(false);
+    Box("Floor", Vector3f(0, -50.5f, 0)).SetSize(Vector3f(20, 1, 20));
+    CharacterController& controller = Add<CharacterController>(Made("Walker", Vector3f(0, -48.9f, 0)));
+    controller.Move(Vector3f(0, -1, 0));
+    Tovix::GameObject& car = Made("Car", Vector3f(0, 60, 0));
+    Add<Rigidbody>(car);
+    WheelCollider& wheel = Add<WheelCollider>(car);
+    Tovix::SkinnedCloth& cloth = Add<Tovix::SkinnedCloth>(Made("Cape", Vector3f(0, 0, 30)));
+    Tovix::InteractiveCloth& sheet = Add<Tovix::InteractiveCloth>(Made("Sheet", Vector3f(0, 0, 40)));
+    Tovix::GameObject& swinging = Made("Swinging", Vector3f(0, 0, 50));
+    Add<Rigidbody>(swinging);
+    Tovix::HingeJoint& hinge = Add<Tovix::HingeJoint>(swinging);
+    Tovix::GameObject& limb = Made("Limb", Vector3f(0, 0, 60));
+    Add<Rigidbody>(limb);
+    Tovix::CharacterJoint& twist = Add<Tovix::CharacterJoint>(limb);
+    const std::string range = "System.ArgumentOutOfRangeException|";
+    struct Case
+    {
+        const char* row;
+        Tovix::Component* subject;
+        std::string expected;
+    } cases[] = {
+        {"velocity 1e7", &body, "ok|10000000"},
+        {"velocity 1e8", &body, range + "10000000"},
+        {"velocity MaxValue", &body, range + "10000000"},
+        {"angularVelocity 3e38", &body, range + "0"},
+        {"drag -3e38", &body, range + "0"},
+        {"position 3e38", &body, range + "True"},
+        {"rotation 2e19", &body, "ok|1,0"},
+        {"MoveRotation 3e38", &body, "ok|1,0"},
+        {"Raycast 1e19", &body, "ok|True:4"},
+        {"Raycast 2e19", &body, "ok|True:4"},
+        {"Raycast 3e38", &body, "ok|True:4"},
+        {"Collider.Raycast 2e19", &target, "ok|True|False"},
+        {"CapsuleCast radius 10", &body, "ok|True:0"},
+        {"CapsuleCast radius 2e19", &body, range + "False:0"},
+        {"SimpleMove NaN", &controller, "System.ArgumentException|0"},
+        {"SimpleMove 3e38", &controller, range + "0"},
+        {"motorTorque MaxValue", &wheel, range + "0"},
+        {"brakeTorque -MaxValue", &wheel, range + "0"},
+        {"SetEnabledFading -0.04", &cloth, range + "True"},
+        {"InteractiveCloth.pressure 3e38", &sheet, range + "0"},
+        {"Physics.minPenetrationForPenalty 3e38", &body, range + "True"},
+        {"HingeJoint.spring targetPosition 3e38", &hinge, range + "0"},
+        {"CharacterJoint.lowTwistLimit bounciness 2", &twist, range + "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, CallProbeText("Extreme", {ManagedString(c.row), WrapperOf(c.subject)})) << c.row;
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+    DestroySingleObject(time);
+}
+
 TEST_F(PhysicsBindings, SkinnedClothTakesOnlyAsManyCoefficientsAsItHoldsVertices)
 {
     int registered = 0;

@@ -1083,6 +1083,10 @@ namespace BindingTests
                 return Row(() => body.angularVelocity, () => body.AddForceAtPosition(V2(1e20f, 1e20f), V2(1e20f, 1e20f)));
             case "Rigidbody2D.centerOfMass MaxValue": return Row(() => body.centerOfMass, () => body.centerOfMass = V2(max, max));
             case "CircleCollider2D.center 3e38": return Row(() => circle.center, () => circle.center = V2(3e38f, 0));
+            case "Rigidbody2D.AddForce MaxValue": return Row(() => body.velocity, () => body.AddForce(V2(0, max)));
+            case "Rigidbody2D.AddRelativeForce -MaxValue": return Row(() => body.velocity, () => body.AddRelativeForce(V2(-max, 0)));
+            case "Rigidbody2D.velocity 3e38": return Row(() => body.velocity, () => body.velocity = V2(3e38f, 0));
+            case "Rigidbody2D.angularVelocity MaxValue": return Row(() => body.angularVelocity, () => body.angularVelocity = max);
             }
             return "no row " + row;
         }
