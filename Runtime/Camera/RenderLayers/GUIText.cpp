@@ -7,6 +7,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/IMGUI/TextLayoutLimits.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
@@ -90,7 +91,7 @@ void GUIText::CheckConsistency()
     for (float* component : {&m_PixelOffset.x, &m_PixelOffset.y})
         if (!std::isfinite(*component))
             *component = 0.0f;
-    if (!std::isfinite(m_LineSpacing))
+    if (!std::isfinite(m_LineSpacing) || std::fabs(m_LineSpacing) > kMaxTextLineSpacing)
         m_LineSpacing = 1.0f;
     if (!std::isfinite(m_TabSize))
         m_TabSize = 4.0f;

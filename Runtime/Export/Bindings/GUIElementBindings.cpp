@@ -18,6 +18,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/TextLayoutLimits.h"
 #include "Runtime/Mono/NativeClassWrappers.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -25,6 +26,8 @@
 #include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Shaders/Assets/Material.h"
+
+#include <cfloat>
 
 namespace
 {
@@ -131,8 +134,9 @@ TOVIX_GUITEXT_PROPERTY(FontStyle, fontStyle, int, GetFontStyle, SetFontStyle)
 TOVIX_GUITEXT_PROPERTY(RichText, richText, ScriptingBool, GetRichText, SetRichText)
 #undef TOVIX_GUITEXT_PROPERTY
 
-// Spacings lay out every line after the first: a NaN would spread to all of them.
-#define TOVIX_GUITEXT_FINITE_PROPERTY(Name, name, Getter, Setter)           \
+// Spacings lay out every line after the first: a NaN would spread to all of
+// them, and a huge line spacing would overflow them.
+#define TOVIX_GUITEXT_FINITE_PROPERTY(Name, name, Getter, Setter, limit)    \
     float GUIText_Get_Custom_Prop##Name(GUITextArg self)                     \
     {                                                                        \
         TOVIX_BINDING_MAIN_THREAD("get_" #name);                             \
@@ -142,11 +146,12 @@ TOVIX_GUITEXT_PROPERTY(RichText, richText, ScriptingBool, GetRichText, SetRichTe
     {                                                                        \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                             \
         GUIText& text = GetRefOrRaise(self);                                 \
-        RequireFinite("GUIText." #name, value);                              \
+        RequireFiniteWithin("GUIText." #name, value, limit);                 \
         text.Setter(value);                                                  \
     }
-TOVIX_GUITEXT_FINITE_PROPERTY(LineSpacing, lineSpacing, GetLineSpacing, SetLineSpacing)
-TOVIX_GUITEXT_FINITE_PROPERTY(TabSize, tabSize, GetTabSize, SetTabSize)
+TOVIX_GUITEXT_FINITE_PROPERTY(LineSpacing, lineSpacing, GetLineSpacing, SetLineSpacing, kMaxTextLineSpacing)
+// The layout stops tabs at any size it cannot use.
+TOVIX_GUITEXT_FINITE_PROPERTY(TabSize, tabSize, GetTabSize, SetTabSize, FLT_MAX)
 #undef TOVIX_GUITEXT_FINITE_PROPERTY
 
 void GUIText_CUSTOM_INTERNAL_get_color(GUITextArg self, ColorRGBAf& value)
