@@ -233,8 +233,8 @@ void GUIStyle::DrawBackground(GUIState& state, const Rectf& rect, const GUIStyle
     if (!state.IsEnabled())
         color.a *= 0.5f;
     const Rectf grown(rect.x - float(m_Overflow.m_Left), rect.y - float(m_Overflow.m_Top),
-                      rect.width + float(m_Overflow.m_Left + m_Overflow.m_Right),
-                      rect.height + float(m_Overflow.m_Top + m_Overflow.m_Bottom));
+                      rect.width + float(m_Overflow.GetHorizontal()),
+                      rect.height + float(m_Overflow.GetVertical()));
     IMGUI::DrawGUITexture(grown, background, m_Border.m_Left, m_Border.m_Right, m_Border.m_Top, m_Border.m_Bottom,
                           GUIColorToBytes(color), GetGUIBlendMaterial());
 }
@@ -242,7 +242,7 @@ void GUIStyle::DrawBackground(GUIState& state, const Rectf& rect, const GUIStyle
 Rectf GUIStyle::ContentRect(const Rectf& rect) const
 {
     return Rectf(rect.x + float(m_Padding.m_Left), rect.y + float(m_Padding.m_Top),
-                 rect.width - float(m_Padding.m_Left + m_Padding.m_Right), rect.height - float(m_Padding.m_Top + m_Padding.m_Bottom));
+                 rect.width - float(m_Padding.GetHorizontal()), rect.height - float(m_Padding.GetVertical()));
 }
 
 void GUIStyle::DrawContent(GUIState& state, const Rectf& rect, GUIContent& content, const GUIStyleState& styleState) const

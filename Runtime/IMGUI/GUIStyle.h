@@ -35,6 +35,10 @@ struct RectOffset
 
     bool operator==(const RectOffset&) const = default;
 
+    // The two sides added without wrapping: scripts may set any int on each.
+    int64_t GetHorizontal() const { return int64_t(m_Left) + m_Right; }
+    int64_t GetVertical() const { return int64_t(m_Top) + m_Bottom; }
+
     static const char* GetTypeString() { return "RectOffset"; }
     static constexpr bool kAllowTransferOptimization = false;
     static constexpr bool kMightContainPPtr = false;

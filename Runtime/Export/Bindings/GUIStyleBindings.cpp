@@ -162,25 +162,24 @@ MonoObject* GetBackground(MonoObject* self)
 
 // RectOffset
 
-// Scripts may set any int on each side: the sum saturates instead of wrapping.
-int SaturatingSum(int a, int b)
+// The script's int: the sum saturates instead of wrapping.
+int SaturatedInt(int64_t sum)
 {
-    const long long sum = static_cast<long long>(a) + b;
-    return int(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return int(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int GetHorizontal(MonoObject* self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_horizontal");
     const RectOffset& offset = NativeRecordOrRaise<RectOffset>(self);
-    return SaturatingSum(offset.m_Left, offset.m_Right);
+    return SaturatedInt(offset.GetHorizontal());
 }
 
 int GetVertical(MonoObject* self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_vertical");
     const RectOffset& offset = NativeRecordOrRaise<RectOffset>(self);
-    return SaturatingSum(offset.m_Top, offset.m_Bottom);
+    return SaturatedInt(offset.GetVertical());
 }
 
 void AddOffset(MonoObject* self, const Rectf& rect, Rectf& value)
