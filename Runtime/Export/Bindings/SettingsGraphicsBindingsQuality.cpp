@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -229,7 +230,9 @@ TOVIX_RENDER_PROPERTY_WITHIN(FogStartDistance, fogStartDistance, float, float, G
 TOVIX_RENDER_PROPERTY_WITHIN(FogEndDistance, fogEndDistance, float, float, GetLinearFogEnd, SetLinearFogEnd,
                              kRenderDefaults.linearFogEnd, kMaxLinearFogDistance)
 TOVIX_RENDER_PROPERTY(HaloStrength, haloStrength, float, float, GetHaloStrength, SetHaloStrength, kRenderDefaults.haloStrength)
-TOVIX_RENDER_PROPERTY(FlareStrength, flareStrength, float, float, GetFlareStrength, SetFlareStrength, kRenderDefaults.flareStrength)
+// The brightness of every light's flare.
+TOVIX_RENDER_PROPERTY_WITHIN(FlareStrength, flareStrength, float, float, GetFlareStrength, SetFlareStrength,
+                             kRenderDefaults.flareStrength, kMaxFlareBrightness)
 TOVIX_RENDER_PROPERTY(FlareFadeSpeed, flareFadeSpeed, float, float, GetFlareFadeSpeed, SetFlareFadeSpeed,
                       kRenderDefaults.flareFadeSpeed)
 
