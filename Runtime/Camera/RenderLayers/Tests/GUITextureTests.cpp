@@ -54,6 +54,8 @@ TEST(GUITexturePixels, ColoursBecomeClampedRoundedBytes)
         {ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), ColorRGBA32(128, 128, 128, 128)},
         {ColorRGBAf(1.2f, -1.0f, 0.0f, 1.0f), ColorRGBA32(255, 0, 0, 255)},
         {ColorRGBAf(0.25f, 0.75f, 1.0f / 255.0f, 0.001f), ColorRGBA32(64, 191, 1, 0)},
+        // A product of huge tints: infinity, or NaN where one was 0.
+        {ColorRGBAf(INFINITY, std::nanf(""), -INFINITY, 1.0f), ColorRGBA32(255, 0, 0, 255)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.out, GUIColorToBytes(c.in));
