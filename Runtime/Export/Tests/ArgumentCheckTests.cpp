@@ -316,6 +316,7 @@ TEST_F(ArgumentChecks, CameraValuesThatWouldBreakTheProjectionAreRefused)
         {"Camera.rect MaxValue x", kRange + "Camera.rect: 3.40282e+38 is outside -1e+06..1e+06 | kept"},
         {"Camera.rect 2 wide", "ok | changed 1 -> 2"},
         {"Camera.pixelRect inf y", finite("Camera.pixelRect")},
+        {"Camera.pixelRect MaxValue x", kRange + "Camera.pixelRect: 2.65846e+36 is outside -1e+06..1e+06 | kept"}, // a fraction of the 128-pixel target
         {"Camera.worldToCameraMatrix NaN", finite("Camera.worldToCameraMatrix")},
         {"Camera.projectionMatrix inf", finite("Camera.projectionMatrix")},
     };

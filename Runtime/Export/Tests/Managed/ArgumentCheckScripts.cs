@@ -558,6 +558,7 @@ namespace BindingTests
             case "Camera.rect MaxValue x": return Row(() => c.rect, () => c.rect = R(max, 0, 1, 1));
             case "Camera.rect 2 wide": return Row(() => c.rect.m_Width, () => c.rect = R(0, 0, 2, 1));
             case "Camera.pixelRect inf y": return Row(() => c.rect, () => c.pixelRect = R(0, Inf, 10, 10));
+            case "Camera.pixelRect MaxValue x": return Row(() => c.rect, () => c.pixelRect = R(max, 0, 10, 10));
             case "Camera.worldToCameraMatrix NaN":
                 return Row(() => c.worldToCameraMatrix, () => { Matrix4x4 m = new Matrix4x4(); m.m00 = m.m11 = m.m22 = m.m33 = 1; m.m23 = NaN; c.worldToCameraMatrix = m; });
             case "Camera.projectionMatrix inf":
