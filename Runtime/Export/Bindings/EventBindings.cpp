@@ -72,12 +72,17 @@ int GetTypeForControl(MonoObject* self, int controlID)
     return IMGUI::GetEventTypeForControl(GetGUIState(), Record(self), controlID);
 }
 
+// The largest pixel coordinate a script's event carries: controls subtract
+// positions (drag start to now) and map them through the GUI matrix, which
+// would overflow to inf - inf near the float range.
+constexpr float kMaxEventCoordinate = 1e9f;
+
 void SetMousePosition(MonoObject* self, const Vector2f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_SetMousePosition");
     // Controls hit-test and drag by these: a NaN position or delta matches
     // no rectangle and moves a dragged value to NaN.
-    RequireFinite("Event.mousePosition", value);
+    RequireFiniteWithin("Event.mousePosition", value, kMaxEventCoordinate);
     Record(self).mousePosition = value;
 }
 
@@ -90,7 +95,7 @@ void GetMousePosition(MonoObject* self, Vector2f& value)
 void SetMouseDelta(MonoObject* self, const Vector2f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_SetMouseDelta");
-    RequireFinite("Event.delta", value);
+    RequireFiniteWithin("Event.delta", value, kMaxEventCoordinate);
     Record(self).delta = value;
 }
 

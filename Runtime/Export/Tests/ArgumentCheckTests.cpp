@@ -417,6 +417,8 @@ TEST_F(ArgumentChecks, NonFiniteStyleEventAndDeviceValuesAreRefused)
         {"GUIStyleState.textColor inf green", finite("GUIStyleState.textColor")},
         {"Event.mousePosition inf x", finite("Event.mousePosition")},
         {"Event.delta NaN y", finite("Event.delta")},
+        {"Event.mousePosition -MaxValue y", kRange + "Event.mousePosition: every component must lie within -1e+09..1e+09 | kept"},
+        {"Event.delta 3e38 x", kRange + "Event.delta: every component must lie within -1e+09..1e+09 | kept"},
         {"Event.pressure NaN", finite("Event.pressure")},
         {"GUISettings.cursorColor NaN alpha", finite("GUISettings.cursorColor")},
         {"GUISettings.selectionColor inf red", finite("GUISettings.selectionColor")},

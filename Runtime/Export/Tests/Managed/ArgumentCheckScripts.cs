@@ -857,6 +857,8 @@ namespace BindingTests
                 return Row(() => style.normal.textColor, () => style.normal.textColor = Tint(1, Inf, 1, 1));
             case "Event.mousePosition inf x": return Row(() => e.mousePosition, () => e.mousePosition = V2(Inf, 3));
             case "Event.delta NaN y": return Row(() => e.delta, () => e.delta = V2(1, NaN));
+            case "Event.mousePosition -MaxValue y": return Row(() => e.mousePosition, () => e.mousePosition = V2(0, -float.MaxValue));
+            case "Event.delta 3e38 x": return Row(() => e.delta, () => e.delta = V2(3e38f, 0));
             case "Event.pressure NaN": return Row(() => e.pressure, () => e.pressure = NaN);
             case "GUISettings.cursorColor NaN alpha":
             {
