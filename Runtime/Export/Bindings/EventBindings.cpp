@@ -7,6 +7,7 @@
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/IMGUI/GUICoordinateLimits.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Mono/NativeClassWrappers.h"
@@ -72,17 +73,12 @@ int GetTypeForControl(MonoObject* self, int controlID)
     return IMGUI::GetEventTypeForControl(GetGUIState(), Record(self), controlID);
 }
 
-// The largest pixel coordinate a script's event carries: controls subtract
-// positions (drag start to now) and map them through the GUI matrix, which
-// would overflow to inf - inf near the float range.
-constexpr float kMaxEventCoordinate = 1e9f;
-
 void SetMousePosition(MonoObject* self, const Vector2f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_SetMousePosition");
     // Controls hit-test and drag by these: a NaN position or delta matches
     // no rectangle and moves a dragged value to NaN.
-    RequireFiniteWithin("Event.mousePosition", value, kMaxEventCoordinate);
+    RequireFiniteWithin("Event.mousePosition", value, kMaxGUICoordinate);
     Record(self).mousePosition = value;
 }
 
@@ -95,7 +91,7 @@ void GetMousePosition(MonoObject* self, Vector2f& value)
 void SetMouseDelta(MonoObject* self, const Vector2f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_SetMouseDelta");
-    RequireFiniteWithin("Event.delta", value, kMaxEventCoordinate);
+    RequireFiniteWithin("Event.delta", value, kMaxGUICoordinate);
     Record(self).delta = value;
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/MonoGUIContent.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/IMGUI/GUICoordinateLimits.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -79,9 +80,13 @@ void SetField(MonoObject* self, Value value)
 
 // Sizes, offsets and colours go into every rectangle and vertex the style
 // draws: a NaN or infinite one is refused, naming the script member, and the
-// old value kept.
-inline void RequireFiniteStyleValue(const char* member, float value) { RequireFinite(member, value); }
-inline void RequireFiniteStyleValue(const char* member, const Vector2f& value) { RequireFinite(member, value); }
+// old value kept; so is a size or offset past the GUI's range, which layouts
+// add up.
+inline void RequireFiniteStyleValue(const char* member, float value) { RequireFiniteWithin(member, value, kMaxGUICoordinate); }
+inline void RequireFiniteStyleValue(const char* member, const Vector2f& value)
+{
+    RequireFiniteWithin(member, value, kMaxGUICoordinate);
+}
 inline void RequireFiniteStyleValue(const char* member, const ColorRGBAf& color)
 {
     RequireFinite(member, color);

@@ -414,6 +414,8 @@ TEST_F(ArgumentChecks, NonFiniteStyleEventAndDeviceValuesAreRefused)
         {"GUIStyle.fixedWidth NaN", finite("GUIStyle.fixedWidth")},
         {"GUIStyle.fixedHeight inf", finite("GUIStyle.fixedHeight")},
         {"GUIStyle.contentOffset NaN y", finite("GUIStyle.contentOffset")},
+        {"GUIStyle.fixedWidth MaxValue", kRange + "GUIStyle.fixedWidth: every component must lie within -1e+09..1e+09 | kept"},
+        {"GUIStyle.contentOffset -3e38 x", kRange + "GUIStyle.contentOffset: every component must lie within -1e+09..1e+09 | kept"},
         {"GUIStyleState.textColor inf green", finite("GUIStyleState.textColor")},
         {"Event.mousePosition inf x", finite("Event.mousePosition")},
         {"Event.delta NaN y", finite("Event.delta")},

@@ -853,6 +853,8 @@ namespace BindingTests
             case "GUIStyle.fixedWidth NaN": return Row(() => style.fixedWidth, () => style.fixedWidth = NaN);
             case "GUIStyle.fixedHeight inf": return Row(() => style.fixedHeight, () => style.fixedHeight = Inf);
             case "GUIStyle.contentOffset NaN y": return Row(() => style.contentOffset, () => style.contentOffset = V2(0, NaN));
+            case "GUIStyle.fixedWidth MaxValue": return Row(() => style.fixedWidth, () => style.fixedWidth = float.MaxValue);
+            case "GUIStyle.contentOffset -3e38 x": return Row(() => style.contentOffset, () => style.contentOffset = V2(-3e38f, 0));
             case "GUIStyleState.textColor inf green":
                 return Row(() => style.normal.textColor, () => style.normal.textColor = Tint(1, Inf, 1, 1));
             case "Event.mousePosition inf x": return Row(() => e.mousePosition, () => e.mousePosition = V2(Inf, 3));
