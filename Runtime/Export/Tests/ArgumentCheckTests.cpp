@@ -276,6 +276,7 @@ TEST_F(ArgumentChecks, NonFiniteLightingAndViewValuesAreRefused)
         {"Projector.orthographicSize NaN", finite("Projector.orthographicSize")},
         {"LODGroup.localReferencePoint NaN z", finite("LODGroup.localReferencePoint")},
         {"LODGroup.size NaN", finite("LODGroup.size")},
+        {"LODGroup.size MaxValue", kRange + "LODGroup.size: every component must lie within -1e+09..1e+09 | kept"},
         {"OcclusionArea.center inf y", finite("OcclusionArea.center")},
         {"OcclusionArea.size NaN x", finite("OcclusionArea.size")},
         {"QualitySettings.lodBias inf", finite("QualitySettings.lodBias")},

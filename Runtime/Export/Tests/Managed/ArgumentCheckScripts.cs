@@ -492,6 +492,7 @@ namespace BindingTests
                 return Row(() => g.localReferencePoint, () => g.localReferencePoint = V3(0, 0, NaN));
             }
             case "LODGroup.size NaN": { LODGroup g = go.AddComponent<LODGroup>(); return Row(() => g.size, () => g.size = NaN); }
+            case "LODGroup.size MaxValue": { LODGroup g = go.AddComponent<LODGroup>(); return Row(() => g.size, () => g.size = float.MaxValue); }
             case "OcclusionArea.center inf y":
             {
                 OcclusionArea a = go.AddComponent<OcclusionArea>();
