@@ -498,6 +498,11 @@ namespace BindingTests
                 OcclusionArea a = go.AddComponent<OcclusionArea>();
                 return Row(() => a.center, () => a.center = V3(0, Inf, 0));
             }
+            case "OcclusionArea.size MaxValue y":
+            {
+                OcclusionArea a = go.AddComponent<OcclusionArea>();
+                return Row(() => a.size, () => a.size = V3(1, float.MaxValue, 1));
+            }
             case "OcclusionArea.size NaN x":
             {
                 OcclusionArea a = go.AddComponent<OcclusionArea>();
@@ -708,6 +713,11 @@ namespace BindingTests
                 {
                     TovixEngine.Object.DestroyImmediate(mesh);
                 }
+            }
+            case "SkinnedMeshRenderer.localBounds 3e38 centre":
+            {
+                SkinnedMeshRenderer skinned = go.AddComponent<SkinnedMeshRenderer>();
+                return Row(() => skinned.localBounds, () => skinned.localBounds = BoundsOf(V3(3e38f, 0, 0), V3(1, 1, 1)));
             }
             case "SkinnedMeshRenderer.localBounds inf extents":
             {
