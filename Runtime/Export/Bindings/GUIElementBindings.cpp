@@ -17,6 +17,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/IMGUI/GUICoordinateLimits.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/TextLayoutLimits.h"
 #include "Runtime/Mono/NativeClassWrappers.h"
@@ -98,7 +99,8 @@ void GUIText_CUSTOM_Internal_GetPixelOffset(GUITextArg self, Vector2f& output)
 void GUIText_CUSTOM_INTERNAL_CALL_Internal_SetPixelOffset(GUITextArg self, const Vector2f& offset)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_SetPixelOffset");
-    RequireFinite("GUIText.pixelOffset", offset);
+    // Pixels, as a GUI's: within the GUI's coordinate range.
+    RequireFiniteWithin("GUIText.pixelOffset", offset, kMaxGUICoordinate);
     GetRefOrRaise(self).SetPixelOffset(offset);
 }
 
@@ -204,7 +206,9 @@ void GUITexture_CUSTOM_INTERNAL_set_pixelInset(GUITextureArg self, const Rectf& 
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_pixelInset");
     GUITexture& texture = GetRefOrRaise(self);
-    RequireFinite("GUITexture.pixelInset", Vector4f(value.x, value.y, value.width, value.height));
+    // Corners are sums of these: within the GUI's coordinate range.
+    for (float component : {value.x, value.y, value.width, value.height})
+        RequireFiniteInRange("GUITexture.pixelInset", component, -kMaxGUICoordinate, kMaxGUICoordinate);
     texture.SetPixelInset(value);
 }
 

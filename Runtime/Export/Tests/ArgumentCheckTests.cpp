@@ -344,6 +344,9 @@ TEST_F(ArgumentChecks, NonFiniteTextTrailAndGUIElementValuesAreRefused)
         {"GUIText.pixelOffset NaN y", finite("GUIText.pixelOffset")},
         {"GUITexture.color NaN alpha", finite("GUITexture.color")},
         {"GUITexture.pixelInset inf height", finite("GUITexture.pixelInset")},
+        {"GUITexture.pixelInset MaxValue width", kRange + "GUITexture.pixelInset: 3.40282e+38 is outside -1e+09..1e+09 | kept"},
+        {"GUIText.pixelOffset 3e38 x", kRange + "GUIText.pixelOffset: every component must lie within -1e+09..1e+09 | kept"},
+        {"TextMesh.characterSize MaxValue", kRange + "TextMesh.characterSize: every component must lie within -1e+06..1e+06 | kept"},
     };
     ExpectRows("NonFiniteLayout", cases, std::size(cases));
 }

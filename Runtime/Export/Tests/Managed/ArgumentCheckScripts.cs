@@ -635,6 +635,22 @@ namespace BindingTests
                 GUITexture texture = go.AddComponent<GUITexture>();
                 return Row(() => texture.color, () => texture.color = new Color { r = 1, g = 1, b = 1, a = NaN });
             }
+            case "GUITexture.pixelInset MaxValue width":
+            {
+                GUITexture texture = go.AddComponent<GUITexture>();
+                return Row(() => texture.pixelInset,
+                           () => texture.pixelInset = new Rect { m_XMin = 0, m_YMin = 0, m_Width = float.MaxValue, m_Height = 10 });
+            }
+            case "GUIText.pixelOffset 3e38 x":
+            {
+                GUIText text = go.AddComponent<GUIText>();
+                return Row(() => text.pixelOffset, () => text.pixelOffset = V2(3e38f, 0));
+            }
+            case "TextMesh.characterSize MaxValue":
+            {
+                TextMesh text = go.AddComponent<TextMesh>();
+                return Row(() => text.characterSize, () => text.characterSize = float.MaxValue);
+            }
             case "GUITexture.pixelInset inf height":
             {
                 GUITexture texture = go.AddComponent<GUITexture>();
