@@ -262,6 +262,7 @@ TEST_F(ArgumentChecks, NonFiniteLightingAndViewValuesAreRefused)
         {"Light.color NaN blue", finite("Light.color")},
         {"Light.cookieSize inf", finite("Light.cookieSize")},
         {"Light.range inf", finite("Light.range")},
+        {"Light.range 3e38", kRange + "Light.range: every component must lie within -1e+09..1e+09 | kept"},
         {"Light.shadowStrength NaN", finite("Light.shadowStrength")},
         {"Light.shadowBias -inf", finite("Light.shadowBias")},
         {"Light.shadowSoftness NaN", finite("Light.shadowSoftness")},

@@ -462,6 +462,7 @@ namespace BindingTests
             }
             case "Light.cookieSize inf": { Light l = go.AddComponent<Light>(); return Row(() => l.cookieSize, () => l.cookieSize = Inf); }
             case "Light.range inf": { Light l = go.AddComponent<Light>(); return Row(() => l.range, () => l.range = Inf); }
+            case "Light.range 3e38": { Light l = go.AddComponent<Light>(); return Row(() => l.range, () => l.range = 3e38f); }
             case "Light.shadowStrength NaN": { Light l = go.AddComponent<Light>(); return Row(() => l.shadowStrength, () => l.shadowStrength = NaN); }
             case "Light.shadowBias -inf": { Light l = go.AddComponent<Light>(); return Row(() => l.shadowBias, () => l.shadowBias = -Inf); }
             case "Light.shadowSoftness NaN": { Light l = go.AddComponent<Light>(); return Row(() => l.shadowSoftness, () => l.shadowSoftness = NaN); }
