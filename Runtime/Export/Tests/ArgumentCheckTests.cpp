@@ -142,6 +142,7 @@ TEST_F(ArgumentChecks, NonFiniteValuesAreRefusedAndTheOldValueKept)
         {"Transform.localEulerAngles NaN", finite("Transform.localEulerAngles")},
         {"Transform.RotateAround NaN axis", finite("Transform.RotateAround")},
         {"LineRenderer.SetWidth inf", finite("LineRenderer.SetWidth")},
+        {"LineRenderer.SetWidth MaxValue", kRange + "LineRenderer.SetWidth: every component must lie within -1e+06..1e+06 | kept"},
         {"TrailRenderer.startWidth NaN", finite("TrailRenderer.startWidth")},
         {"TrailRenderer.endWidth inf", finite("TrailRenderer.endWidth")},
     };

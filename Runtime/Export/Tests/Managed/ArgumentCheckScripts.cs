@@ -196,6 +196,8 @@ namespace BindingTests
             case "Transform.RotateAround NaN axis": return Row(() => t.rotation, () => t.RotateAround(V3(NaN, 1, 0), 30));
             case "LineRenderer.SetWidth inf":
                 return Row(() => 0, () => s_Line.GetComponent<LineRenderer>().SetWidth(Inf, 1));
+            case "LineRenderer.SetWidth MaxValue":
+                return Row(() => 0, () => s_Line.GetComponent<LineRenderer>().SetWidth(1, float.MaxValue));
             case "TrailRenderer.startWidth NaN":
                 return Row(() => s_Trail.GetComponent<TrailRenderer>().startWidth, () => s_Trail.GetComponent<TrailRenderer>().startWidth = NaN);
             case "TrailRenderer.endWidth inf":
