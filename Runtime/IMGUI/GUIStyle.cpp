@@ -7,7 +7,7 @@
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/IMGUI/GUIContent.h"
-#include "Runtime/IMGUI/GUICoordinateLimits.h"
+#include "Runtime/Camera/RenderLayers/GUICoordinateLimits.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Math/FiniteChecks.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
-#include "Runtime/IMGUI/GUICoordinateLimits.h"
+#include "Runtime/Camera/RenderLayers/GUICoordinateLimits.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Mono/NativeClassWrappers.h"

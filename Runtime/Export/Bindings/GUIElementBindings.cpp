@@ -3,6 +3,7 @@
 // layer's hit test, and the properties of GUIText and GUITexture. Setters
 // store what they are given; the text layout is looked up at every draw.
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLayers/GUICoordinateLimits.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUIText.h"
@@ -17,7 +18,6 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/IMGUI/GUICoordinateLimits.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/TextLayoutLimits.h"
 #include "Runtime/Mono/NativeClassWrappers.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/MonoGUIContent.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
-#include "Runtime/IMGUI/GUICoordinateLimits.h"
+#include "Runtime/Camera/RenderLayers/GUICoordinateLimits.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"

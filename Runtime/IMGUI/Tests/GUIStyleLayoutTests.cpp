@@ -2,7 +2,7 @@
 // clip texture's matrix.
 
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
-#include "Runtime/IMGUI/GUICoordinateLimits.h"
+#include "Runtime/Camera/RenderLayers/GUICoordinateLimits.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"

@@ -8,6 +8,7 @@
 
 #include "External/tessaline/Library/PropertySheet.h"
 #include "External/tessaline/Library/TexEnv.h"
+#include "Runtime/Camera/RenderLayers/GUICoordinateLimits.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
@@ -59,6 +60,29 @@ TEST(GUITexturePixels, ColoursBecomeClampedRoundedBytes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.out, GUIColorToBytes(c.in));
+}
+
+// A stored colour or inset the script setters would refuse: repaired on reading.
+TEST(GUITextureStoredForm, ColoursAndInsetsThatAreNotFiniteOrOutOfRangeAreRepaired)
+{
+    GUIScene scene;
+    GUITexture& element = scene.NewGUITexture(0.5f, 0.5f, 1, 1);
+    element.SetColor(ColorRGBAf(0.1f, std::nanf(""), 0.3f, 0.4f));
+    element.SetPixelInset(Rectf(-3e38f, INFINITY, 64, 32));
+    std::vector<uint8_t> bytes;
+    MemoryCacheWriter sink(bytes);
+    StreamedBinaryWrite<false> writer;
+    writer.Init(0).InitWrite(sink);
+    element.VirtualRedirectTransfer(writer);
+    ASSERT_TRUE(writer.GetCachedWriter().CompleteWriting());
+    element.Reset();
+    MemoryCacheReader source(bytes);
+    StreamedBinaryRead<false> reader;
+    reader.Init(0).InitRead(source, 0, bytes.size());
+    element.VirtualRedirectTransfer(reader);
+    element.CheckConsistency();
+    EXPECT_EQ(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), element.GetColor());
+    EXPECT_EQ(Rectf(-kMaxGUICoordinate, 0, 64, 32), element.GetPixelInset());
 }
 
 TEST(GUITextureStoredForm, FieldsInOrderAfterTheBehaviour)
