@@ -292,6 +292,24 @@ struct StoredProbes
     }
 };
 
+// Written in the stored form and read back by the tolerant reader, as a load reads it.
+void ReadStoredProbes(LightProbes& probes, StoredProbes& stored)
+{
+    TypeTree tree;
+    GenerateTypeTreeOf(stored, tree, 0);
+    std::vector<uint8_t> bytes;
+    MemoryCacheWriter sink(bytes);
+    StreamedBinaryWrite<false> writer;
+    writer.Init(0).InitWrite(sink);
+    stored.Transfer(writer);
+    ASSERT_TRUE(writer.GetCachedWriter().CompleteWriting());
+    MemoryCacheReader source(bytes);
+    SafeBinaryRead reader;
+    reader.Init(tree, 0, bytes.size(), 0).InitRead(source, 0, bytes.size());
+    probes.VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+}
+
 TEST_F(LightProbesTest, LoadingChecksTheStoredSet)
 {
     for (bool damaged : {false, true})
@@ -299,20 +317,7 @@ TEST_F(LightProbesTest, LoadingChecksTheStoredSet)
         StoredProbes stored;
         if (damaged)
             stored.data.tetrahedra[1].neighbors[2] = 77;
-        TypeTree tree;
-        GenerateTypeTreeOf(stored, tree, 0);
-        std::vector<uint8_t> bytes;
-        MemoryCacheWriter sink(bytes);
-        StreamedBinaryWrite<false> writer;
-        writer.Init(0).InitWrite(sink);
-        stored.Transfer(writer);
-        ASSERT_TRUE(writer.GetCachedWriter().CompleteWriting());
-
-        MemoryCacheReader source(bytes);
-        SafeBinaryRead reader;
-        reader.Init(tree, 0, bytes.size(), 0).InitRead(source, 0, bytes.size());
-        m_Probes->VirtualRedirectTransfer(reader);
-        reader.GetCachedReader().End();
+        ReadStoredProbes(*m_Probes, stored);
         CapturedLog log;
         m_Probes->AwakeFromLoad(kDidLoadFromDisk);
         EXPECT_EQ(damaged ? 0 : 5, m_Probes->GetPositionsSize()) << damaged;
@@ -342,19 +347,7 @@ TEST_F(LightProbesTest, StoredNumbersThatAreNotFiniteRefuseTheSet)
     {
         StoredProbes stored;
         row.damage(stored.data, row.value);
-        TypeTree tree;
-        GenerateTypeTreeOf(stored, tree, 0);
-        std::vector<uint8_t> bytes;
-        MemoryCacheWriter sink(bytes);
-        StreamedBinaryWrite<false> writer;
-        writer.Init(0).InitWrite(sink);
-        stored.Transfer(writer);
-        ASSERT_TRUE(writer.GetCachedWriter().CompleteWriting());
-        MemoryCacheReader source(bytes);
-        SafeBinaryRead reader;
-        reader.Init(tree, 0, bytes.size(), 0).InitRead(source, 0, bytes.size());
-        m_Probes->VirtualRedirectTransfer(reader);
-        reader.GetCachedReader().End();
+        ReadStoredProbes(*m_Probes, stored);
         CapturedLog log;
         m_Probes->AwakeFromLoad(kDidLoadFromDisk);
         if (row.detail == nullptr)
