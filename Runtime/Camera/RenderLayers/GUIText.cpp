@@ -7,6 +7,7 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/IMGUI/TextLayoutLimits.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
@@ -49,7 +50,8 @@ float Snap(float value)
 
 uint8_t ToByte(float channel)
 {
-    return uint8_t(int(std::min(std::max(channel, 0.0f), 1.0f) * 255.0f + 0.5f));
+    // NaN-aware, as GUIColorToBytes: std::min/max would hand NaN to the conversion.
+    return uint8_t(int(ClampOrLow(channel, 0.0f, 1.0f) * 255.0f + 0.5f));
 }
 
 // The default font's material: the built-in "Font.mat" where the resources
