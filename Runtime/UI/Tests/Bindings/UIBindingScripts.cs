@@ -74,6 +74,12 @@ namespace BindingTests
                 case 2: renderer.SetVertices(Vertices(4), -3); break;
                 case 3: renderer.SetVertices((List<UIVertex>)null); break;
                 case 4: renderer.SetVertices((UIVertex[])null, 4); break;
+                case 5:
+                {
+                    UIVertex[] vertices = Vertices(3);
+                    vertices[2].position.y = float.NaN;
+                    return ProbeOutcome.Of(() => renderer.SetVertices(vertices, 3));
+                }
             }
             return "ok";
         }

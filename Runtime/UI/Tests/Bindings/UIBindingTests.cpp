@@ -160,6 +160,12 @@ TEST_F(UIBindings, VerticesComeFromListsAndArraysWithinTheirLength)
         for (int i = 0; i < c.count; ++i)
             EXPECT_EQ(Vector3f(float(i), float(2 * i), 0), renderer.GetVertices()[i].position) << "form " << c.form << " vertex " << i;
     }
+    // A position that is not finite is refused and the vertices stay.
+    CallProbeText("SetVerticesForms", {WrapperOf(&renderer), const_cast<int*>(&cases[1].form)});
+    const int refusing = 5;
+    EXPECT_EQ("System.ArgumentException: CanvasRenderer.SetVertices: vertex 2 has a position that is not finite",
+              CallProbeText("SetVerticesForms", {WrapperOf(&renderer), const_cast<int*>(&refusing)}));
+    EXPECT_EQ(4, renderer.GetVertexCount());
 }
 
 TEST_F(UIBindings, ANestedCanvasReadsItsRootsValues)
