@@ -225,12 +225,22 @@ void GetBarycentricCoordinates(const std::vector<Vector3f>& positions, const std
         GetBarycentricCoordinatesForOuterCell(positions, hullRays, p, cell, weights, t);
         return;
     }
-    // In double, as the outer cells: the walk compares these even far outside the cell.
-    const Vector3d d = Vector3d(p) - Vector3d(positions[size_t(cell.indices[3])]);
-    const double w0 = Dot(RowD(cell.matrix, 0), d);
-    const double w1 = Dot(RowD(cell.matrix, 1), d);
-    const double w2 = Dot(RowD(cell.matrix, 2), d);
-    weights = Vector4f(float(w0), float(w1), float(w2), float(1.0 - w0 - w1 - w2));
+    const Vector3f& corner = positions[size_t(cell.indices[3])];
+    const float(&m)[3][4] = cell.matrix.m;
+    const Vector3f d = p - corner;
+    const float w0 = m[0][0] * d.x + m[0][1] * d.y + m[0][2] * d.z;
+    const float w1 = m[1][0] * d.x + m[1][1] * d.y + m[1][2] * d.z;
+    const float w2 = m[2][0] * d.x + m[2][1] * d.y + m[2][2] * d.z;
+    weights = Vector4f(w0, w1, w2, 1.0f - w0 - w1 - w2);
+    if (IsFinite(weights))
+        return;
+    // Far outside the cell the float products overflow; the walk still
+    // compares these weights, so they are taken again in double.
+    const double dx = double(p.x) - corner.x, dy = double(p.y) - corner.y, dz = double(p.z) - corner.z;
+    const double v0 = m[0][0] * dx + m[0][1] * dy + m[0][2] * dz;
+    const double v1 = m[1][0] * dx + m[1][1] * dy + m[1][2] * dz;
+    const double v2 = m[2][0] * dx + m[2][1] * dy + m[2][2] * dz;
+    weights = Vector4f(float(v0), float(v1), float(v2), float(1.0 - v0 - v1 - v2));
 }
 
 void GetLightProbeInterpolationWeights(const LightProbeData& data, const Vector3f& position, int& hint,
