@@ -11,6 +11,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/Graphics/Textures/GeneratedTextures.h"
 #include "Runtime/Graphics/Textures/LightAttenuation.h"
 #include "Runtime/Graphics/Textures/Texture.h"
@@ -169,11 +170,14 @@ void Light::CheckConsistency()
     m_SpotAngle = ClampOrLow(m_SpotAngle, 1.0f, 179.0f);
     m_CookieSize = ClampOrLow(m_CookieSize, 0.0f, INFINITY);
     // An infinite range would reach the culling bounds, an infinite cookie
-    // size the cookie matrix: Reset's values (scripts may set neither).
+    // size the cookie matrix: Reset's values (scripts may set neither). A
+    // finite one is held to the range scripts are: the bounds add and square it.
     if (std::isinf(m_Range))
         m_Range = 10.0f;
     if (std::isinf(m_CookieSize))
         m_CookieSize = 10.0f;
+    m_Range = std::min(m_Range, kMaxTransformComponent);
+    m_CookieSize = std::min(m_CookieSize, kMaxTransformComponent);
     m_Shadows.m_Bias = ClampOrLow(m_Shadows.m_Bias, 0.0f, 10.0f);
     m_Shadows.m_Softness = ClampOrLow(m_Shadows.m_Softness, 1.0f, 8.0f);
     m_Shadows.m_SoftnessFade = ClampOrLow(m_Shadows.m_SoftnessFade, 0.1f, 5.0f);

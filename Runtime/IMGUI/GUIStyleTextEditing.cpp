@@ -65,7 +65,7 @@ int GUIStyle::GetNumCharactersThatFitWithinWidth(const UTF16String& text, float 
     // Cached at the size and style measured with: a dynamic font has no
     // glyphs, so no widths, at any other.
     font->CacheFontForText(text.text, text.length, m_FontSize, unsigned(m_FontStyle));
-    const float available = width - float(m_Padding.m_Left + m_Padding.m_Right);
+    const float available = width - float(m_Padding.GetHorizontal());
     float sum = 0;
     for (int i = 0; i < text.length; ++i)
     {
@@ -223,8 +223,8 @@ Vector2f GUIStyle::CalcSize(GUIContent& content) const
     // An empty label is one line tall.
     if (m_ImagePosition != 2 && image == nullptr && content.m_Text.length == 0)
         size.y = GetLineHeight();
-    return Vector2f(m_FixedWidth != 0.0f ? m_FixedWidth : size.x + float(m_Padding.m_Left + m_Padding.m_Right),
-                    m_FixedHeight != 0.0f ? m_FixedHeight : size.y + float(m_Padding.m_Top + m_Padding.m_Bottom));
+    return Vector2f(m_FixedWidth != 0.0f ? m_FixedWidth : size.x + float(m_Padding.GetHorizontal()),
+                    m_FixedHeight != 0.0f ? m_FixedHeight : size.y + float(m_Padding.GetVertical()));
 }
 
 float GUIStyle::CalcHeight(GUIContent& content, float width) const
@@ -245,7 +245,7 @@ float GUIStyle::CalcHeight(GUIContent& content, float width) const
         case 3: height = textHeight; break;
         default: break;
     }
-    return height + float(m_Padding.m_Top + m_Padding.m_Bottom);
+    return height + float(m_Padding.GetVertical());
 }
 
 void GUIStyle::CalcMinMaxWidth(GUIContent& content, float* minWidth, float* maxWidth) const
@@ -273,7 +273,7 @@ void GUIStyle::CalcMinMaxWidth(GUIContent& content, float* minWidth, float* maxW
                 default: break;
             }
         }
-        const float padding = float(m_Padding.m_Left + m_Padding.m_Right);
+        const float padding = float(m_Padding.GetHorizontal());
         low += padding;
         high += padding;
     }

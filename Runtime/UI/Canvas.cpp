@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -69,7 +70,7 @@ bool HasSortingLayers()
 
 float ClampedScale(float value)
 {
-    return value < 1e-4f ? 1e-4f : value;
+    return value < 1e-4f ? 1e-4f : std::min(value, kMaxTransformComponent);
 }
 } // namespace
 
@@ -151,8 +152,9 @@ void Canvas::RemoveFromManager()
 void Canvas::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (m_ScaleFactor < 0.001f)
-        m_ScaleFactor = 0.001f;
+    m_ScaleFactor = std::isfinite(m_ScaleFactor) ? std::clamp(m_ScaleFactor, 0.001f, kMaxTransformComponent) : 1.0f;
+    m_PlaneDistance =
+        std::isfinite(m_PlaneDistance) ? std::clamp(m_PlaneDistance, -kMaxTransformComponent, kMaxTransformComponent) : 100.0f;
     if (m_ParentCanvas != nullptr)
     {
         const bool listed = m_ParentCanvas->NestedCanvasListContains(this);

@@ -65,6 +65,10 @@ public:
     Camera* GetCamera() const;
     // Kept as given, resolved when read.
     void SetCamera(PPtr<Camera> camera);
+    // At most kMaxTransformComponent, set or stored: it becomes the local
+    // scale of the canvas's rect transform and multiplies every element's
+    // world position. A repaired value that is not finite takes 1, and the
+    // repair's low end is 0.001.
     float GetScaleFactor() const { return m_ScaleFactor; }
     void SetScaleFactor(float factor);
     float GetReferencePixelsPerUnit() const { return m_ReferencePixelsPerUnit; }
@@ -75,6 +79,8 @@ public:
     void SetOverridePixelPerfect(bool value) { m_OverridePixelPerfect = value; }
     bool GetReceivesEvents() const { return m_ReceivesEvents; }
     void SetReceivesEvents(bool value) { m_ReceivesEvents = value; }
+    // Within kMaxTransformComponent, set or stored (a stored one that is not
+    // finite takes 100): the canvas lies that far in front of its camera.
     float GetPlaneDistance() const { return m_PlaneDistance; }
     void SetPlaneDistance(float distance);
     std::uint32_t GetSortingLayerID() const { return m_SortingLayerID; }

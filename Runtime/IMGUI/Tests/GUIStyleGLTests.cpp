@@ -18,6 +18,8 @@
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace
@@ -327,6 +329,43 @@ TEST_F(GUIStyleGLTest, SizesCountThePaddingTheFixedSizesAndTheWrapMinimum)
     EXPECT_EQ(32 + 4, low);
     EXPECT_EQ(unwrapped, high);
     EXPECT_GT(style.CalcHeight(sentence, 60), style.CalcHeight(sentence, 1000)) << "narrower wraps into more lines";
+}
+
+// Scripts may set any int on each side: the two sides add up as wide
+// integers, never wrapping to the other sign.
+TEST_F(GUIStyleGLTest, PaddingAndOverflowSumsNeverWrap)
+{
+    const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const RectOffset rows[] = {{10, 20, 5, 7}, {1000000000, 1000000000, 0, 0}, {kMax, 1, kMax, 1}, {kMin, -1, kMin, -1}};
+    for (const RectOffset& padding : rows)
+    {
+        GUIStyle style;
+        style.m_Padding = padding;
+        const float horizontal = float(int64_t(padding.m_Left) + padding.m_Right);
+        const float vertical = float(int64_t(padding.m_Top) + padding.m_Bottom);
+        GUIContent empty;
+        EXPECT_EQ(Vector2f(horizontal, style.GetLineHeight() + vertical), style.CalcSize(empty)) << padding.m_Left;
+        EXPECT_EQ(style.GetLineHeight() + vertical, style.CalcHeight(empty, 100)) << padding.m_Left;
+        float low = 0, high = 0;
+        style.CalcMinMaxWidth(empty, &low, &high);
+        EXPECT_EQ(horizontal, low) << padding.m_Left;
+        EXPECT_EQ(horizontal, high) << padding.m_Left;
+        if (horizontal > 100)
+        {
+            EXPECT_EQ(0, style.GetNumCharactersThatFitWithinWidth(UTF16String("ii"), 100)) << "no room past the padding";
+        }
+    }
+
+    Record();
+    GUIStyle style;
+    style.SetStyleState(0, ColorRGBAf(0, 0, 0, 1), &SolidTexture(kWhite));
+    style.m_Overflow = RectOffset{kMax, 1, kMax, 1};
+    Repaint([&] {
+        GUIContent content;
+        style.Draw(State(), Rectf(0, 0, 300, 30), content, false, false, false, false);
+    });
+    ASSERT_EQ(1u, s_Draws.size());
+    EXPECT_EQ(300 + 2147483648.0f, s_Draws[0].rect.width) << "grown, not shrunk by a wrapped sum";
 }
 
 TEST_F(GUIStyleGLTest, CharactersThatFitAreMeasuredAtTheStylesOwnSizeAndStyle)
