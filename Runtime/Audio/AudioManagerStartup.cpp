@@ -224,8 +224,19 @@ void AudioManager::SetSampleRate(int rate)
     ReloadFMODSounds();
 }
 
-FMOD_RESULT AudioManager::systemCallback(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE type, void*, void*)
+FMOD_RESULT AudioManager::systemCallback(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE type, void* data1, void*)
 {
+    if (type == FMOD_SYSTEM_CALLBACKTYPE_NONFINITERESET)
+    {
+        if (data1 != nullptr)
+            AudioFilter::WarnNonFiniteReset(static_cast<FMOD::DSP*>(data1));
+        else if (AudioManager* manager = GetAudioManagerPtr(); manager != nullptr && !manager->m_WarnedNonFiniteMix)
+        {
+            manager->m_WarnedNonFiniteMix = true;
+            WarningString("The audio mix became NaN or infinite; the block was silenced");
+        }
+        return FMOD_OK;
+    }
     if (type != FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED)
         return FMOD_OK;
     int drivers = 0;
