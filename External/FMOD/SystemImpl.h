@@ -92,6 +92,10 @@ struct UserCallCount
     bool releasePending = false; // released meanwhile from inside one of them
 };
 
+// The top volume of a group (larger is refused) and of a voice (larger is
+// held there): products of a few such gains and a sample stay finite.
+constexpr float kMaxVolume = 1e6f;
+
 // A vector handed to a 3D setter: null (keep the old value) or finite.
 inline bool IsFiniteOrNull(const FMOD_VECTOR* v)
 {
