@@ -28,6 +28,7 @@
 #include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <climits>
@@ -375,6 +376,9 @@ void ParticleSystemUpdater::Update1(ParticleSystem& system, ParticleSystemPartic
         if (procedural)
             UpdateProcedural(system, particles);
     }
+    // Reported by Update2 on the main thread.
+    if (RemoveNonFiniteParticles(particles) != 0)
+        state.removedNonFinite = true;
     UpdateBounds(system, particles);
 }
 
@@ -447,6 +451,13 @@ void ParticleSystemUpdater::Update1Incremental(ParticleSystem& system, ParticleS
 void ParticleSystemUpdater::Update2(ParticleSystem& system)
 {
     ParticleSystemState& state = *system.m_State;
+    if (state.removedNonFinite && !state.warnedNonFinite)
+    {
+        state.warnedNonFinite = true;
+        DebugStringToFile("ParticleSystem: a particle became NaN or infinite and was removed", 0, __FILE__, __LINE__, kLogModeWarning,
+                          system.GetInstanceID());
+    }
+    state.removedNonFinite = false;
     if (state.subEmitterCommandCount > 0)
         PlaybackSubEmitterCommandBuffer(system);
     state.ClearSubEmitterCommandBuffer();
