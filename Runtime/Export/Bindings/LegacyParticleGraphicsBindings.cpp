@@ -313,11 +313,13 @@ void ParticleAnimator_Set_Custom_PropColorAnimation(AnimatorArg self, MonoArray*
 // ---- ParticleRenderer
 
 // Scales and sizes go into every billboard's corners: a NaN or infinity is
-// refused, the old value kept.
-inline void CheckRendererValue(const char* member, float value) { RequireFinite(member, value); }
-inline void CheckRendererValue(const char*, int) {}
+// refused, the old value kept, and so is a value beyond the settings' bound
+// (a velocity scale of 3e38 stretched every billboard to infinity). The
+// animation's cycles only need to be finite: the frame count is saturated.
+inline void CheckRendererValue(const char* member, float value, float limit) { RequireFiniteWithin(member, value, limit); }
+inline void CheckRendererValue(const char*, int, float) {}
 
-#define TOVIX_RENDERER_VALUE(Name, name, Type, Getter, Setter)                   \
+#define TOVIX_RENDERER_VALUE(Name, name, Type, Getter, Setter, limit)            \
     Type ParticleRenderer_Get_Custom_Prop##Name(RendererArg self)                \
     {                                                                            \
         TOVIX_BINDING_MAIN_THREAD("get_" #name);                                 \
@@ -326,18 +328,19 @@ inline void CheckRendererValue(const char*, int) {}
     void ParticleRenderer_Set_Custom_Prop##Name(RendererArg self, Type value)    \
     {                                                                            \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                                 \
-        CheckRendererValue("ParticleRenderer." #name, value);                    \
+        CheckRendererValue("ParticleRenderer." #name, value, limit);             \
         GetRefOrRaise(self).Setter(value);                                       \
     }
 
-TOVIX_RENDERER_VALUE(ParticleRenderMode, particleRenderMode, int, GetRenderMode, SetRenderMode)
-TOVIX_RENDERER_VALUE(LengthScale, lengthScale, float, GetLengthScale, SetLengthScale)
-TOVIX_RENDERER_VALUE(VelocityScale, velocityScale, float, GetVelocityScale, SetVelocityScale)
-TOVIX_RENDERER_VALUE(CameraVelocityScale, cameraVelocityScale, float, GetCameraVelocityScale, SetCameraVelocityScale)
-TOVIX_RENDERER_VALUE(MaxParticleSize, maxParticleSize, float, GetMaxParticleSize, SetMaxParticleSize)
-TOVIX_RENDERER_VALUE(UvAnimationXTile, uvAnimationXTile, int, GetUVAnimationXTile, SetUVAnimationXTile)
-TOVIX_RENDERER_VALUE(UvAnimationYTile, uvAnimationYTile, int, GetUVAnimationYTile, SetUVAnimationYTile)
-TOVIX_RENDERER_VALUE(UvAnimationCycles, uvAnimationCycles, float, GetUVAnimationCycles, SetUVAnimationCycles)
+TOVIX_RENDERER_VALUE(ParticleRenderMode, particleRenderMode, int, GetRenderMode, SetRenderMode, 0.0f)
+TOVIX_RENDERER_VALUE(LengthScale, lengthScale, float, GetLengthScale, SetLengthScale, kMaxLegacyParticleSetting)
+TOVIX_RENDERER_VALUE(VelocityScale, velocityScale, float, GetVelocityScale, SetVelocityScale, kMaxLegacyParticleSetting)
+TOVIX_RENDERER_VALUE(CameraVelocityScale, cameraVelocityScale, float, GetCameraVelocityScale, SetCameraVelocityScale,
+                     kMaxLegacyParticleSetting)
+TOVIX_RENDERER_VALUE(MaxParticleSize, maxParticleSize, float, GetMaxParticleSize, SetMaxParticleSize, kMaxLegacyParticleSetting)
+TOVIX_RENDERER_VALUE(UvAnimationXTile, uvAnimationXTile, int, GetUVAnimationXTile, SetUVAnimationXTile, 0.0f)
+TOVIX_RENDERER_VALUE(UvAnimationYTile, uvAnimationYTile, int, GetUVAnimationYTile, SetUVAnimationYTile, 0.0f)
+TOVIX_RENDERER_VALUE(UvAnimationCycles, uvAnimationCycles, float, GetUVAnimationCycles, SetUVAnimationCycles, kAnyFinite)
 #undef TOVIX_RENDERER_VALUE
 
 MonoArray* ParticleRenderer_Get_Custom_PropUvTiles(RendererArg self)

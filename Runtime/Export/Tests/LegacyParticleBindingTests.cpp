@@ -112,6 +112,7 @@ TEST_F(LegacyParticleBindings, SimulateRunsTheEmitterForTheGivenTime)
 TEST_F(LegacyParticleBindings, FiniteSettingsBeyondTheirBoundsAreRefused)
 {
     EXPECT_EQ(CallProbeText("FiniteExtremesAreRefused", {WrapperOf(emitter), WrapperOf(animator)}), "");
+    EXPECT_EQ(CallProbeText("RendererScalesBeyondTheirBound", {WrapperOf(renderer)}), "");
 }
 
 TEST_F(LegacyParticleBindings, AnimatorMembersAndTheFiveColourKeys)

@@ -194,6 +194,20 @@ namespace BindingTests
             return Result();
         }
 
+        public static string RendererScalesBeyondTheirBound(ParticleRenderer renderer)
+        {
+            renderer.velocityScale = 2;
+            Check(Outcome(() => renderer.velocityScale = 3e38f).StartsWith("System.ArgumentOutOfRangeException: ParticleRenderer.velocityScale"),
+                  "velocityScale 3e38 refused");
+            Check(Outcome(() => renderer.lengthScale = -1e7f).StartsWith("System.ArgumentOutOfRangeException: ParticleRenderer.lengthScale"),
+                  "lengthScale -1e7 refused");
+            Check(renderer.velocityScale == 2, "the old value kept");
+            renderer.uvAnimationCycles = 1e30f;
+            Check(renderer.uvAnimationCycles == 1e30f, "cycles need only be finite");
+            renderer.uvAnimationCycles = 1;
+            return Result();
+        }
+
         public static string TouchEmitter(ParticleEmitter emitter) { return Outcome(() => { float unused = emitter.minSize; }); }
 
         public static string ReadMinSizeFromAnotherThread(ParticleEmitter emitter)

@@ -341,6 +341,14 @@ TEST_F(StoredForms, StoredSettingsBeyondTheirBoundsAreClampedAsRead)
     EXPECT_EQ(0.05f, read.GetEmitterVelocityScale());
     EXPECT_EQ(kMaxLegacyParticleSize, read.GetMaxSize());
     EXPECT_EQ(-kMaxLegacyParticleSetting, read.GetAngularVelocity());
+
+    ParticleRenderer& renderer = Add<ParticleRenderer>(Make("StoredRenderer"));
+    ParticleRenderer& readRenderer = Add<ParticleRenderer>(Make("ReadRenderer"));
+    renderer.SetVelocityScale(3e38f);
+    renderer.SetLengthScale(nan);
+    ReadWith<StreamedBinaryRead<false>>(readRenderer, WriteStreamedObject(renderer), 0);
+    EXPECT_EQ(kMaxLegacyParticleSetting, readRenderer.GetVelocityScale());
+    EXPECT_EQ(2.0f, readRenderer.GetLengthScale());
 }
 
 TEST_F(StoredForms, AVersionOneLayerMaskGainsTheUpperLayers)
