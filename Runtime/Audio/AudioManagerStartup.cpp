@@ -344,10 +344,13 @@ FMOD::Sound* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip, bool threeD
     exInfo.format = FMOD_SOUND_FORMAT_PCM16;
     exInfo.pcmreadcallback = &AudioClip::pcmread;
     exInfo.userdata = clip;
+    // Twice the track's bytes; an unknown (negative or NaN) duration is the
+    // longest length, as a huge one is.
     const float duration = clip->GetMoviePlayback()->GetMovieDuration();
-    exInfo.length = duration < 0 ? 0xFFFFFFFFu
-                                 : unsigned(2.0f * duration * float(clip->GetFrequency()) * float(clip->GetChannelCount()) *
-                                            (float(clip->GetBitsPerSample()) / 8.0f));
+    exInfo.length = !(duration >= 0)
+                        ? 0xFFFFFFFFu
+                        : MovieTrackUnits(duration, 2.0 * double(clip->GetFrequency()) * double(clip->GetChannelCount()) *
+                                                        (double(clip->GetBitsPerSample()) / 8.0));
     FMOD_MODE mode = 0x60004CA;
     if (threeD)
         mode = (mode & ~FMOD_MODE(FMOD_2D)) | FMOD_3D;
