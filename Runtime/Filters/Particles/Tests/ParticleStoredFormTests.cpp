@@ -349,6 +349,28 @@ TEST_F(StoredForms, StoredSettingsBeyondTheirBoundsAreClampedAsRead)
     ReadWith<StreamedBinaryRead<false>>(readRenderer, WriteStreamedObject(renderer), 0);
     EXPECT_EQ(kMaxLegacyParticleSetting, readRenderer.GetVelocityScale());
     EXPECT_EQ(2.0f, readRenderer.GetLengthScale());
+
+    emitter.SetEllipsoid(Vector3f(1e30f, nan, 3));
+    ReadWith<StreamedBinaryRead<false>>(read, WriteStreamedObject(emitter), 0);
+    EXPECT_EQ(Vector3f(kMaxLegacyParticleSetting, 1, 3), read.GetEllipsoid());
+
+    MeshParticleEmitter& mesh = Add<MeshParticleEmitter>(Make("StoredMesh"));
+    MeshParticleEmitter& readMesh = Add<MeshParticleEmitter>(Make("ReadMesh"));
+    mesh.SetMinNormalVelocity(-3e38f);
+    mesh.SetMaxNormalVelocity(nan);
+    ReadWith<StreamedBinaryRead<false>>(readMesh, WriteStreamedObject(mesh), 0);
+    EXPECT_EQ(-kMaxLegacyParticleSetting, readMesh.GetMinNormalVelocity());
+    EXPECT_EQ(0.0f, readMesh.GetMaxNormalVelocity());
+
+    WorldParticleCollider& collider = Add<WorldParticleCollider>(Make("StoredCollider"));
+    WorldParticleCollider& readCollider = Add<WorldParticleCollider>(Make("ReadCollider"));
+    collider.SetBounceFactor(3e38f);
+    collider.SetMinKillVelocity(nan);
+    collider.SetCollisionEnergyLoss(0.25f);
+    ReadWith<StreamedBinaryRead<false>>(readCollider, WriteStreamedObject(collider), 0);
+    EXPECT_EQ(kMaxLegacyParticleSetting, readCollider.GetBounceFactor());
+    EXPECT_EQ(0.0f, readCollider.GetMinKillVelocity());
+    EXPECT_EQ(0.25f, readCollider.GetCollisionEnergyLoss());
 }
 
 TEST_F(StoredForms, AVersionOneLayerMaskGainsTheUpperLayers)
