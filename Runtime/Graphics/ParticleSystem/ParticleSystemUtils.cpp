@@ -144,18 +144,25 @@ void KillParticle(const ParticleSystemReadOnlyState& readOnlyState, ParticleSyst
 namespace
 {
 // Whether no float of the run is NaN or infinite: exactly when its exponent
-// bits are all set. Four at a time, as the arrays are long.
+// bits are all set. Sixteen at a time in four independent lanes of four, as
+// the arrays are long.
 bool FloatsAreFinite(const float* values, size_t count)
 {
     const __m128i exponent = _mm_set1_epi32(0x7F800000);
-    __m128i bad = _mm_setzero_si128();
+    __m128i bad[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
     size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128i bits = _mm_castps_si128(_mm_loadu_ps(values + i + 4 * size_t(k)));
+            bad[k] = _mm_or_si128(bad[k], _mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent));
+        }
     for (; i + 4 <= count; i += 4)
     {
         const __m128i bits = _mm_castps_si128(_mm_loadu_ps(values + i));
-        bad = _mm_or_si128(bad, _mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent));
+        bad[0] = _mm_or_si128(bad[0], _mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent));
     }
-    bool finite = _mm_movemask_epi8(bad) == 0;
+    bool finite = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(bad[0], bad[1]), _mm_or_si128(bad[2], bad[3]))) == 0;
     for (; i < count; ++i)
         finite = finite && std::isfinite(values[i]);
     return finite;
@@ -172,12 +179,12 @@ size_t RemoveNonFiniteParticles(ParticleSystemParticles& particles)
 {
     size_t count = particles.array_size();
     // A non-finite velocity or animated velocity shows in the position once
-    // integrated (its product with a step >= 0 is infinite or NaN); sizes
-    // and rotations come from bounded settings, or from scripts' records,
-    // which are checked where they enter.
+    // integrated (its product with a step >= 0 is infinite or NaN); a NaN
+    // lifetime dies as the lifetimes are counted down; sizes and rotations
+    // come from bounded settings, or from scripts' records, which are
+    // checked where they enter.
     static_assert(sizeof(Vector3f) == 3 * sizeof(float), "positions are read as one run of floats");
-    if (FloatsAreFinite(reinterpret_cast<const float*>(particles.position.data()), 3 * count) &&
-        FloatsAreFinite(particles.lifetime.data(), count))
+    if (FloatsAreFinite(reinterpret_cast<const float*>(particles.position.data()), 3 * count))
         return 0;
     const size_t before = count;
     for (size_t i = 0; i < count;)

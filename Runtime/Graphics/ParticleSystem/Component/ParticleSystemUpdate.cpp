@@ -496,7 +496,8 @@ void ParticleSystemUpdater::SimulateParticles(ParticleSystem& system, ParticleSy
     for (size_t i = from; i < count;)
     {
         particles.lifetime[i] -= dt;
-        if (particles.lifetime[i] < 0.0f)
+        // A NaN lifetime dies too, where it would live for good.
+        if (!(particles.lifetime[i] >= 0.0f))
             KillParticle(*system.m_ReadOnlyState, *system.m_State, particles, i, count);
         else
             ++i;
@@ -618,7 +619,7 @@ void ParticleSystemUpdater::StartModules(ParticleSystem& system, const ParticleS
             // Where the emitter was when the particle was emitted.
             particles.position[i] -= emitterVelocity * ((f + frameOffset) * dt);
             particles.lifetime[i] -= simDt;
-            if (!(particles.lifetime[i] < 0.0f) || count == 0)
+            if (particles.lifetime[i] >= 0.0f || count == 0)
                 break;
             KillParticle(settings, state, particles, i, count);
             if (i >= count)
