@@ -293,4 +293,18 @@ TEST_F(StoredValueRepair, ANonFiniteParticleIsRemovedWithOneWarning)
     for (size_t at = text.find("a particle became NaN"); at != std::string::npos; at = text.find("a particle became NaN", at + 1))
         ++warnings;
     EXPECT_EQ(warnings, 1u) << text;
+
+    // A NaN lifetime never counted down to death: it dies at the next step.
+    ParticleSystem& quiet = MakeSystem("Quiet", 0.0f, 10.0f);
+    quiet.Play();
+    ParticleSystemParticle records[3] = {};
+    for (ParticleSystemParticle& record : records)
+    {
+        record.lifetime = record.startLifetime = 5.0f;
+        record.size = 1.0f;
+    }
+    quiet.SetParticlesExternal(records, 3);
+    quiet.GetParticles().lifetime[1] = kRepairNaN;
+    Frame(0.05f);
+    EXPECT_EQ(quiet.GetParticles().array_size(), 2u);
 }
