@@ -507,7 +507,10 @@ void AudioSource_CUSTOM_GetSpectrumDataHelper(SourceArg self, MonoArray* samples
 
 // A NaN or infinite member would reach the mix and, through a reverb's
 // feedback, keep it NaN after it is repaired: refused with ArgumentException,
-// the old value kept. Finite values go to the components' own range checks.
+// the old value kept. Finite values are stored as given (stored data is
+// clamped on load); the kit's units hold every level to +20 dB, every mix
+// to +-10 and delays, times and cutoffs to their ranges, so no finite value
+// makes the mix infinite.
 inline void CheckAudioValue(const char* member, float value) { RequireFinite(member, value); }
 inline void CheckAudioValue(const char*, int) {}
 
