@@ -153,7 +153,11 @@ namespace BindingTests
             string radius = ProbeOutcome.Of(() => zone.radius = 1e10f);
             zone.windMain = 1e5f;
             zone.radius = 1e8f;
-            string result = main + "|" + frequency + "|" + radius + "|" + zone.windMain + "," + zone.radius + "," + zone.windPulseFrequency;
+            TerrainData data = new TerrainData();
+            string strength = ProbeOutcome.Of(() => data.wavingGrassStrength = 3e38f);
+            data.wavingGrassSpeed = 3e38f; // reaches the shader as it is, integrates nothing
+            string result = main + "|" + frequency + "|" + radius + "|" + zone.windMain + "," + zone.radius + "," + zone.windPulseFrequency +
+                            "|" + strength + "|" + data.wavingGrassStrength;
             TovixEngine.Object.DestroyImmediate(go);
             return result;
         }

@@ -156,12 +156,13 @@ TEST(TerrainDataBindings, SizesPastTheStoresRaiseAndChangeNothing)
               CallProbeText("SizeRefusals", {}));
 }
 
-TEST(TerrainDataBindings, WindZoneSettingsBeyondTheirBoundsRaise)
+TEST(TerrainDataBindings, WindAndWavingSettingsBeyondTheirBoundsRaise)
 {
     EXPECT_EQ("System.ArgumentOutOfRangeException: WindZone.windMain: every component must lie within -1e+06..1e+06|"
               "System.ArgumentOutOfRangeException: WindZone.windPulseFrequency: every component must lie within -1e+06..1e+06|"
               "System.ArgumentOutOfRangeException: WindZone.radius: every component must lie within -1e+09..1e+09|"
-              "100000,1E+08,0.01",
+              "100000,1E+08,0.01|"
+              "System.ArgumentOutOfRangeException: TerrainData.wavingGrassStrength: every component must lie within -1e+06..1e+06|0.5",
               CallProbeText("WindZoneBounds", {}));
 }
 

@@ -387,6 +387,37 @@ TEST_F(DetailTest, TheRendererDropsPatchesLeavingTheWindowInTheSameFrame)
     renderer.Cleanup();
 }
 
+// The grass wave time is the renderer's one integrated value: a strength
+// set past the setter's bound makes it infinite, and it starts again at 0
+// with one warning, however often that happens.
+TEST_F(DetailTest, ANonFiniteWaveTimeStartsAgainWithOneWarning)
+{
+    RegisterTerrainShaders();
+    data = NewTerrainData(129, 128, 10, false);
+    Details().SetDetailPrototypes({Quad(Solid(4))});
+    Details().SetDetailResolution(128, 8);
+    TimeManager* time = Make<TimeManager>();
+    Object* savedTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    time->SetDeltaTimeHack(100.0f);
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    DetailRenderer renderer(PPtr<TerrainData>(data), Vector3f(0, 0, 0), -1);
+    Camera& camera = TerrainCamera(Vector3f(20, 5, 20), 30);
+    Details().SetWavingGrassStrength(std::numeric_limits<float>::max());
+    LogMessageCapture log;
+    for (int frame = 0; frame < 11; ++frame)
+    {
+        renderer.Render(&camera, 10.0f, 0, 1.0f, true);
+        EXPECT_TRUE(std::isfinite(renderer.GetWaveTime())) << frame;
+        camera.ClearIntermediateRenderers();
+    }
+    EXPECT_EQ(1, log.CountContaining("the grass wave time became NaN or infinite"));
+    renderer.Cleanup();
+    SetIsWorldPlaying(wasPlaying);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, savedTime);
+}
+
 // Billboard vertices sit on their root: every patch, the border ones too,
 // reads the heightmap's own height and normal at the root's place.
 TEST_F(DetailTest, InstancesStandOnTheHeightmapInEveryPatch)
