@@ -314,6 +314,25 @@ namespace BindingTests
             return source;
         }
 
+        // how 1: PlayDelayed(value), 2: PlayScheduled(value), 3: PlayScheduled(dspTime + value);
+        // the outcome and isPlaying after the call, then the source.
+        static string s_TriedOutcome = "";
+        public static AudioSource TriedSource(int how, double value)
+        {
+            AudioSource source = SourceWith(null, SineClip(false));
+            s_TriedOutcome = Outcome(() =>
+            {
+                if (how == 1)
+                    source.PlayDelayed((float)value);
+                else if (how == 2)
+                    source.PlayScheduled(value);
+                else
+                    source.PlayScheduled(AudioSettings.dspTime + value);
+            }) + " " + source.isPlaying;
+            return source;
+        }
+        public static string TriedOutcome() { return s_TriedOutcome; }
+
         public static string ComponentRows()
         {
             GameObject go = new GameObject("Components");

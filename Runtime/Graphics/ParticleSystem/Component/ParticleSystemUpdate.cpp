@@ -28,6 +28,7 @@
 #include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <climits>
@@ -375,6 +376,9 @@ void ParticleSystemUpdater::Update1(ParticleSystem& system, ParticleSystemPartic
         if (procedural)
             UpdateProcedural(system, particles);
     }
+    // Reported by Update2 on the main thread.
+    if (RemoveNonFiniteParticles(particles) != 0)
+        state.removedNonFinite = true;
     UpdateBounds(system, particles);
 }
 
@@ -447,6 +451,13 @@ void ParticleSystemUpdater::Update1Incremental(ParticleSystem& system, ParticleS
 void ParticleSystemUpdater::Update2(ParticleSystem& system)
 {
     ParticleSystemState& state = *system.m_State;
+    if (state.removedNonFinite && !state.warnedNonFinite)
+    {
+        state.warnedNonFinite = true;
+        DebugStringToFile("ParticleSystem: a particle became NaN or infinite and was removed", 0, __FILE__, __LINE__, kLogModeWarning,
+                          system.GetInstanceID());
+    }
+    state.removedNonFinite = false;
     if (state.subEmitterCommandCount > 0)
         PlaybackSubEmitterCommandBuffer(system);
     state.ClearSubEmitterCommandBuffer();
@@ -485,7 +496,8 @@ void ParticleSystemUpdater::SimulateParticles(ParticleSystem& system, ParticleSy
     for (size_t i = from; i < count;)
     {
         particles.lifetime[i] -= dt;
-        if (particles.lifetime[i] < 0.0f)
+        // A NaN lifetime dies too, where it would live for good.
+        if (!(particles.lifetime[i] >= 0.0f))
             KillParticle(*system.m_ReadOnlyState, *system.m_State, particles, i, count);
         else
             ++i;
@@ -607,7 +619,7 @@ void ParticleSystemUpdater::StartModules(ParticleSystem& system, const ParticleS
             // Where the emitter was when the particle was emitted.
             particles.position[i] -= emitterVelocity * ((f + frameOffset) * dt);
             particles.lifetime[i] -= simDt;
-            if (!(particles.lifetime[i] < 0.0f) || count == 0)
+            if (particles.lifetime[i] >= 0.0f || count == 0)
                 break;
             KillParticle(settings, state, particles, i, count);
             if (i >= count)
