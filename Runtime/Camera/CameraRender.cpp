@@ -90,7 +90,7 @@ void Camera::Render(CullResults& results, int renderFlags)
             DoRenderPostLayers();
         RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
     }
-    m_CurrentTargetTexture = GetTargetTexture();
+    SetCurrentTargetTexture(GetTargetTexture());
     m_IsRendering = false;
 
     if (runsPostSteps && (renderFlags & kRenderFlagExplicitShaderReplace) == 0)
@@ -144,7 +144,9 @@ void Camera::StandaloneRender(unsigned flags, Shader* replacementShader, const s
     ProfilerScope sample(gStandaloneRenderProfile, this);
     DeviceProfileEvent event(gStandaloneRenderProfile.name);
     // What the scripts called from here destroy (renderers the results point
-    // at, this camera) waits for the end of the render.
+    // at, this camera) waits for the end of the render. The replacement
+    // shader is kept by ID until the cull: the canvases' scripts run first.
+    const int replacementShaderID = replacementShader != nullptr ? replacementShader->GetInstanceID() : 0;
     CulledObjectDestructionBracket delay(GetInstanceID());
     RenderManager::UpdateAllRenderers();
     // The UI module's canvases line up with the camera and announce their
@@ -162,6 +164,7 @@ void Camera::StandaloneRender(unsigned flags, Shader* replacementShader, const s
     WindowSizeHasChanged();
 
     CullResults results;
+    replacementShader = dynamic_cast<Shader*>(Object::IDToPointer(replacementShaderID));
     StandaloneCull(replacementShader, replacementTag, results);
 
     GfxDevice& device = GetGfxDevice();
@@ -176,7 +179,9 @@ void Camera::StandaloneRender(unsigned flags, Shader* replacementShader, const s
         }
     }
     int renderFlags = int(flags) | kRenderFlagStandalone;
-    if (replacementShader != nullptr)
+    // A replacement destroyed by OnPreCull counts as none: the render is a plain one.
+    const Object* explicitShader = Object::IDToPointer(replacementShaderID);
+    if (explicitShader != nullptr && results.shaderReplaceData.replacementShader == explicitShader)
         renderFlags |= kRenderFlagExplicitShaderReplace;
     Render(results, renderFlags);
     if (restore)

@@ -3,6 +3,7 @@
 #include "External/tessaline/Library/FastPropertyName.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
+#include "Runtime/Camera/CulledObjectDestruction.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -17,6 +18,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 
 namespace
 {
@@ -36,6 +39,29 @@ int s_BlitMaterialID = 0;
 bool s_ErrorShown = false;
 
 ProfilerInformation gImageFxProfile("Camera.ImageEffects", kProfilerRender);
+
+// The textures of a filter pass, held across a filter's callback: one that
+// the script destroys (its source, its destination, the camera's target)
+// goes when the camera's render is over, not while the pass still draws
+// into it and gives it back to the pool.
+class PassTexturesHold
+{
+public:
+    explicit PassTexturesHold(std::initializer_list<const RenderTexture*> textures)
+    {
+        for (const RenderTexture* texture : textures)
+            if (texture != nullptr && m_Count < kMaxHeld)
+                m_Holds[m_Count++].emplace(texture->GetInstanceID());
+    }
+    PassTexturesHold(const PassTexturesHold&) = delete;
+    PassTexturesHold& operator=(const PassTexturesHold&) = delete;
+
+private:
+    static constexpr int kMaxHeld = 9;
+    // Closed in reverse order, as the brackets nest.
+    std::optional<CulledObjectDestructionBracket> m_Holds[kMaxHeld];
+    int m_Count = 0;
+};
 ProfilerInformation gGraphicsBlitProfile("Graphics.Blit", kProfilerRender);
 
 Tessaline::FastPropertyName PropertyName(const char* text)
@@ -254,6 +280,9 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
 {
     if (!CanUseImageFilters())
         return;
+    // What the filters' scripts destroy waits at least for the end of the
+    // pass; a camera's render brackets its passes, so until its end.
+    CulledObjectDestructionBracket passBracket;
     GfxDevice& device = GetGfxDevice();
     ProfilerScope passSample(gImageFxProfile);
     device.BeginProfileEvent("Camera.ImageEffects");
@@ -332,7 +361,11 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
             device.DiscardContents(depth);
 
         if (stillListed && filter.callback != nullptr)
+        {
+            const PassTexturesHold hold{filterSource, dest, spare, source, finalDest,
+                                        finalRT, m_TargetFinal, m_TargetBeforeOpaque, m_TargetAfterOpaque};
             filter.callback(filter.component, filterSource, dest);
+        }
         else
             Blit(filterSource, dest);
         s_InsideFilterChain = false;
