@@ -1,5 +1,6 @@
 #include "Runtime/Animation/OptimizeTransformHierarchy.h"
 
+#include "Runtime/Animation/AnimationUtility.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
@@ -37,22 +38,6 @@ std::string ParentPath(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-// Every Transform below `root`, its own first, parents before children in
-// child order. An explicit stack: a stored hierarchy may be deeper than the
-// native stack allows.
-void BuildTransformList(Transform& root, std::vector<Transform*>& list)
-{
-    std::vector<Transform*> stack{&root};
-    while (!stack.empty())
-    {
-        Transform* transform = stack.back();
-        stack.pop_back();
-        list.push_back(transform);
-        for (int i = transform->GetChildrenCount(); i-- > 0;)
-            stack.push_back(&transform->GetChild(i));
-    }
 }
 
 template<class T>
