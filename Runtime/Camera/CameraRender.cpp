@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CulledObjectDestruction.h"
 #include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
@@ -81,6 +82,10 @@ void Camera::Render(CullResults& results, int renderFlags)
 
     UpdateDepthTextures(results);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
+    // The image filters' intermediates, which scripts reach as the active
+    // texture, outlive whatever the render's scripts destroy.
+    const CulledObjectDestructionHolds intermediates{m_ImageFilters->GetTargetBeforeOpaque(),
+                                                     m_ImageFilters->GetIntermediateAfterOpaque()};
     DoRender(results, nullptr, renderFlags);
 
     const bool runsPostSteps = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();

@@ -18,8 +18,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
-#include <initializer_list>
-#include <optional>
 
 namespace
 {
@@ -40,28 +38,6 @@ bool s_ErrorShown = false;
 
 ProfilerInformation gImageFxProfile("Camera.ImageEffects", kProfilerRender);
 
-// The textures of a filter pass, held across a filter's callback: one that
-// the script destroys (its source, its destination, the camera's target)
-// goes when the camera's render is over, not while the pass still draws
-// into it and gives it back to the pool.
-class PassTexturesHold
-{
-public:
-    explicit PassTexturesHold(std::initializer_list<const RenderTexture*> textures)
-    {
-        for (const RenderTexture* texture : textures)
-            if (texture != nullptr && m_Count < kMaxHeld)
-                m_Holds[m_Count++].emplace(texture->GetInstanceID());
-    }
-    PassTexturesHold(const PassTexturesHold&) = delete;
-    PassTexturesHold& operator=(const PassTexturesHold&) = delete;
-
-private:
-    static constexpr int kMaxHeld = 9;
-    // Closed in reverse order, as the brackets nest.
-    std::optional<CulledObjectDestructionBracket> m_Holds[kMaxHeld];
-    int m_Count = 0;
-};
 ProfilerInformation gGraphicsBlitProfile("Graphics.Blit", kProfilerRender);
 
 Tessaline::FastPropertyName PropertyName(const char* text)
@@ -362,8 +338,11 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
 
         if (stillListed && filter.callback != nullptr)
         {
-            const PassTexturesHold hold{filterSource, dest, spare, source, finalDest,
-                                        finalRT, m_TargetFinal, m_TargetBeforeOpaque, m_TargetAfterOpaque};
+            // What the script is handed (its source and destination, the
+            // camera's target) goes when the camera's render is over, not
+            // while the pass still draws into it and gives it back to the pool.
+            const CulledObjectDestructionHolds hold{filterSource, dest, spare, source, finalDest,
+                                                    finalRT, m_TargetFinal, m_TargetBeforeOpaque, m_TargetAfterOpaque};
             filter.callback(filter.component, filterSource, dest);
         }
         else
