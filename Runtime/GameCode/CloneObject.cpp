@@ -147,6 +147,11 @@ Object* CloneObjectImpl(Object* object, TempRemapTable& remap)
 {
     if (object == nullptr)
         return nullptr;
+    // The serialization hooks of scripts run inside the transfers below
+    // (OnBeforeSerialize in the write, OnAfterDeserialize in the read and the
+    // remap) and may destroy any object of the island at once: the walk holds
+    // instance IDs only and looks each object up again after every transfer.
+    const int originalID = object->GetInstanceID();
     CollectAndProduceClonedIsland(*object, remap);
 
     BlockMemoryCacheWriter blocks(kMemTempAlloc);
@@ -157,20 +162,23 @@ Object* CloneObjectImpl(Object* object, TempRemapTable& remap)
     for (const TempRemapTable::Entry& entry : remap)
     {
         Object* source = PPtrToObject(entry.first);
-        Object* copy = Object::IDToPointer(entry.second);
-        if (source == nullptr || copy == nullptr)
+        if (source == nullptr || Object::IDToPointer(entry.second) == nullptr)
             continue;
 
+        const int sourceClassID = source->GetClassID();
         StreamedBinaryWrite<false> writer;
         CachedWriter& writeCache = writer.Init(kCopySerialized, BuildTargetSelection());
         writeCache.InitWrite(blocks);
         source->VirtualRedirectTransfer(writer);
         if (!writeCache.CompleteWriting())
         {
-            ErrorString(("Instantiate: the data of " + source->GetClassName() + " could not be copied.").c_str());
+            ErrorString(("Instantiate: the data of " + Object::ClassIDToString(sourceClassID) + " could not be copied.").c_str());
             continue;
         }
 
+        Object* copy = Object::IDToPointer(entry.second);
+        if (copy == nullptr)
+            continue;
         MemoryCacherReadBlocks reader(blocks.GetBlocks(), blocks.GetFileLength(), BlockMemoryCacheWriter::kBlockSize);
         StreamedBinaryRead<false> readTransfer;
         CachedReader& readCache = readTransfer.Init(kCopySerialized);
@@ -178,9 +186,12 @@ Object* CloneObjectImpl(Object* object, TempRemapTable& remap)
         copy->VirtualRedirectTransfer(readTransfer);
         readCache.End();
 
+        copy = Object::IDToPointer(entry.second);
+        if (copy == nullptr)
+            continue;
         copy->VirtualRedirectTransfer(remapReferences);
     }
-    return Object::IDToPointer(remap.FindCopy(object->GetInstanceID()));
+    return Object::IDToPointer(remap.FindCopy(originalID));
 }
 
 void AwakeAndActivateClonedObjects(const TempRemapTable& remap)
@@ -229,11 +240,18 @@ Object* InstantiateObject(Object& object, const Vector3f& position, const Quater
     if (transform != nullptr)
     {
         // Layout components of a UI transform need their data awake before
-        // the position goes through them.
+        // the position goes through them; that sends their dimension message
+        // to scripts, which may destroy the copy.
+        const int copyID = copy->GetInstanceID();
+        const int transformID = transform->GetInstanceID();
         if (transform->GetClassID() == ClassID(RectTransform))
             transform->AwakeFromLoad(kDefaultAwakeFromLoad);
+        transform = dynamic_cast<Transform*>(Object::IDToPointer(transformID));
+        if (transform == nullptr)
+            return Object::IDToPointer(copyID);
         transform->SetPosition(position);
         transform->SetRotationSafe(rotation);
+        return Object::IDToPointer(copyID);
     }
     return copy;
 }
