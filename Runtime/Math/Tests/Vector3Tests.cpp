@@ -1,7 +1,10 @@
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Tests/MathTestUtils.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -135,4 +138,31 @@ TEST(Vector3, NormalizeRobust)
         EXPECT_TRUE(VectorsNear(c.out, result, 1e-6f)) << c.in.x << " " << c.in.y << " " << c.in.z;
         EXPECT_NEAR(c.invLength, invLength, c.invLength * 1e-6f);
     }
+}
+
+// Lengths that a float sum of squares overflows: the same direction as at
+// length 1, and bit for bit Magnitude and Normalize everywhere those work.
+TEST(Vector3, LengthsWithoutOverflow)
+{
+    for (float scale : {1.0f, 1e20f, 3e38f})
+    {
+        const Vector3f v(scale * 0.75f, 0, scale * -0.75f);
+        EXPECT_NEAR(1.0, MagnitudeNoOverflow(v) / (scale * 1.0606601717798212), 1e-7) << scale;
+        EXPECT_TRUE(VectorsNear(Vector3f(0.70710678f, 0, -0.70710678f), NormalizeNoOverflow(v), 1e-7f)) << scale;
+        const Vector2f u(0, -scale);
+        EXPECT_EQ(double(scale), MagnitudeNoOverflow(u));
+        EXPECT_EQ(Vector2f(0, -1).y, NormalizeNoOverflow(u).y);
+    }
+    MathRandom random(9);
+    for (int n = 0; n < 200; ++n)
+    {
+        const Vector3f v = random.Vector(-1e6f, 1e6f);
+        EXPECT_EQ(double(Magnitude(v)), MagnitudeNoOverflow(v));
+        EXPECT_EQ(Normalize(v), NormalizeNoOverflow(v));
+    }
+
+    EXPECT_EQ(3.4028235e38f, DoubleToFloatSaturated(1e300));
+    EXPECT_EQ(-3.4028235e38f, DoubleToFloatSaturated(-std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(0.0f, DoubleToFloatSaturated(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(0.25f, DoubleToFloatSaturated(0.25));
 }
