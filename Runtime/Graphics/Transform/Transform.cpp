@@ -653,12 +653,35 @@ static Quaternionf AxisAngle(const Vector3f& axis, float radians)
     return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(radians * 0.5f));
 }
 
+// q divided by its length, taken in double where the float one overflows:
+// a turn about a long axis is as long as the axis, and dividing it by an
+// infinite length would leave the zero quaternion.
+static Quaternionf DivideByLength(const Quaternionf& q)
+{
+    const float length = Magnitude(q);
+    if (std::isfinite(length))
+        return q / length;
+    const double wide = MagnitudeWide(q);
+    return Quaternionf(float(q.x / wide), float(q.y / wide), float(q.z / wide), float(q.w / wide));
+}
+
+// The world axis in the father's frame of this rotation. An axis near the
+// float range is brought down to components of at most 1 first: the turn
+// only needs its direction, and rotating it as it is could overflow.
+static Vector3f AxisInLocalFrame(const Quaternionf& worldRotation, const Vector3f& axis)
+{
+    const Vector3f local = Conjugate(worldRotation) * axis;
+    if (IsFinite(local))
+        return local;
+    return Conjugate(worldRotation) * (axis / MaxAbsComponent(axis));
+}
+
 void Transform::RotateAroundLocal(const Vector3f& axis, float radians)
 {
     const Quaternionf q = AxisAngle(axis, radians) * m_LocalRotation;
     if (!Usable(*this, q, "rotation"))
         return;
-    m_LocalRotation = q / Magnitude(q);
+    m_LocalRotation = DivideByLength(q);
     SendTransformChanged(kRotationChanged);
 }
 
@@ -666,7 +689,7 @@ void Transform::RotateAroundLocalSafe(const Vector3f& axis, float radians)
 {
     if (SqrMagnitude(axis) <= kSmall)
         return;
-    const Quaternionf q = AxisAngle(Normalize(axis), radians) * m_LocalRotation;
+    const Quaternionf q = AxisAngle(NormalizeNoOverflow(axis), radians) * m_LocalRotation;
     if (!Usable(*this, q, "rotation"))
         return;
     m_LocalRotation = NormalizeSafe(q);
@@ -679,16 +702,16 @@ void Transform::RotateAround(const Vector3f& axis, float radians)
     const Quaternionf q = m_LocalRotation * AxisAngle(local, radians);
     if (!Usable(*this, q, "rotation"))
         return;
-    m_LocalRotation = q / Magnitude(q);
+    m_LocalRotation = DivideByLength(q);
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::RotateAroundSafe(const Vector3f& axis, float radians)
 {
-    const Vector3f local = Conjugate(GetRotation()) * axis;
+    const Vector3f local = AxisInLocalFrame(GetRotation(), axis);
     if (SqrMagnitude(local) <= kSmall)
         return;
-    const Quaternionf q = m_LocalRotation * AxisAngle(Normalize(local), radians);
+    const Quaternionf q = m_LocalRotation * AxisAngle(NormalizeNoOverflow(local), radians);
     if (!Usable(*this, q, "rotation"))
         return;
     m_LocalRotation = NormalizeSafe(q);
