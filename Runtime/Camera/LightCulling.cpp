@@ -121,7 +121,7 @@ void SetupActiveLocalLight(const LocalLightCullingParameters& params, const Shad
             out.isVisible = false;
             out.screenRect = Rectf();
         }
-        out.boundingBox = AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+        out.boundingBox = AABB(CenterOfCorners(lo, hi), ExtentOfCorners(lo, hi));
     }
 
     if (cullData.shadowDistance > nearestDepth)

@@ -238,8 +238,8 @@ void FitShadowCascade(const ShadowCameraData& data, int index, const ShadowCasca
         minZ = std::min(minZ, d);
         maxZ = std::max(maxZ, d);
     }
-    const float halfDepth = (maxZ - minZ) * 0.5f;
-    const float centerZ = (maxZ + minZ) * 0.5f;
+    const float halfDepth = ExtentOfCorners(minZ, maxZ);
+    const float centerZ = CenterOfCorners(minZ, maxZ);
 
     float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
     auto grow = [&](const Vector3f& point) {
@@ -272,7 +272,7 @@ void FitShadowCascade(const ShadowCameraData& data, int index, const ShadowCasca
             grow(point);
 
     const float extentX = maxX - minX, extentY = maxY - minY;
-    const Vector3f centred = p + right * ((minX + maxX) * 0.5f) + up * ((minY + maxY) * 0.5f) + forward * centerZ;
+    const Vector3f centred = p + right * CenterOfCorners(minX, maxX) + up * CenterOfCorners(minY, maxY) + forward * centerZ;
     // Whole texels only: a sub-texel view move leaves the map's texels where they were.
     const double texelX = double(extentX) / double(std::max(1, input.cellWidth));
     const double texelY = double(extentY) / double(std::max(1, input.cellHeight));

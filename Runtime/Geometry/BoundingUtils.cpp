@@ -232,7 +232,7 @@ void CalculateSphereFrom4Points(const Vector3f points[4], Vector3f& outCenter, f
 
 void CalculateBoundingSphereFromFrustumPoints(const Vector3f corners[8], Vector3f& outCenter, float& outRadius)
 {
-    Vector3f center = (corners[5] + corners[7]) * 0.5f;
+    Vector3f center = CenterOfCorners(corners[5], corners[7]);
     float r2 = SqrMagnitude(corners[5] - center);
     if (r2 >= SqrMagnitude(corners[0] - center) && r2 >= SqrMagnitude(corners[3] - center))
     {
@@ -240,7 +240,7 @@ void CalculateBoundingSphereFromFrustumPoints(const Vector3f corners[8], Vector3
         outRadius = std::sqrt(r2);
         return;
     }
-    center = (corners[0] + corners[3]) * 0.5f;
+    center = CenterOfCorners(corners[0], corners[3]);
     r2 = SqrMagnitude(corners[0] - center);
     if (r2 >= SqrMagnitude(corners[5] - center) && r2 >= SqrMagnitude(corners[7] - center))
     {
