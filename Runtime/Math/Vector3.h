@@ -71,6 +71,13 @@ inline double MagnitudeWide(const Vector3f& v)
     const double x = v.x, y = v.y, z = v.z;
     return std::sqrt(x * x + y * y + z * z);
 }
+// The squared length in double: finite for every finite vector, for
+// distance tests whose float squares would both overflow and compare equal.
+inline double SqrMagnitudeWide(const Vector3f& v)
+{
+    const double x = v.x, y = v.y, z = v.z;
+    return x * x + y * y + z * z;
+}
 // v / length, each component divided in double.
 inline Vector3f DivideWide(const Vector3f& v, double length)
 {
