@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Geometry/BoundingUtils.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,7 +194,10 @@ void FitShadowCascade(const ShadowCameraData& data, int index, const ShadowCasca
     {
         const Vector3f c = ClipToPoint(input.inverseImplicitProjection, Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
         const float o = input.sphereOffset;
-        const float a = data.projectionFar != 0.0f ? SqrMagnitude(c) / (data.projectionFar * data.projectionFar) : 0.0f;
+        // A ratio of squares that both overflow past a far plane of 1.8e19: in double.
+        const float a = data.projectionFar != 0.0f
+                            ? float(SqrMagnitudeWide(c) / (double(data.projectionFar) * data.projectionFar))
+                            : 0.0f;
         if (a > 0.0f)
             factor = (o + std::sqrt(std::max(0.0f, o * o + a * (1.0f - o) * (1.0f - o) - o * a * o))) / a;
     }
@@ -224,7 +228,7 @@ void FitShadowCascade(const ShadowCameraData& data, int index, const ShadowCasca
     const Vector3f& up = input.lightUp;
     const Vector3f& forward = input.lightForward;
     const Vector3f casterCenter = input.casterBounds.GetCenter();
-    const float casterRadius = Magnitude(input.casterBounds.GetExtent());
+    const float casterRadius = DoubleToFloatSaturated(MagnitudeWide(input.casterBounds.GetExtent())); // world extents reach 3.4e38
     const Vector3f p = casterCenter - forward * (1.2f * casterRadius);
 
     MinMaxAABB all = input.casterBounds;

@@ -138,6 +138,7 @@ float CalculateSurfaceArea(const Matrix4x4f& matrix, const uint32_t* triangles, 
     for (uint32_t t = 0; t + 2 < indexCount; t += 3)
     {
         const Vector3f& a = positions[triangles[t]];
+        // No caller in the player; an area past the float range is +inf, which it is.
         area += Magnitude(Cross(positions[triangles[t + 1]] - a, positions[triangles[t + 2]] - a)) * 0.5f;
     }
     return area;

@@ -69,7 +69,7 @@ Quaternionf NormalizeSafe(const Quaternionf& q)
     if (!(largest > 0.0f))
         return Quaternionf::identity();
     const Quaternionf scaled = q / largest;
-    const float scaledLength = Magnitude(scaled); // 1..2
+    const float scaledLength = Magnitude(scaled); // 1..2: scaled first, so no overflow
     if (largest < kSmall / scaledLength)
         return Quaternionf::identity();
     return scaled / scaledLength;
@@ -440,7 +440,7 @@ void Transform::SetLocalPositionOnCompareWithoutNotification(const Vector3f& p)
 {
     if (!Usable(*this, p, "position"))
         return;
-    if (SqrMagnitude(p - m_LocalPosition) < kSmall * kSmall)
+    if (SqrMagnitude(p - m_LocalPosition) < kSmall * kSmall) // a square past the float range reads as changed, as it is
         return;
     m_LocalPosition = p;
     m_PendingChanges |= kPositionChanged;
@@ -450,6 +450,7 @@ void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& 
 {
     if (!Usable(*this, q, "rotation"))
         return;
+    // A square past the float range reads as changed, as it is.
     if (SqrMagnitude(q - m_LocalRotation) < kSmall * kSmall || SqrMagnitude(q + m_LocalRotation) < kSmall * kSmall)
         return;
     m_LocalRotation = q;
@@ -462,7 +463,7 @@ void Transform::SetLocalScaleOnCompareWithoutNotification(const Vector3f& s)
 {
     if (!Usable(*this, s, "scale"))
         return;
-    if (SqrMagnitude(s - m_LocalScale) < kSmall * kSmall)
+    if (SqrMagnitude(s - m_LocalScale) < kSmall * kSmall) // a square past the float range reads as changed
         return;
     m_LocalScale = s;
     m_PendingChanges |= kScaleChanged;
@@ -687,7 +688,7 @@ void Transform::RotateAroundLocal(const Vector3f& axis, float radians)
 
 void Transform::RotateAroundLocalSafe(const Vector3f& axis, float radians)
 {
-    if (SqrMagnitude(axis) <= kSmall)
+    if (SqrMagnitude(axis) <= kSmall) // +inf for a long axis: taken, as it should be
         return;
     const Quaternionf q = AxisAngle(NormalizeNoOverflow(axis), radians) * m_LocalRotation;
     if (!Usable(*this, q, "rotation"))
@@ -709,7 +710,7 @@ void Transform::RotateAround(const Vector3f& axis, float radians)
 void Transform::RotateAroundSafe(const Vector3f& axis, float radians)
 {
     const Vector3f local = AxisInLocalFrame(GetRotation(), axis);
-    if (SqrMagnitude(local) <= kSmall)
+    if (SqrMagnitude(local) <= kSmall) // +inf for a long axis: taken, as it should be
         return;
     const Quaternionf q = m_LocalRotation * AxisAngle(NormalizeNoOverflow(local), radians);
     if (!Usable(*this, q, "rotation"))
