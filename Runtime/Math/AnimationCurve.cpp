@@ -89,34 +89,33 @@ bool IsSteppedAt<Quaternionf>(const KeyframeTpl<Quaternionf>& lhs, const Keyfram
 }
 
 const double kFloatMax = double(std::numeric_limits<float>::max());
+// A sixteenth of the float range: with M the largest of the two values and
+// the two slopes times the segment length, every coefficient and partial
+// sum of the cubic is at most 15 M / min(1, length)^3.
+const float kFitLimit = std::numeric_limits<float>::max() / 16.0f;
 
 // Whether the segment's cubic, formed over absolute time in float, and its
-// Horner evaluation anywhere on the segment stay finite. With M the largest
-// of the two values and the two slopes times the segment length, every
-// coefficient and partial sum is at most 15 M / min(1, length)^3; the keys
-// of everyday curves are many orders of magnitude inside that.
+// Horner evaluation anywhere on the segment stay finite (see kFitLimit); the
+// keys of everyday curves are many orders of magnitude inside. Cheap: it
+// runs at every cache miss.
 template<class T>
 bool SegmentFitsInFloat(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs)
 {
-    double dx = double(rhs.time) - double(lhs.time);
-    if (!(dx <= kFloatMax))
+    float dx = rhs.time - lhs.time;
+    if (!(dx <= std::numeric_limits<float>::max()))
         return false;
-    dx = std::max(dx, double(kMinSegmentLength));
-    double largest = 0.0;
+    dx = std::max(dx, kMinSegmentLength);
+    const float limit = dx < 1.0f ? kFitLimit * dx * dx * dx : kFitLimit;
     for (int i = 0; i < ComponentCount(lhs.value); ++i)
     {
         if (IsSteppedAt(lhs, rhs, i))
             continue;
-        for (double v : {double(Component(lhs.value, i)), double(Component(rhs.value, i)), Component(lhs.outSlope, i) * dx,
-                         Component(rhs.inSlope, i) * dx})
-        {
-            if (!std::isfinite(v))
-                return false;
-            largest = std::max(largest, std::fabs(v));
-        }
+        const float d1 = Component(lhs.outSlope, i) * dx, d2 = Component(rhs.inSlope, i) * dx;
+        if (!(std::fabs(Component(lhs.value, i)) <= limit && std::fabs(Component(rhs.value, i)) <= limit &&
+              std::fabs(d1) <= limit && std::fabs(d2) <= limit))
+            return false;
     }
-    const double shortness = dx < 1.0 ? 1.0 / (dx * dx * dx) : 1.0;
-    return 15.0 * largest * shortness <= kFloatMax;
+    return true;
 }
 
 // A slope that is neither finite nor a step (-inf, or NaN from a file)
