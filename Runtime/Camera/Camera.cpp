@@ -536,7 +536,7 @@ void Camera::CopyFrom(const Camera& other)
         const Transform& source = otherGo->GetTransform();
         transform.SetLocalScale(source.GetLocalScale());
         transform.SetPosition(source.GetPosition());
-        transform.SetRotation(Normalize(source.GetRotation()));
+        transform.SetRotation(Normalize(source.GetRotation())); // a product of unit rotations: no overflow
         GetGameObject().SetLayer(otherGo->GetLayer());
     }
 

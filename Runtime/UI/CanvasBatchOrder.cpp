@@ -78,7 +78,7 @@ void SetNestedCanvasInstruction(Canvas& nested, UIInstruction& instruction)
     const Vector3f max(std::max(rect.x, rect.x + rect.width), std::max(rect.y, rect.y + rect.height), 0.0f);
     instruction.localBounds = MinMaxAABB(min, max);
     AABB box;
-    TransformAABBSlow(AABB((max + min) * 0.5f, (max - min) * 0.5f), instruction.transform, box);
+    TransformAABBSlow(MinMaxToAABB(instruction.localBounds), instruction.transform, box);
     const Vector3f& c = box.GetCenter();
     const Vector3f& e = box.GetExtent();
     instruction.canvasRect[0] = c.x - e.x;

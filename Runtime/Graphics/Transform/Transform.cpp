@@ -69,7 +69,7 @@ Quaternionf NormalizeSafe(const Quaternionf& q)
     if (!(largest > 0.0f))
         return Quaternionf::identity();
     const Quaternionf scaled = q / largest;
-    const float scaledLength = Magnitude(scaled); // 1..2
+    const float scaledLength = Magnitude(scaled); // 1..2: scaled first, so no overflow
     if (largest < kSmall / scaledLength)
         return Quaternionf::identity();
     return scaled / scaledLength;
@@ -440,7 +440,7 @@ void Transform::SetLocalPositionOnCompareWithoutNotification(const Vector3f& p)
 {
     if (!Usable(*this, p, "position"))
         return;
-    if (SqrMagnitude(p - m_LocalPosition) < kSmall * kSmall)
+    if (SqrMagnitude(p - m_LocalPosition) < kSmall * kSmall) // a square past the float range reads as changed, as it is
         return;
     m_LocalPosition = p;
     m_PendingChanges |= kPositionChanged;
@@ -450,6 +450,7 @@ void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& 
 {
     if (!Usable(*this, q, "rotation"))
         return;
+    // A square past the float range reads as changed, as it is.
     if (SqrMagnitude(q - m_LocalRotation) < kSmall * kSmall || SqrMagnitude(q + m_LocalRotation) < kSmall * kSmall)
         return;
     m_LocalRotation = q;
@@ -462,7 +463,7 @@ void Transform::SetLocalScaleOnCompareWithoutNotification(const Vector3f& s)
 {
     if (!Usable(*this, s, "scale"))
         return;
-    if (SqrMagnitude(s - m_LocalScale) < kSmall * kSmall)
+    if (SqrMagnitude(s - m_LocalScale) < kSmall * kSmall) // a square past the float range reads as changed
         return;
     m_LocalScale = s;
     m_PendingChanges |= kScaleChanged;
@@ -653,20 +654,43 @@ static Quaternionf AxisAngle(const Vector3f& axis, float radians)
     return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(radians * 0.5f));
 }
 
+// q divided by its length, taken in double where the float one overflows:
+// a turn about a long axis is as long as the axis, and dividing it by an
+// infinite length would leave the zero quaternion.
+static Quaternionf DivideByLength(const Quaternionf& q)
+{
+    const float length = Magnitude(q);
+    if (std::isfinite(length))
+        return q / length;
+    const double wide = MagnitudeWide(q);
+    return Quaternionf(float(q.x / wide), float(q.y / wide), float(q.z / wide), float(q.w / wide));
+}
+
+// The world axis in the father's frame of this rotation. An axis near the
+// float range is brought down to components of at most 1 first: the turn
+// only needs its direction, and rotating it as it is could overflow.
+static Vector3f AxisInLocalFrame(const Quaternionf& worldRotation, const Vector3f& axis)
+{
+    const Vector3f local = Conjugate(worldRotation) * axis;
+    if (IsFinite(local))
+        return local;
+    return Conjugate(worldRotation) * (axis / MaxAbsComponent(axis));
+}
+
 void Transform::RotateAroundLocal(const Vector3f& axis, float radians)
 {
     const Quaternionf q = AxisAngle(axis, radians) * m_LocalRotation;
     if (!Usable(*this, q, "rotation"))
         return;
-    m_LocalRotation = q / Magnitude(q);
+    m_LocalRotation = DivideByLength(q);
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::RotateAroundLocalSafe(const Vector3f& axis, float radians)
 {
-    if (SqrMagnitude(axis) <= kSmall)
+    if (SqrMagnitude(axis) <= kSmall) // +inf for a long axis: taken, as it should be
         return;
-    const Quaternionf q = AxisAngle(Normalize(axis), radians) * m_LocalRotation;
+    const Quaternionf q = AxisAngle(NormalizeNoOverflow(axis), radians) * m_LocalRotation;
     if (!Usable(*this, q, "rotation"))
         return;
     m_LocalRotation = NormalizeSafe(q);
@@ -679,16 +703,16 @@ void Transform::RotateAround(const Vector3f& axis, float radians)
     const Quaternionf q = m_LocalRotation * AxisAngle(local, radians);
     if (!Usable(*this, q, "rotation"))
         return;
-    m_LocalRotation = q / Magnitude(q);
+    m_LocalRotation = DivideByLength(q);
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::RotateAroundSafe(const Vector3f& axis, float radians)
 {
-    const Vector3f local = Conjugate(GetRotation()) * axis;
-    if (SqrMagnitude(local) <= kSmall)
+    const Vector3f local = AxisInLocalFrame(GetRotation(), axis);
+    if (SqrMagnitude(local) <= kSmall) // +inf for a long axis: taken, as it should be
         return;
-    const Quaternionf q = m_LocalRotation * AxisAngle(Normalize(local), radians);
+    const Quaternionf q = m_LocalRotation * AxisAngle(NormalizeNoOverflow(local), radians);
     if (!Usable(*this, q, "rotation"))
         return;
     m_LocalRotation = NormalizeSafe(q);
