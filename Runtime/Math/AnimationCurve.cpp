@@ -665,7 +665,10 @@ void AnimationCurveTpl<T>::RepairStoredKeys()
 template<class T>
 void AnimationCurveTpl<T>::SortStoredKeys()
 {
-    auto earlier = [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; };
+    // NaN times compare as later than any other, so the order stays strict.
+    auto earlier = [](const Keyframe& a, const Keyframe& b) {
+        return a.time < b.time || (!std::isnan(a.time) && std::isnan(b.time));
+    };
     if (!std::is_sorted(m_Curve.begin(), m_Curve.end(), earlier))
         std::stable_sort(m_Curve.begin(), m_Curve.end(), earlier);
 }

@@ -156,11 +156,17 @@ public:
         transfer.Transfer(m_PostInfinity, "m_PostInfinity", kStoredFieldMetaFlags);
         if (transfer.IsReading())
         {
-            RepairStoredKeys();
             SortStoredKeys();
             InvalidateCache();
         }
     }
+
+    // What a script could not set is not kept from a file either: keys whose
+    // time or value is not finite are left out, slopes that are neither
+    // finite nor a step (+inf) made flat; one warning says so. Run by the
+    // readers of bare curves (a script's field); the clip, the particle
+    // curves and the audio curves repair their own keys by their own rules.
+    void RepairStoredKeys();
 
     // For the float-only editing functions.
     KeyframeContainer& GetKeysForEditing() { return m_Curve; }
@@ -178,12 +184,8 @@ private:
     // The value at t of segment lhs..rhs (t - wrapped its loop offset),
     // through the cache where the segment fits it.
     T EvaluateSegment(Cache& cache, int lhs, int rhs, float t, float wrapped) const;
-    // What a script could not set is not kept from a file either: keys whose
-    // time or value is not finite are left out, slopes that are neither
-    // finite nor a step (+inf) made flat; one warning says so.
-    void RepairStoredKeys();
     // Sampling searches the key times: keys read out of order are put in
-    // order (stable).
+    // order (stable), a key without a time last.
     void SortStoredKeys();
     T EvaluateRepeatedWithoutCache(float t, float wrapped) const;
     bool HasZeroLengthRange() const;

@@ -276,9 +276,13 @@ TEST(AnimationCurve, StoredKeysOutOfOrderEvaluateAsSorted)
     for (float t : {-1.0f, 0.0f, 0.3f, 1.0f, 1.5f, 2.7f, 3.0f, 4.0f})
         EXPECT_FLOAT_EQ(expected.Evaluate(t), curve.Evaluate(t)) << t;
 
-    // A time that is not a number has no place: left out, the others in order.
+    // A time that is not a number sorts last, and the bare curve's repair
+    // leaves it out: the others in order.
     KeysReader withNaN{{sorted[1], MakeKey(std::numeric_limits<float>::quiet_NaN(), 5), sorted[0]}};
     curve.Transfer(withNaN);
+    ASSERT_EQ(3, curve.GetKeyCount());
+    EXPECT_TRUE(std::isnan(curve.GetKey(2).time));
+    curve.RepairStoredKeys();
     ASSERT_EQ(2, curve.GetKeyCount());
     EXPECT_EQ(0.0f, curve.GetKey(0).time);
     EXPECT_EQ(1.0f, curve.GetKey(1).time);
@@ -487,11 +491,12 @@ TEST(AnimationCurve, ExtremeFiniteKeysEvaluateFinite)
     for (float c : cache.coeff)
         EXPECT_TRUE(std::isfinite(c));
 
-    // A stored key at no time is left out: past the last finite key the
-    // curve holds that key's value.
+    // A stored key at no time is left out by a bare curve's repair: past the
+    // last finite key the curve holds that key's value.
     AnimationCurve stored;
     KeysReader reader{{MakeKey(0, 0), MakeKey(1, 1), MakeKey(std::numeric_limits<float>::quiet_NaN(), 1)}};
     stored.Transfer(reader);
+    stored.RepairStoredKeys();
     EXPECT_FLOAT_EQ(0.5f, stored.Evaluate(0.5f));
     EXPECT_EQ(1.0f, stored.Evaluate(2.0f));
     EXPECT_EQ(1.0f, stored.Evaluate(2.0f));
@@ -506,6 +511,7 @@ TEST(AnimationCurve, StoredKeysAScriptCouldNotSetAreRepaired)
     AnimationCurve curve;
     KeysReader reader{{MakeKey(0, 0, 0, kInf), MakeKey(1, nan), MakeKey(2, 4, nan, -kInf), MakeKey(3, kInf)}};
     curve.Transfer(reader);
+    curve.RepairStoredKeys(); // as the reader of a script's curve field does
     ASSERT_EQ(2, curve.GetKeyCount());
     EXPECT_EQ(kInf, curve.GetKey(0).outSlope);
     EXPECT_EQ(0.0f, curve.GetKey(1).inSlope);
@@ -517,6 +523,7 @@ TEST(AnimationCurve, StoredKeysAScriptCouldNotSetAreRepaired)
     const std::vector<Keyframe> sound = {MakeKey(0, 1, 2, 3), MakeKey(1, -1, kInf, 0)};
     KeysReader soundReader{sound};
     curve.Transfer(soundReader);
+    curve.RepairStoredKeys();
     ASSERT_EQ(2, curve.GetKeyCount());
     EXPECT_EQ(0, std::memcmp(sound.data(), &curve.GetKey(0), sizeof(Keyframe) * 2));
 }
