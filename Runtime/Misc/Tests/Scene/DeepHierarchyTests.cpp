@@ -88,9 +88,10 @@ struct Row
     std::function<bool(Chain&)> run; // true when the walk did what it should
 };
 
-// Waking a transform tells its whole subtree, so activation and the awake
-// of a copy cost the square of a chain's depth: the rows that need them
-// walk the deep chain without waking it.
+// Waking or re-parenting a transform tells its whole subtree, and each game
+// object told of a new parent runs an activation pass over its own subtree,
+// so activation, re-parenting and the awake of a copy cost the square of a
+// chain's depth: the rows walk the deep chain without them.
 const Row kRows[] = {
     {"GetComponentsInChildren, both forms, in pre-order",
      [](Chain& chain) {
@@ -135,6 +136,31 @@ const Row kRows[] = {
          const int leafID = chain.leaf->GetInstanceID();
          UnloadGameObjectHierarchy(*chain.root);
          return Object::IDToPointer(leafID) == nullptr;
+     }},
+    {"the before-parenting message down the transforms",
+     [](Chain& chain) {
+         const int listener = Add(*chain.leaf, kListenerClassID)->GetInstanceID();
+         chain.leaf->SetSupportedMessagesDirty();
+         ReceivedMessages().clear();
+         chain.root->GetTransform().SendBeforeParentingChanged();
+         return ReceivedMessages().size() == 1 && ReceivedMessages()[0].component == listener;
+     }},
+    {"a broadcast down the transforms",
+     [](Chain& chain) {
+         const int listener = Add(*chain.leaf, kListenerClassID)->GetInstanceID();
+         chain.leaf->SetSupportedMessagesDirty();
+         ReceivedMessages().clear();
+         MessageData data;
+         chain.root->GetTransform().BroadcastMessageAny(kLayerChanged, data);
+         return ReceivedMessages().size() == 1 && ReceivedMessages()[0].component == listener;
+     }},
+    {"flushing recorded changes",
+     [](Chain& chain) {
+         Transform& leaf = chain.leaf->GetTransform();
+         leaf.GetPosition(); // a valid world matrix, which the flush clears
+         leaf.AddPendingChanges(kPositionChanged);
+         chain.root->GetTransform().SendTransformChangedToModifiedTransforms();
+         return leaf.GetPendingChanges() == 0;
      }},
     {"copying for Instantiate",
      [](Chain& chain) {
