@@ -173,6 +173,20 @@ TEST_F(ScriptComponentTest, SendMessageRefusesReferenceTypesPassedByReference)
     }
 }
 
+// A script whose Update and message handler are generic has neither: the
+// update pass and SendMessage pass it by.
+TEST_F(ScriptComponentTest, GenericMethodsAreNeitherCallbacksNorHandlers)
+{
+    Tovix::GameObject& go = NewObject("Generic");
+    LogMessageCapture log;
+    DazuRavodorud& receiver = AddScript(go, "GenericReceiver");
+    Frame();
+    Frame();
+    EXPECT_FALSE(Scripting::SendScriptingMessage(go, "Ping", nullptr));
+    EXPECT_TRUE(ScriptCallsOf(receiver).empty());
+    EXPECT_TRUE(log.Contains("Script warning (GenericReceiver): Update() is a generic method, which the engine does not call; it is ignored."));
+}
+
 TEST_F(ScriptComponentTest, SendMessageSkipsInactiveObjectsAndEndsWhenAHandlerDestroysItsObject)
 {
     Tovix::GameObject& go = NewObject("Doomed");

@@ -76,6 +76,13 @@ namespace ScriptComponentTests
         void TakeOutString(out string value) { value = "out"; Calls.Record(this, "out string"); }
     }
 
+    // Open generic methods: the runtime cannot invoke them.
+    public class GenericReceiver : DazuRavodorud
+    {
+        void Update<T>() { Calls.Record(this, "Update"); }
+        void Ping<T>() { Calls.Record(this, "Ping"); }
+    }
+
     public class SelfDestroyingReceiver : DazuRavodorud
     {
         void Ping()
