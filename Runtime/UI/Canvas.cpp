@@ -127,8 +127,12 @@ void Canvas::AwakeFromLoad(AwakeFromLoadMode mode)
 void Canvas::AddToManager()
 {
     JoinManagerList();
-    // This canvas and every canvas below re-derive their parents.
+    // This canvas and every canvas below re-derive their parents. Scripts
+    // hear it too ("OnCanvasHierarchyChanged") and may destroy this canvas.
+    const int selfID = GetInstanceID();
     BroadcastToHierarchy(kCanvasHierarchyChanged);
+    if (FindLoadedCanvas(selfID) != this)
+        return;
     UpdateCanvasInvMatrix();
     SetDirtyAndOrderDirty();
     if (m_ParentCanvas != nullptr)
@@ -142,7 +146,12 @@ void Canvas::RemoveFromManager()
     else
         m_ParentCanvas->RemoveNestedCanvas(this);
     // Nested canvases find their new parent (this one is no longer added).
+    // Scripts hear it too and may destroy this canvas, whose own removal
+    // then did the rest.
+    const int selfID = GetInstanceID();
     BroadcastToHierarchy(kCanvasHierarchyChanged);
+    if (FindLoadedCanvas(selfID) != this)
+        return;
     m_ParentCanvas = nullptr;
     DestroyBatchOutput(m_BatchOutputs);
     DestroyCanvasData(m_CanvasData);

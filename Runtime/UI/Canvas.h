@@ -157,6 +157,9 @@ private:
     template<class NestedFunction, class DrawFunction>
     void VisitSubBatches(bool hasSubBatches, NestedFunction nested, DrawFunction draw);
     RectTransform* GetOwnRectTransform() const;
+    // The own rect transform's driving; false when a script told of a
+    // changed rect destroyed this canvas or its rect transform meanwhile.
+    bool DriveOwnRectTransform(bool alignWithCamera);
     void SetOrderDirty() { m_CanvasData.orderDirty = true; }
     void SetDirtyAndOrderDirty();
     void JoinManagerList();
@@ -184,6 +187,10 @@ private:
     std::int16_t m_CachedSortingLayerValue;
     std::vector<Canvas*> m_NestedCanvases;
 };
+
+// The canvas of the instance ID, null when it is gone: the walks that call
+// scripts hold IDs.
+Canvas* FindLoadedCanvas(int instanceID);
 
 template<class TransferFunction>
 void Canvas::Transfer(TransferFunction& transfer)
