@@ -91,17 +91,35 @@ MinMaxAABB Canvas::GetCanvasMeshBounds() const
 
 const MinMaxAABB& Canvas::EncapsulateChildrenMeshBounds()
 {
-    if (m_CachedMeshBoundsDirty)
+    if (!m_CachedMeshBoundsDirty)
+        return m_CachedMeshBounds;
+    // Each dirty canvas's bounds after its nested canvases', with an explicit
+    // stack: nesting may be as deep as the hierarchy.
+    struct Open
     {
-        MinMaxAABB bounds = GetCanvasMeshBounds();
-        for (Canvas* nested : m_NestedCanvases)
+        Canvas* canvas;
+        size_t next;
+        MinMaxAABB bounds;
+    };
+    std::vector<Open> open{{this, 0, GetCanvasMeshBounds()}};
+    while (!open.empty())
+    {
+        Open& top = open.back();
+        if (top.next < top.canvas->m_NestedCanvases.size())
         {
-            const MinMaxAABB& child = nested->EncapsulateChildrenMeshBounds();
-            if (child.IsValid())
-                bounds.Encapsulate(child);
+            Canvas* nested = top.canvas->m_NestedCanvases[top.next++];
+            if (nested->m_CachedMeshBoundsDirty)
+                open.push_back({nested, 0, nested->GetCanvasMeshBounds()}); // may move `top`
+            else if (nested->m_CachedMeshBounds.IsValid())
+                top.bounds.Encapsulate(nested->m_CachedMeshBounds);
+            continue;
         }
-        m_CachedMeshBounds = bounds;
-        m_CachedMeshBoundsDirty = false;
+        const Open done = top;
+        open.pop_back();
+        done.canvas->m_CachedMeshBounds = done.bounds;
+        done.canvas->m_CachedMeshBoundsDirty = false;
+        if (!open.empty() && done.bounds.IsValid())
+            open.back().bounds.Encapsulate(done.bounds);
     }
     return m_CachedMeshBounds;
 }
