@@ -30,6 +30,40 @@ static const bool sGameObjectHierarchyCallsInstalled = (SetGameObjectHierarchyCa
 
 namespace
 {
+// A walk's stack, one per nesting level (a receiver told by the walk may
+// start the same walk again), reused so that a walk allocates nothing once
+// warmed up. The deque keeps outer levels in place while it grows.
+template<class Entry>
+class NestedWalkStack
+{
+public:
+    NestedWalkStack()
+    {
+        Levels& levels = State();
+        if (levels.stacks.size() <= levels.nesting)
+            levels.stacks.resize(levels.nesting + 1);
+        m_Stack = &levels.stacks[levels.nesting++];
+        m_Stack->clear();
+    }
+    ~NestedWalkStack() { --State().nesting; }
+    NestedWalkStack(const NestedWalkStack&) = delete;
+    NestedWalkStack& operator=(const NestedWalkStack&) = delete;
+    std::vector<Entry>& Get() { return *m_Stack; }
+
+private:
+    struct Levels
+    {
+        std::deque<std::vector<Entry>> stacks;
+        size_t nesting = 0;
+    };
+    static Levels& State()
+    {
+        static Levels levels;
+        return levels;
+    }
+    std::vector<Entry>* m_Stack;
+};
+
 const float kScaleTolerance = 1e-4f;
 // Counts the notifications that reached a game object (and so may have run a
 // script); walks compare it to know whether what they hold may be stale.
@@ -180,20 +214,9 @@ void Transform::SendTransformChanged(int mask)
         int instanceID;
         int mask;
     };
-    // One reused stack per nesting level (a listener may move transforms while
-    // it is told), so a notification allocates nothing once warmed up.
-    static std::deque<std::vector<Entry>> stacks; // growing keeps outer levels in place
-    static size_t nesting = 0;
-    if (stacks.size() <= nesting)
-        stacks.resize(nesting + 1);
-    std::vector<Entry>& stack = stacks[nesting];
-    struct NestingScope
-    {
-        size_t& level;
-        explicit NestingScope(size_t& l) : level(l) { ++level; }
-        ~NestingScope() { --level; }
-    } scope(nesting);
-    stack.clear();
+    // A listener may move transforms while it is told.
+    NestedWalkStack<Entry> reused;
+    std::vector<Entry>& stack = reused.Get();
     bool calledOut = false; // until a receiver runs, the pointers need no lookup
     Transform* t = this;
     for (;;)
@@ -300,20 +323,9 @@ void Transform::SendTransformChangedToModifiedTransforms()
         Transform* child; // the child being flushed, null between children
         uint64_t before;  // the notification count when it started
     };
-    // One reused stack per nesting level (a receiver may flush again), so a
-    // flush allocates nothing once warmed up.
-    static std::deque<std::vector<Open>> stacks; // growing keeps outer levels in place
-    static size_t nesting = 0;
-    if (stacks.size() <= nesting)
-        stacks.resize(nesting + 1);
-    std::vector<Open>& open = stacks[nesting];
-    struct NestingScope
-    {
-        size_t& level;
-        explicit NestingScope(size_t& l) : level(l) { ++level; }
-        ~NestingScope() { --level; }
-    } scope(nesting);
-    open.clear();
+    // A receiver may flush again.
+    NestedWalkStack<Open> reused;
+    std::vector<Open>& open = reused.Get();
 
     // Starts flushing `t`: true when its children are to be walked.
     const auto start = [&open](Transform& t) {
@@ -374,31 +386,15 @@ void Transform::SendTransformChangedToModifiedTransforms()
     }
 }
 
+void Transform::SendBeforeParentingChanged()
+{
+    MessageData data;
+    BroadcastMessageAny(kBeforeTransformParentChanged, data);
+}
+
 // The children are taken once the own game object was told, by ID: a receiver
 // may destroy this transform or any child. Pre-order with an explicit stack
 // of IDs, so that a deep chain costs no native stack.
-void Transform::SendBeforeParentingChanged()
-{
-    std::vector<int> waiting{GetInstanceID()};
-    while (!waiting.empty())
-    {
-        const int id = waiting.back();
-        waiting.pop_back();
-        Transform* t = FindLoadedTransform(id);
-        if (t == nullptr)
-            continue;
-        if (Tovix::GameObject* go = t->GetGameObjectPtr())
-        {
-            MessageData data;
-            go->SendMessageAny(kBeforeTransformParentChanged, data);
-            if ((t = FindLoadedTransform(id)) == nullptr)
-                continue;
-        }
-        const std::vector<int> children = t->ChildInstanceIDs();
-        waiting.insert(waiting.end(), children.rbegin(), children.rend());
-    }
-}
-
 void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageData& data)
 {
     std::vector<int> waiting{GetInstanceID()};

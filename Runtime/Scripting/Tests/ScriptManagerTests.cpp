@@ -122,6 +122,16 @@ struct Acquired
     MonoScriptCache* cache;
 };
 
+// The message's ID, or -1.
+int MessageIDNamed(const char* name)
+{
+    const MessageHandler& messages = Tovix::GameObject::GetMessageHandler();
+    for (int id = 0; id < messages.GetMessageCount(); ++id)
+        if (std::string(messages.MessageIDToName(id)) == name)
+            return id;
+    return -1;
+}
+
 TEST(ScriptClassCache, CallbackSlotsAndTheirChecks)
 {
     {
@@ -172,11 +182,7 @@ TEST(ScriptClassCache, CallbackSlotsAndTheirChecks)
     {
         // Open generic methods are left out of the slots and the method map,
         // with one warning for each the engine would call.
-        const MessageHandler& messages = Tovix::GameObject::GetMessageHandler();
-        int collisionID = -1;
-        for (int id = 0; id < messages.GetMessageCount(); ++id)
-            if (std::string(messages.MessageIDToName(id)) == "OnCollisionEnter")
-                collisionID = id;
+        const int collisionID = MessageIDNamed("OnCollisionEnter");
         ASSERT_NE(-1, collisionID);
         LogMessageCapture log;
         Acquired generic(GetTestClass("GenericCallbacks"));
@@ -194,11 +200,7 @@ TEST(ScriptClassCache, CallbackSlotsAndTheirChecks)
 
 TEST(ScriptClassCache, MessageHandlersAndTheirParameters)
 {
-    const MessageHandler& messages = Tovix::GameObject::GetMessageHandler();
-    int collisionID = -1;
-    for (int id = 0; id < messages.GetMessageCount(); ++id)
-        if (std::string(messages.MessageIDToName(id)) == "OnCollisionEnter")
-            collisionID = id;
+    const int collisionID = MessageIDNamed("OnCollisionEnter");
     ASSERT_NE(-1, collisionID);
     const int slot = kFixedCallbackCount + collisionID;
 
