@@ -32,7 +32,9 @@ namespace
 {
 // A walk's stack, one per nesting level (a receiver told by the walk may
 // start the same walk again), reused so that a walk allocates nothing once
-// warmed up. The deque keeps outer levels in place while it grows.
+// warmed up: the first use takes room for a usual hierarchy's depth, so that
+// a deeper walk in a later frame does not grow it. The deque keeps outer
+// levels in place while it grows.
 template<class Entry>
 class NestedWalkStack
 {
@@ -44,6 +46,8 @@ public:
             levels.stacks.resize(levels.nesting + 1);
         m_Stack = &levels.stacks[levels.nesting++];
         m_Stack->clear();
+        if (m_Stack->capacity() < kUsualDepth)
+            m_Stack->reserve(kUsualDepth);
     }
     ~NestedWalkStack() { --State().nesting; }
     NestedWalkStack(const NestedWalkStack&) = delete;
@@ -51,6 +55,7 @@ public:
     std::vector<Entry>& Get() { return *m_Stack; }
 
 private:
+    static constexpr size_t kUsualDepth = 64;
     struct Levels
     {
         std::deque<std::vector<Entry>> stacks;
