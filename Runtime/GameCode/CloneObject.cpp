@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -94,14 +95,18 @@ void CollectAndProduceSingleObject(Object& object, TempRemapTable& remap)
         remap.Add(object.GetInstanceID(), copy->GetInstanceID());
 }
 
-Transform* CollectAndProduceGameObjectHierarchy(GameObject& go, Transform* transform, TempRemapTable& remap)
+namespace
 {
+// The copy of one game object with its components, entered into the table;
+// false when the game object itself cannot be produced. `transformCopy` is
+// the copy of `transform` (null when it has none).
+bool ProduceGameObjectCopy(GameObject& go, Transform* transform, TempRemapTable& remap, Transform*& transformCopy)
+{
+    transformCopy = nullptr;
     GameObject* goCopy = static_cast<GameObject*>(ProduceClone(go));
     if (goCopy == nullptr)
-        return nullptr;
+        return false;
     remap.Add(go.GetInstanceID(), goCopy->GetInstanceID());
-
-    Transform* transformCopy = nullptr;
     for (int i = 0; i < go.GetComponentCount(); ++i)
     {
         Component* component = go.GetComponentPtrAtIndex(i);
@@ -115,23 +120,47 @@ Transform* CollectAndProduceGameObjectHierarchy(GameObject& go, Transform* trans
         if (component == transform)
             transformCopy = static_cast<Transform*>(componentCopy);
     }
-
     if (transform != nullptr && transformCopy != nullptr)
+        transformCopy->GetChildrenInternalMutable().reserve(size_t(transform->GetChildrenCount()));
+    return true;
+}
+} // namespace
+
+Transform* CollectAndProduceGameObjectHierarchy(GameObject& go, Transform* transform, TempRemapTable& remap)
+{
+    // Pre-order, with an explicit stack of the transforms whose children are
+    // being copied, so that a deep chain costs no native stack. Nothing here
+    // runs a script.
+    Transform* rootCopy = nullptr;
+    if (!ProduceGameObjectCopy(go, transform, remap, rootCopy))
+        return nullptr;
+    struct Open
     {
-        Transform::TransformComList& children = transformCopy->GetChildrenInternalMutable();
-        children.reserve(size_t(transform->GetChildrenCount()));
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        Transform* source;
+        Transform* copy;
+        int nextChild;
+    };
+    std::vector<Open> open;
+    if (transform != nullptr && rootCopy != nullptr)
+        open.push_back({transform, rootCopy, 0});
+    while (!open.empty())
+    {
+        Open& top = open.back();
+        if (top.nextChild >= top.source->GetChildrenCount())
         {
-            Transform& child = transform->GetChild(i);
-            GameObject* childGO = child.GetGameObjectPtr();
-            Transform* childCopy = childGO != nullptr ? CollectAndProduceGameObjectHierarchy(*childGO, &child, remap) : nullptr;
-            if (childCopy == nullptr)
-                continue;
-            childCopy->SetFatherInternal(transformCopy);
-            children.push_back(ImmediatePtr<Transform>(childCopy));
+            open.pop_back();
+            continue;
         }
+        Transform& child = top.source->GetChild(top.nextChild++);
+        GameObject* childGO = child.GetGameObjectPtr();
+        Transform* childCopy = nullptr;
+        if (childGO == nullptr || !ProduceGameObjectCopy(*childGO, &child, remap, childCopy) || childCopy == nullptr)
+            continue;
+        childCopy->SetFatherInternal(top.copy);
+        top.copy->GetChildrenInternalMutable().push_back(ImmediatePtr<Transform>(childCopy));
+        open.push_back({&child, childCopy, 0}); // may move `top`
     }
-    return transformCopy;
+    return rootCopy;
 }
 
 void CollectAndProduceClonedIsland(Object& object, TempRemapTable& remap)
