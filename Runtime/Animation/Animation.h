@@ -174,8 +174,9 @@ private:
     bool ValidateBoundCurves();
     void RebuildStateForEverything();
     bool RebuildBoundStateMask();
-    void BlendOptimized();
-    void BlendGeneric();
+    // False when a write's scripts changed what the blend reads: it stopped.
+    bool BlendOptimized();
+    bool BlendGeneric();
     void BlendAdditive();
     void SortAnimationStates();
 

@@ -218,10 +218,12 @@ public:
     // Null when none is set or it no longer exists.
     RenderTexture* GetTargetTexture() const;
     void SetTargetTexture(RenderTexture* texture);
+    // The depth buffer's texture, when it has one, is kept like the colour
+    // buffers' ones: released, it takes all the buffers with it.
     void SetTargetTextureBuffers(RenderTexture* texture, int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
-                                 RenderTexture* const* originatingTextures);
+                                 RenderTexture* const* originatingTextures, RenderTexture* depthOriginatingTexture = nullptr);
     void SetTargetBuffers(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
-                          RenderTexture* const* originatingTextures);
+                          RenderTexture* const* originatingTextures, RenderTexture* depthOriginatingTexture = nullptr);
     // Logs an error and leaves the camera unchanged for mixed or mismatched buffers.
     void SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth);
     // The buffers of a render texture that no longer exists are gone with it:
@@ -231,8 +233,10 @@ public:
     RenderSurfaceHandle GetTargetDepthBuffer() const;
     // Null for screen buffers and for textures that no longer exist.
     RenderTexture* GetTargetBuffersOriginatingTexture(int index) const;
-    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
-    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    // What the camera draws into now; null once that texture is gone (a
+    // script may destroy it during the render or after it).
+    RenderTexture* GetCurrentTargetTexture() const;
+    void SetCurrentTargetTexture(RenderTexture* texture);
     bool GetStereoEnabled() const;
     unsigned GetTargetDisplay() const { return m_TargetDisplay; }
     void SetTargetDisplay(unsigned display) { m_TargetDisplay = display; }
@@ -381,7 +385,8 @@ private:
     int m_TargetColorBufferCount;
     RenderSurfaceHandle m_TargetDepthBuffer;
     PPtr<RenderTexture> m_TargetBuffersOriginatingRT[kMaxCameraColorSurfaces];
-    RenderTexture* m_CurrentTargetTexture;
+    PPtr<RenderTexture> m_TargetDepthOriginatingRT;
+    int m_CurrentTargetTextureID;
     RenderTexture* m_DepthTexture;
     RenderTexture* m_DepthNormalsTexture;
     PPtr<Shader> m_ReplacementShader;

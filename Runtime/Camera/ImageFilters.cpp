@@ -3,6 +3,7 @@
 #include "External/tessaline/Library/FastPropertyName.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
+#include "Runtime/Camera/CulledObjectDestruction.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -36,6 +37,7 @@ int s_BlitMaterialID = 0;
 bool s_ErrorShown = false;
 
 ProfilerInformation gImageFxProfile("Camera.ImageEffects", kProfilerRender);
+
 ProfilerInformation gGraphicsBlitProfile("Graphics.Blit", kProfilerRender);
 
 Tessaline::FastPropertyName PropertyName(const char* text)
@@ -254,6 +256,9 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
 {
     if (!CanUseImageFilters())
         return;
+    // What the filters' scripts destroy waits at least for the end of the
+    // pass; a camera's render brackets its passes, so until its end.
+    CulledObjectDestructionBracket passBracket;
     GfxDevice& device = GetGfxDevice();
     ProfilerScope passSample(gImageFxProfile);
     device.BeginProfileEvent("Camera.ImageEffects");
@@ -332,7 +337,14 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
             device.DiscardContents(depth);
 
         if (stillListed && filter.callback != nullptr)
+        {
+            // What the script is handed (its source and destination, the
+            // camera's target) goes when the camera's render is over, not
+            // while the pass still draws into it and gives it back to the pool.
+            const CulledObjectDestructionHolds hold{filterSource, dest, spare, source, finalDest,
+                                                    finalRT, m_TargetFinal, m_TargetBeforeOpaque, m_TargetAfterOpaque};
             filter.callback(filter.component, filterSource, dest);
+        }
         else
             Blit(filterSource, dest);
         s_InsideFilterChain = false;

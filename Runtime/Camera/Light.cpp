@@ -43,6 +43,11 @@ void HandleTransformChanged(void* receiver, int, MessageData&)
     static_cast<Light*>(receiver)->TransformChanged();
 }
 
+void HandleLevelWasLoaded(void* receiver, int, MessageData&)
+{
+    static_cast<Light*>(receiver)->SetupHalo();
+}
+
 float Linearised(float c)
 {
     return GetActiveColorSpace() == kLinearColorSpace ? GammaToLinearSpace(c) : c;
@@ -79,7 +84,6 @@ Light::Light(MemLabelId label, ObjectCreationMode mode)
     , m_LightTextureID(0)
     , m_MatrixKind(0)
     , m_LightKeyword(keywords::kDirectional)
-    , m_HaloHandle(0)
     , m_FlareHandle(-1)
     , m_GfxLightValid(false)
 {
@@ -96,6 +100,8 @@ Light::~Light()
 void Light::InitializeClass()
 {
     Tovix::GameObject::RegisterMessageHandler(ClassID(Light), kTransformChanged, &HandleTransformChanged, kIntParameter);
+    // A light that outlives its level takes a halo entry from the new level's manager.
+    Tovix::GameObject::RegisterMessageHandler(ClassID(Light), kLevelWasLoaded, &HandleLevelWasLoaded, kIntParameter);
 }
 
 template<class TransferFunction>
@@ -245,10 +251,7 @@ void Light::RemoveFromManager()
 {
     if (GetLightManagerPtr() != nullptr)
         GetLightManagerPtr()->RemoveLight(this);
-    if (m_HaloHandle != 0)
-        if (HaloManager* halos = GetHaloManagerPtr())
-            halos->DeleteHalo(m_HaloHandle);
-    m_HaloHandle = 0;
+    m_HaloEntry.Release();
     if (m_FlareHandle != -1)
         FlareManager::Get().DeleteFlare(m_FlareHandle);
     m_FlareHandle = -1;
@@ -527,26 +530,16 @@ uint8_t HaloByte(float v)
 void Light::SetupHalo()
 {
     const Tovix::GameObject* go = GetGameObjectPtr();
-    HaloManager* halos = GetHaloManagerPtr();
-    if (m_DrawHalo && go != nullptr && go->IsActive() && GetEnabled() && halos != nullptr)
+    if (m_DrawHalo && go != nullptr && go->IsActive() && GetEnabled() && GetHaloManagerPtr() != nullptr)
     {
         const RenderSettings* settings = GetRenderSettingsPtr();
         const float h = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
-        if (m_HaloHandle == 0)
-            m_HaloHandle = halos->AddHalo();
-        if (m_HaloHandle == 0)
-            return;
         const float m = m_Intensity * h * m_Color.a;
         const ColorRGBA32 color(HaloByte(m_Color.r * m), HaloByte(m_Color.g * m), HaloByte(m_Color.b * m), HaloByte(m_Color.a * m));
-        halos->UpdateHalo(m_HaloHandle, go->GetTransform().GetPosition(), color, h * m_Range, 1u << go->GetLayer());
+        m_HaloEntry.Push(go->GetTransform().GetPosition(), color, h * m_Range, 1u << go->GetLayer());
         return;
     }
-    if (m_HaloHandle != 0)
-    {
-        if (halos != nullptr)
-            halos->DeleteHalo(m_HaloHandle);
-        m_HaloHandle = 0;
-    }
+    m_HaloEntry.Release();
 }
 
 Flare* Light::GetFlare() const

@@ -158,11 +158,15 @@ public:
 private:
     void BroadcastToHierarchy(const MessageIdentifier& message);
     void NumberEventIndexes(int& counter);
-    // Draws the sub-batches, or calls `nested` for each placeholder met
-    // while nested canvases remain.
-    template<class NestedFunction, class DrawFunction>
-    void VisitSubBatches(bool hasSubBatches, NestedFunction nested, DrawFunction draw);
+    // Draws the sub-batches in order, entering each nested canvas at its
+    // placeholder (all of them when there are no sub-batches), with an
+    // explicit stack: nesting may be as deep as the hierarchy.
+    template<class State, class Enter, class Draw, class Leave, class Resume>
+    void VisitSubBatches(Enter enter, Draw draw, Leave leave, Resume resume);
     RectTransform* GetOwnRectTransform() const;
+    // The own rect transform's driving; false when a script told of a
+    // changed rect destroyed this canvas or its rect transform meanwhile.
+    bool DriveOwnRectTransform(bool alignWithCamera);
     void SetOrderDirty() { m_CanvasData.orderDirty = true; }
     void SetDirtyAndOrderDirty();
     void JoinManagerList();
@@ -190,6 +194,10 @@ private:
     std::int16_t m_CachedSortingLayerValue;
     std::vector<Canvas*> m_NestedCanvases;
 };
+
+// The canvas of the instance ID, null when it is gone: the walks that call
+// scripts hold IDs.
+Canvas* FindLoadedCanvas(int instanceID);
 
 template<class TransferFunction>
 void Canvas::Transfer(TransferFunction& transfer)

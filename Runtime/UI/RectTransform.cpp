@@ -250,29 +250,52 @@ int RectTransform::UpdateCachedRect()
 
 void RectTransform::DirtyRect()
 {
+    // The children's scripts are told first and may destroy this one.
+    const int selfID = GetInstanceID();
     if (UpdateCachedRect() & kRectChanged)
     {
         DirtyRectRecurse(*this);
-        SendDimensionsChange(*this);
+        if (FindLoadedTransform(selfID) == this)
+            SendDimensionsChange(*this);
     }
 }
 
 void RectTransform::DirtyRectRecurse(Transform& transform)
 {
-    const int count = transform.GetChildrenCount();
-    for (int i = 0; i < count; ++i)
+    // Each child whose rect changed is walked before it is told, deepest
+    // first. An explicit stack (a deep hierarchy must not overflow the
+    // native one) of transforms held by ID: a told script may destroy any
+    // of them, which is then passed, or change a child list, which is read
+    // again by index.
+    struct Open
     {
-        // A listener may have changed the hierarchy meanwhile.
-        if (i >= transform.GetChildrenCount())
-            break;
-        RectTransform* child = AsRectTransform(transform.GetChildrenInternal()[size_t(i)]);
-        if (child == nullptr)
-            continue;
-        if (child->UpdateCachedRect() & kRectChanged)
+        int instanceID;
+        int nextChild;
+    };
+    std::vector<Open> open{{transform.GetInstanceID(), 0}};
+    while (!open.empty())
+    {
+        Transform* t = FindLoadedTransform(open.back().instanceID);
+        if (t == nullptr)
         {
-            DirtyRectRecurse(*child);
-            SendDimensionsChange(*child);
+            open.pop_back();
+            continue;
         }
+        const int i = open.back().nextChild++;
+        if (i < t->GetChildrenCount())
+        {
+            if (RectTransform* child = AsRectTransform(t->GetChildrenInternal()[size_t(i)]))
+            {
+                const int childID = child->GetInstanceID();
+                if (child->UpdateCachedRect() & kRectChanged)
+                    open.push_back({childID, 0});
+            }
+            continue;
+        }
+        const bool isRoot = open.size() == 1;
+        open.pop_back();
+        if (!isRoot)
+            SendDimensionsChange(*t);
     }
 }
 

@@ -413,11 +413,16 @@ void CheckKeyIndex(const AnimationCurve& curve, int index, const char* name)
         Scripting::RaiseOutOfRangeException("%s", name);
 }
 
-// Keys are kept in time order: a NaN or infinite time has no place in it
-// (tangents may be infinite: a stepped key).
+// Keys are kept in time order: a NaN or infinite time has no place in it.
+// A value or slope that is not finite makes the curve NaN around the key;
+// only +inf is a slope, a stepped key.
 void RequireKeyTime(const char* member, const Key& key)
 {
     RequireFinite(member, key.time);
+    RequireFinite(member, key.value);
+    for (float slope : {key.inSlope, key.outSlope})
+        if (slope != std::numeric_limits<float>::infinity())
+            RequireFinite(member, slope);
 }
 
 // Keys from a managed array, sorted by time; keys at one time keep the
@@ -468,6 +473,7 @@ float AnimationCurve_CUSTOM_Evaluate(MonoObject* self, float time)
 int AnimationCurve_CUSTOM_AddKey(MonoObject* self, float time, float value)
 {
     RequireFinite("AnimationCurve.AddKey", time);
+    RequireFinite("AnimationCurve.AddKey", value);
     return AddKeySmoothTangents(CurveOrRaise(self), time, value);
 }
 
@@ -524,6 +530,8 @@ void AnimationCurve_CUSTOM_SmoothTangents(MonoObject* self, int index, float wei
 {
     AnimationCurve& curve = CurveOrRaise(self);
     CheckKeyIndex(curve, index, "SmoothTangents");
+    // The slopes are mixed by it: NaN would make both NaN.
+    RequireFinite("AnimationCurve.SmoothTangents", weight);
     RecalculateSplineSlope(curve, index, weight);
 }
 

@@ -239,6 +239,11 @@ TEST_F(AnimationScripts, CurvesEditTheirKeysAndRefuseBadIndices)
                   finite + "|System.ArgumentException: AnimationCurve.AddKey" + finite +
                   "|System.ArgumentException: AnimationCurve.keys" + finite + " length=0",
               CallProbeText("CurveKeyOrder", {}));
+    const std::string refused = "System.ArgumentException: AnimationCurve.";
+    EXPECT_EQ(refused + "AddKey" + finite + "|" + refused + "AddKey" + finite + "|" + refused + "AddKey" + finite + "|" + refused +
+                  "MoveKey" + finite + "|" + refused + "keys" + finite + "|" + refused + "SmoothTangents" + finite +
+                  " length=1 step=1 eval=1",
+              CallProbeText("CurveKeyValues", {}));
     EXPECT_EQ("0->8/8 1->8/8 2->2/2 4->4/4 8->8/8 3->8/8 loop(1.25)=0.15625", CallProbeText("CurveWrapModes", {}));
 }
 

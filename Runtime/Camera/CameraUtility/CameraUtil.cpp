@@ -29,9 +29,16 @@ Vector4f Row(const Matrix4x4f& m, int row)
 Plane NormalizedPlane(const Vector4f& a, const Vector4f& b, float sign)
 {
     const Vector3f normal(a.x + sign * b.x, a.y + sign * b.y, a.z + sign * b.z);
-    const float length = Magnitude(normal);
-    const float scale = length > 0.0f ? 1.0f / length : 0.0f;
-    return Plane(normal * scale, (a.w + sign * b.w) * scale);
+    // A script's projection matrix may hold rows near the float range.
+    const double length = MagnitudeNoOverflow(normal);
+    if (!(length > 0.0))
+        return Plane(normal * 0.0f, 0.0f);
+    if (double(float(length)) == length)
+    {
+        const float scale = 1.0f / float(length);
+        return Plane(normal * scale, (a.w + sign * b.w) * scale);
+    }
+    return Plane(DivideWide(normal, length), float((double(a.w) + double(sign) * b.w) / length));
 }
 
 int ClipPlaneVectorIndex()

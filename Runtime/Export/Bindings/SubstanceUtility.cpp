@@ -293,7 +293,8 @@ void ProceduralMaterial_Set_Custom_PropPreset(MaterialArg self, ICallString valu
 MonoArray* ProceduralMaterial_CUSTOM_GetGeneratedTextures(MaterialArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("GetGeneratedTextures");
-    const std::vector<ProceduralTexture*>& textures = GetRefOrRaise(self).GetTextures();
+    std::vector<ProceduralTexture*> textures;
+    GetRefOrRaise(self).GetGeneratedTextures(textures);
     MonoArray* array = scripting_array_new(EngineClass("Texture"), sizeof(MonoObject*), textures.size());
     for (size_t i = 0; i < textures.size(); ++i)
         Scripting::SetScriptingArrayObjectElementImpl(array, int(i), Scripting::ScriptingWrapperFor(textures[i]));

@@ -450,7 +450,8 @@ TEST_F(ArgumentChecks, NonFiniteAnimationTimesBoundsAndRootPosesAreRefused)
         {"Animator.rootPosition NaN", finite("Animator.rootPosition")},
         {"Animator.rootRotation tiny", kArgument + "Animator.rootRotation" + kNoRotation},
         {"Animator.rootRotation MaxValue x and w", "ok | changed 1 -> 0.7071068"},
-        {"AnimationClip.SetCurve NaN value", finite("AnimationClip.SetCurve")},
+        // The curve itself refuses the key now, before SetCurve sees it.
+        {"AnimationClip.SetCurve NaN value", finite("AnimationCurve.keys")},
         {"AnimationClip.SetCurve huge slope",
          kRange + "AnimationClip.SetCurve: every component must lie within -1e+09..1e+09 | kept"},
     };

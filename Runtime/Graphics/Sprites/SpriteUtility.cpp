@@ -22,6 +22,22 @@ Vector2f PivotToSpriteOffset(const Rectf& rect, const Vector2f& pivot)
                     rect.height * pivot.y + rect.y - (rect.height * 0.5f + rect.y));
 }
 
+bool IsUsableSpriteGeometry(const Rectf& rect, const Vector2f& offset, float pixelsToUnits)
+{
+    // In double: the quotients are what is measured, not what float makes of them.
+    const double s = pixelsToUnits;
+    if (!(s != 0.0) || !std::isfinite(s))
+        return false;
+    const double halfWidth = double(rect.width) * 0.5, halfHeight = double(rect.height) * 0.5;
+    const double reach[] = {(std::fabs(halfWidth) + std::fabs(double(offset.x))) / s,
+                            (std::fabs(halfHeight) + std::fabs(double(offset.y))) / s,
+                            double(rect.width) / s, double(rect.height) / s};
+    for (double value : reach)
+        if (!(std::fabs(value) <= double(kMaxSpriteExtent)))
+            return false;
+    return true;
+}
+
 bool GetSpriteMeshRectPixelBounds(int textureWidth, int textureHeight, const Rectf& rect, int& x0, int& y0, int& x1, int& y1)
 {
     // A script's or a file's rectangle: saturated, never an undefined conversion.

@@ -215,6 +215,22 @@ namespace BindingTests
             return text;
         }
 
+        // Values and slopes must be finite too; +inf is a slope, a stepped key.
+        public static string CurveKeyValues()
+        {
+            AnimationCurve c = new AnimationCurve(new Keyframe(0, 1));
+            Keyframe nanValue = new Keyframe(1, float.NaN);
+            Keyframe nanSlope = new Keyframe(1, 2, float.NaN, 0);
+            Keyframe fallingSlope = new Keyframe(1, 2, 0, float.NegativeInfinity);
+            Keyframe step = new Keyframe(1, 2, float.PositiveInfinity, 0);
+            string text = ProbeOutcome.Of(() => c.AddKey(1, float.NaN)) + "|" + ProbeOutcome.Of(() => c.AddKey(nanValue)) + "|" +
+                          ProbeOutcome.Of(() => c.AddKey(nanSlope)) + "|" + ProbeOutcome.Of(() => c.MoveKey(0, fallingSlope)) + "|" +
+                          ProbeOutcome.Of(() => c.keys = new Keyframe[] { step, nanValue }) + "|" +
+                          ProbeOutcome.Of(() => c.SmoothTangents(0, float.NaN));
+            text += " length=" + c.length + " step=" + c.AddKey(step) + " eval=" + F(c.Evaluate(0.5f));
+            return text;
+        }
+
         public static string CurveWrapModes()
         {
             AnimationCurve c = new AnimationCurve(new Keyframe(0, 0), new Keyframe(1, 1));

@@ -267,9 +267,19 @@ void ParticleSystem::EndUpdateAll()
 {
     SyncJobs();
     dynamic_array<ParticleSystem*>& systems = GetManager().systems;
-    for (size_t i = 0; i < systems.size(); ++i)
+    // Collision handlers may destroy or stop any system, which moves the
+    // list's last one into its slot: the systems to tell are taken by ID
+    // first and looked up again in turn, so that each still there is told.
+    std::vector<int> telling;
+    for (ParticleSystem* system : systems)
+        if (system->IsGameObjectActive() && system->m_CollisionModule->GetSendCollisionMessages())
+            telling.push_back(system->GetInstanceID());
+    for (int id : telling)
     {
-        ParticleSystem& system = *systems[i];
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || object->GetClassID() != ClassID(ParticleSystem))
+            continue;
+        ParticleSystem& system = *static_cast<ParticleSystem*>(object);
         if (system.IsGameObjectActive() && system.m_CollisionModule->GetSendCollisionMessages())
         {
             system.m_Particles.collisionEvents.SwapCollisionEventArrays();
