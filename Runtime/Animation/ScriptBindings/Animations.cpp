@@ -19,6 +19,7 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationSampling.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/AnimationValueLimits.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -639,12 +641,15 @@ ScriptingBool Animation_CUSTOM_Play(AnimationArg self, ICallString animation, in
 void Animation_CUSTOM_CrossFade(AnimationArg self, ICallString animation, float fadeLength, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("CrossFade");
+    RequireFiniteInRange("Animation.CrossFade: fadeLength", fadeLength, -kMaxAnimationStateTime, kMaxAnimationStateTime);
     GetRefOrRaise(self).CrossFade(animation.AsUTF8(), fadeLength, mode);
 }
 
 void Animation_CUSTOM_Blend(AnimationArg self, ICallString animation, float targetWeight, float fadeLength)
 {
     TOVIX_BINDING_MAIN_THREAD("Blend");
+    RequireFiniteInRange("Animation.Blend: targetWeight", targetWeight, -kMaxAnimationStateWeight, kMaxAnimationStateWeight);
+    RequireFiniteInRange("Animation.Blend: fadeLength", fadeLength, -kMaxAnimationStateTime, kMaxAnimationStateTime);
     GetRefOrRaise(self).Blend(animation.AsUTF8(), targetWeight, fadeLength);
 }
 
@@ -652,6 +657,7 @@ MonoObject* Animation_CUSTOM_CrossFadeQueued(AnimationArg self, ICallString anim
                                              int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("CrossFadeQueued");
+    RequireFiniteInRange("Animation.CrossFadeQueued: fadeLength", fadeLength, -kMaxAnimationStateTime, kMaxAnimationStateTime);
     Animation& component = GetRefOrRaise(self);
     return StateObject(component.QueueCrossFade(animation.AsUTF8(), fadeLength,
                                                 queue, mode));
@@ -790,6 +796,16 @@ AnimationState& StateOrRaise(MonoObject* self)
     return *state;
 }
 
+// A normalized value becomes the state's own by a product with the clip's
+// length, taken in double: in float, 3e38 times 2 is infinite.
+void RequireTimesLengthWithin(const char* member, float value, float length, float limit)
+{
+    const double product = double(value) * double(length);
+    if (!(std::fabs(product) <= double(limit)))
+        Scripting::RaiseArgumentOutOfRangeException("%s: %g times the clip's length %g lies outside -%g..%g", member,
+                                                    double(value), double(length), double(limit), double(limit));
+}
+
 ScriptingBool AnimationState_Get_Custom_PropEnabled(MonoObject* self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_enabled");
@@ -811,7 +827,7 @@ float AnimationState_Get_Custom_PropWeight(MonoObject* self)
 void AnimationState_Set_Custom_PropWeight(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_weight");
-    RequireFinite("AnimationState.weight", value);
+    RequireFiniteInRange("AnimationState.weight", value, -kMaxAnimationStateWeight, kMaxAnimationStateWeight);
     StateOrRaise(self).SetWeight(value);
 }
 
@@ -836,7 +852,7 @@ float AnimationState_Get_Custom_PropTime(MonoObject* self)
 void AnimationState_Set_Custom_PropTime(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_time");
-    RequireFinite("AnimationState.time", value);
+    RequireFiniteInRange("AnimationState.time", value, -kMaxAnimationStateTime, kMaxAnimationStateTime);
     StateOrRaise(self).SetTime(value);
 }
 
@@ -850,7 +866,9 @@ void AnimationState_Set_Custom_PropNormalizedTime(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_normalizedTime");
     RequireFinite("AnimationState.normalizedTime", value);
-    StateOrRaise(self).SetNormalizedTime(value);
+    AnimationState& state = StateOrRaise(self);
+    RequireTimesLengthWithin("AnimationState.normalizedTime", value, state.GetLength(), kMaxAnimationStateTime);
+    state.SetNormalizedTime(value);
 }
 
 float AnimationState_Get_Custom_PropSpeed(MonoObject* self)
@@ -862,7 +880,7 @@ float AnimationState_Get_Custom_PropSpeed(MonoObject* self)
 void AnimationState_Set_Custom_PropSpeed(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_speed");
-    RequireFinite("AnimationState.speed", value);
+    RequireFiniteInRange("AnimationState.speed", value, -kMaxAnimationStateSpeed, kMaxAnimationStateSpeed);
     StateOrRaise(self).SetSpeed(value);
 }
 
@@ -876,7 +894,9 @@ void AnimationState_Set_Custom_PropNormalizedSpeed(MonoObject* self, float value
 {
     TOVIX_BINDING_MAIN_THREAD("set_normalizedSpeed");
     RequireFinite("AnimationState.normalizedSpeed", value);
-    StateOrRaise(self).SetNormalizedSpeed(value);
+    AnimationState& state = StateOrRaise(self);
+    RequireTimesLengthWithin("AnimationState.normalizedSpeed", value, state.GetLength(), kMaxAnimationStateSpeed);
+    state.SetNormalizedSpeed(value);
 }
 
 float AnimationState_Get_Custom_PropLength(MonoObject* self)
