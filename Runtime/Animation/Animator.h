@@ -384,6 +384,17 @@ private:
     bool HasRootMotionInternal() const;
     kinemar::animation::ControllerWorkspace* GetControllerWorkspace() const;
 
+    // ---- The guard of the integrating state (AnimatorStateRecovery.cpp)
+    // Each resets what is not finite and answers whether it did: the
+    // evaluation's parameters, layers, match and root placement (after the
+    // FK step, main thread), the humanoid's IK requests and its output pose
+    // (in the IK step's job).
+    bool RecoverNonFiniteEvaluation();
+    bool RecoverNonFiniteIKRequests();
+    bool RecoverNonFiniteOutputPose();
+    // Warns the first time only.
+    void ReportNonFiniteState(const char* what);
+
     void SetupAvatarKinemarDataSet(const kinemar::animation::AvatarConstant* avatar,
                                    kinemar::memory::Allocator& allocator, KinemarDataSet& dataSet);
     void SetupControllerKinemarDataSet(const kinemar::animation::ControllerConstant* controller,
@@ -425,6 +436,9 @@ private:
     Vector3f m_PivotPosition = Vector3f(0, 0, 0);
     Vector3f m_TargetPosition = Vector3f(0, 0, 0);
     Quaternionf m_TargetRotation = Quaternionf(0, 0, 0, 1);
+    bool m_ReportedNonFiniteState = false;
+    // Set by the IK step's job, reported by the main thread after the group.
+    bool m_RecoveredPose = false;
     bool m_MustCompleteMatch = false;
     // The running match; a negative start time means none.
     float m_MatchStartTime = -1;

@@ -46,6 +46,9 @@ ProfilerInformation gApplyProperties("Animator.ApplyGenericAnimatedProperties", 
 
 bool gUpdatingAvatars = false;
 
+// What the guard names when it resets a value.
+const char* const kEvaluationState = "parameters, layer times and weights, target match or root motion";
+
 // The pass's lists keep their capacity from frame to frame, so a steady
 // frame allocates nothing (passes never nest, see above).
 std::vector<Animator*> gFKList;
@@ -171,12 +174,20 @@ void Animator::UpdateAvatars(Animator** animators, unsigned count, float deltaTi
             if (animator->IsInitialize())
                 gFKList.push_back(animator);
         }
+        // The guard runs on both sides of the evaluation: before it for what
+        // was written into the state since the last frame, after it for what
+        // the evaluation itself let overflow.
         for (Animator* animator : gFKList)
         {
+            if (animator->RecoverNonFiniteEvaluation())
+                animator->ReportNonFiniteState(kEvaluationState);
             const bool unscaled = animator->m_UpdateMode == kUpdateUnscaledTime && playing;
             animator->InitStep(unscaled ? unscaledDeltaTime : deltaTime);
         }
         RunGroup(gFKStep, gFKList, &FKStepStatic);
+        for (Animator* animator : gFKList)
+            if (animator->RecoverNonFiniteEvaluation())
+                animator->ReportNonFiniteState(kEvaluationState);
         for (Animator* animator : gFKList)
             if (animator->IsInitialize())
                 animator->FireAnimationEvents();
@@ -233,6 +244,12 @@ void Animator::UpdateAvatars(Animator** animators, unsigned count, float deltaTi
             RunWriteGroups(gHumanList, &AvatarWriteStepStatic);
         }
         RunWriteGroups(gAllList, &AvatarWriteStepStatic);
+        for (Animator* animator : gHumanList)
+            if (animator->m_RecoveredPose)
+            {
+                animator->m_RecoveredPose = false;
+                animator->ReportNonFiniteState("humanoid pose or IK goals");
+            }
         for (Animator* animator : gAllList)
         {
             if (!animator->IsInitialize() || !animator->GetGameObject().IsActive())
@@ -353,10 +370,15 @@ void Animator::AvatarIKAndEndStep()
     if (workspace == nullptr || !workspace->m_IKAndEndRequested)
         return;
     KinemarDataSet& set = m_EvaluationDataSet;
+    // Reported on the main thread once the group is done.
+    if (RecoverNonFiniteIKRequests())
+        m_RecoveredPose = true;
     EvaluateAvatarIK(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory,
                      set.m_AvatarWorkspace, set.m_ControllerConstant);
     EvaluateAvatarEnd(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory,
                       set.m_AvatarWorkspace);
+    if (RecoverNonFiniteOutputPose())
+        m_RecoveredPose = true;
 }
 
 void Animator::AvatarWriteStep()

@@ -25,6 +25,7 @@ const int kLeftHand = 2;
 const float kMax = std::numeric_limits<float>::max();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const char* const kRefused = "Transform: refused";
+const char* const kReset = "was not finite; it was reset";
 
 bool SameTurn(const Quaternionf& a, const Quaternionf& b)
 {
@@ -280,6 +281,77 @@ TEST_F(Extremes, AMatchTargetThatIsNotFiniteIsRefused)
             EXPECT_TRUE(IsFinite(animator.GetDeltaPosition())) << row.name << " frame " << frame;
             EXPECT_TRUE(IsFinite(animator.GetDeltaRotation())) << row.name << " frame " << frame;
         }
+    }
+}
+
+// What no boundary catches: NaN written straight into the state, before
+// each of eleven updates. After every update the state is finite and no bone
+// is refused; the Animator warns once.
+TEST_F(Extremes, ANonFiniteStateIsResetAfterEachUpdateAndReportedOnce)
+{
+    struct Row
+    {
+        const char* name;
+        bool humanoid;
+        std::function<void(Animator&)> poison; // the humanoid's from its IK callback
+        std::function<bool(const Animator&)> finite;
+    };
+    auto memory = [](const Animator& a) -> kinemar::animation::AvatarMemory& {
+        return *a.GetEvaluationDataSet().m_AvatarMemory;
+    };
+    auto layerZero = [memory](const Animator& a) -> kinemar::statemachine::StateMachineMemory& {
+        return *memory(a).m_ControllerMemory->m_StateMachineMemory[0].Get();
+    };
+    const Row rows[] = {
+        {"an IK goal in the pose", true,
+         [](Animator& a) {
+             Pose(a).m_GoalArray[kLeftHand].m_X.t.x = kNaN;
+             Pose(a).m_GoalArray[kLeftHand].m_WeightT = 1;
+         },
+         [](const Animator& a) { return IsFinite(a.GetGoalPosition(kLeftHand)); }},
+        {"the body in the pose", true, [](Animator& a) { Pose(a).m_RootX.q.w = kNaN; },
+         [](const Animator& a) { return IsFinite(a.GetBodyRotation()); }},
+        {"a float parameter", false,
+         [memory](Animator& a) { memory(a).m_ControllerMemory->m_Values->m_FloatValues[0] = kNaN; },
+         [](const Animator& a) {
+             float value = kNaN;
+             a.GetFloat(int(Hash("Speed")), value);
+             return std::isfinite(value);
+         }},
+        {"a layer's time", false, [layerZero](Animator& a) { layerZero(a).m_CurrentStatePreviousTime = kNaN; },
+         [](const Animator& a) { return std::isfinite(NormalizedTime(a)); }},
+        {"a layer's weight", false,
+         [memory](Animator& a) { memory(a).m_ControllerMemory->m_LayerWeights[0] = kNaN; },
+         [](const Animator& a) { return std::isfinite(a.GetLayerWeight(0)); }},
+        {"the root placement", false,
+         [memory](Animator& a) { memory(a).m_AvatarX.t.y = std::numeric_limits<float>::infinity(); },
+         [](const Animator& a) { return IsFinite(a.GetAvatarPosition()); }},
+    };
+    for (const Row& row : rows)
+    {
+        Animator* animator = nullptr;
+        AvatarTest::HumanoidRig* rig = nullptr;
+        Tovix::GameObject* spinner = nullptr;
+        if (row.humanoid)
+        {
+            animator = &Walker(rig);
+            IKProbeCallback() = [&row](Animator& self, int) { row.poison(self); };
+        }
+        else
+            animator = &Spinner(spinner);
+        LogMessageCapture log;
+        for (int update = 0; update < 11; ++update)
+        {
+            if (!row.humanoid)
+                row.poison(*animator);
+            Frame(kFrame);
+            EXPECT_TRUE(row.finite(*animator)) << row.name << " update " << update;
+            EXPECT_TRUE(rig == nullptr || AllBonesFinite(*rig)) << row.name;
+            EXPECT_TRUE(spinner == nullptr || IsFinite(spinner->GetTransform().GetRotation())) << row.name;
+        }
+        EXPECT_EQ(1, log.CountContaining(kReset)) << row.name;
+        EXPECT_EQ(0, log.CountContaining(kRefused)) << row.name;
+        IKProbeCallback() = nullptr;
     }
 }
 } // namespace

@@ -1,0 +1,263 @@
+// The last guard of the Animator's integrating state. The boundaries refuse
+// what scripts and files hand over, but an overflow inside an update, or a
+// value written past every boundary, would stay NaN for good: each frame
+// builds on the last. After the FK step the parameters, layer times and
+// weights, the running match and the root placement are checked; in the IK
+// step the humanoid's IK requests and its output pose. A non-finite value is
+// reset to a safe one, and the Animator says so once.
+#include "Runtime/Animation/Animator.h"
+
+#include <cmath>
+#include <cstdio>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/kinemar/animation/AvatarConstant.h"
+#include "Runtime/kinemar/animation/AvatarRecords.h"
+#include "Runtime/kinemar/animation/ControllerConstant.h"
+#include "Runtime/kinemar/animation/MotionOutput.h"
+#include "Runtime/kinemar/human/HumanPose.h"
+#include "Runtime/kinemar/skeleton/Skeleton.h"
+#include "Runtime/kinemar/statemachine/StateMachine.h"
+
+using namespace kinemar;
+using namespace kinemar::animation;
+
+namespace
+{
+bool Finite(const math::float4& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
+
+bool Finite(const math::xform& x)
+{
+    return Finite(x.t) && Finite(x.q) && Finite(x.s);
+}
+
+// Each ResetNonFinite replaces a non-finite value by the fallback; true when it did.
+bool ResetNonFinite(float& value, float fallback)
+{
+    if (std::isfinite(value))
+        return false;
+    value = fallback;
+    return true;
+}
+
+bool ResetNonFinite(math::float4& value, const math::float4& fallback)
+{
+    if (Finite(value))
+        return false;
+    value = fallback;
+    return true;
+}
+
+bool ResetNonFinite(math::xform& value, const math::xform& fallback)
+{
+    if (Finite(value))
+        return false;
+    value = fallback;
+    return true;
+}
+
+bool ResetNonFinite(Vector3f& value, const Vector3f& fallback)
+{
+    if (IsFinite(value))
+        return false;
+    value = fallback;
+    return true;
+}
+
+bool ResetNonFinite(Quaternionf& value, const Quaternionf& fallback)
+{
+    if (IsFinite(value))
+        return false;
+    value = fallback;
+    return true;
+}
+
+float FiniteOr(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+// A layer's times restart at 0 and a transition with a non-finite time ends
+// at the next evaluation (duration 0 completes it).
+bool RecoverStateMachine(statemachine::StateMachineMemory& memory)
+{
+    bool reset = false;
+    for (float* time : {&memory.m_CurrentStatePreviousTime, &memory.m_NextStatePreviousTime,
+                        &memory.m_CurrentStateDuration, &memory.m_NextStateDuration, &memory.m_ExitStateDuration,
+                        &memory.m_TransitionTime, &memory.m_TransitionDuration, &memory.m_TransitionOffset})
+        reset |= ResetNonFinite(*time, 0.0f);
+    float* autoWeights = memory.m_MotionSetAutoWeightArray.Get();
+    for (std::uint32_t m = 0; autoWeights != nullptr && m < memory.m_MotionSetCount; ++m)
+        reset |= ResetNonFinite(autoWeights[m], 0.0f);
+    return reset;
+}
+
+bool RecoverParameters(const ControllerConstant& controller, ValueArray& values)
+{
+    const ValueArray* defaults = controller.m_DefaultValues.Get();
+    float* floats = values.m_FloatValues.Get();
+    bool reset = false;
+    for (std::uint32_t i = 0; floats != nullptr && i < values.m_FloatCount; ++i)
+    {
+        const float fallback =
+            defaults != nullptr && i < defaults->m_FloatCount ? FiniteOr(defaults->m_FloatValues[i], 0.0f) : 0.0f;
+        reset |= ResetNonFinite(floats[i], fallback);
+    }
+    return reset;
+}
+
+bool RecoverControllerMemory(const ControllerConstant& controller, ControllerMemory& memory)
+{
+    bool reset = false;
+    if (ValueArray* values = memory.m_Values.Get())
+        reset |= RecoverParameters(controller, *values);
+    float* weights = memory.m_LayerWeights.Get();
+    for (std::uint32_t l = 0; weights != nullptr && l < memory.m_LayerCount; ++l)
+    {
+        const LayerConstant* layer = l < controller.m_LayerCount ? controller.m_LayerArray[l].Get() : nullptr;
+        reset |= ResetNonFinite(weights[l], layer != nullptr ? FiniteOr(layer->m_DefaultWeight, 0.0f) : 0.0f);
+    }
+    for (std::uint32_t s = 0; s < memory.m_StateMachineCount; ++s)
+        if (statemachine::StateMachineMemory* machine = memory.m_StateMachineMemory[s].Get())
+            reset |= RecoverStateMachine(*machine);
+    return reset;
+}
+
+bool RecoverGotoRequests(statemachine::GotoStateInfo* requests, std::uint32_t count)
+{
+    bool reset = false;
+    for (std::uint32_t l = 0; requests != nullptr && l < count; ++l)
+        for (float* value : {&requests[l].m_NormalizedTime, &requests[l].m_TransitionDuration,
+                             &requests[l].m_TransitionTime, &requests[l].m_TimeOffset})
+            reset |= ResetNonFinite(*value, 0.0f);
+    return reset;
+}
+
+// The IK requests of a humanoid's pose: a goal or look-at target that is not
+// finite is dropped for this frame (weight 0, placed on the body), and a body
+// placement that is not finite takes the avatar's own.
+bool RecoverIKRequests(human::HumanPose& pose, const math::xform& avatarX)
+{
+    bool reset = ResetNonFinite(pose.m_RootX, avatarX);
+    for (human::HumanGoal& goal : pose.m_GoalArray)
+    {
+        if (!Finite(goal.m_X) || !std::isfinite(goal.m_WeightT) || !std::isfinite(goal.m_WeightR))
+        {
+            goal.m_X = pose.m_RootX;
+            goal.m_WeightT = 0.0f;
+            goal.m_WeightR = 0.0f;
+            reset = true;
+        }
+    }
+    if (!Finite(pose.m_LookAtPosition) || !Finite(pose.m_LookAtWeight))
+    {
+        pose.m_LookAtPosition = math::float4(pose.m_RootX.t.x, pose.m_RootX.t.y, pose.m_RootX.t.z, 0.0f);
+        pose.m_LookAtWeight = math::float4(0.0f);
+        reset = true;
+    }
+    return reset;
+}
+
+// An output node that is not finite takes the avatar's default pose (node 0
+// the avatar's placement), so no Transform is handed a NaN.
+bool RecoverSkeletonPose(skeleton::SkeletonPose& pose, const skeleton::SkeletonPose* defaults,
+                         const math::xform& avatarX)
+{
+    bool reset = false;
+    for (std::uint32_t i = 0; i < pose.m_Count; ++i)
+    {
+        if (Finite(pose.m_X[i]))
+            continue;
+        const bool hasDefault = defaults != nullptr && i < defaults->m_Count && Finite(defaults->m_X[i]);
+        pose.m_X[i] = i == 0 ? avatarX : (hasDefault ? defaults->m_X[i] : math::xform());
+        reset = true;
+    }
+    return reset;
+}
+} // namespace
+
+bool Animator::RecoverNonFiniteEvaluation()
+{
+    if (!IsInitialize())
+        return false;
+    KinemarDataSet& set = m_EvaluationDataSet;
+    bool reset = RecoverControllerMemory(*set.m_ControllerConstant, *set.m_AvatarMemory->m_ControllerMemory);
+    if (set.m_AvatarInput != nullptr)
+    {
+        reset |= RecoverGotoRequests(set.m_AvatarInput->m_GotoStateInfos, set.m_ControllerConstant->m_LayerCount);
+        reset |= ResetNonFinite(set.m_AvatarInput->m_TargetTime, 1.0f);
+    }
+    if (IsMatchingTarget() && (!IsFinite(m_MatchPosition) || !IsFinite(m_MatchRotation) ||
+                               !std::isfinite(m_MatchStartTime)))
+    {
+        InterruptMatchTarget(false);
+        m_MatchPosition = Vector3f(0, 0, 0);
+        m_MatchRotation = Quaternionf(0, 0, 0, 1);
+        reset = true;
+    }
+
+    // The root placement integrates root motion from frame to frame: when it
+    // is lost it starts again from where the game object stands.
+    AvatarMemory& memory = *set.m_AvatarMemory;
+    if (!Finite(memory.m_AvatarX))
+    {
+        const Transform& own = GetGameObject().GetTransform();
+        const Vector3f position = own.GetPosition();
+        const Quaternionf rotation = own.GetRotation();
+        const Vector3f scale = own.GetWorldScaleLossy();
+        memory.m_AvatarX = math::xform(math::float4(position.x, position.y, position.z, 0),
+                                       math::float4(rotation.x, rotation.y, rotation.z, rotation.w),
+                                       math::float4(scale.x, scale.y, scale.z, 1));
+        reset = true;
+    }
+    reset |= ResetNonFinite(memory.m_LeftFootX, memory.m_AvatarX);
+    reset |= ResetNonFinite(memory.m_RightFootX, memory.m_AvatarX);
+    reset |= ResetNonFinite(memory.m_Pivot, math::float4(memory.m_AvatarX.t.x, memory.m_AvatarX.t.y, memory.m_AvatarX.t.z, 0));
+    reset |= ResetNonFinite(memory.m_PivotWeight, 0.5f);
+    if (MotionOutput* motion = set.m_AvatarOutput != nullptr ? set.m_AvatarOutput->m_MotionOutput : nullptr)
+        reset |= ResetNonFinite(motion->m_DX, math::xform());
+    reset |= ResetNonFinite(m_DeltaPosition, Vector3f(0, 0, 0));
+    reset |= ResetNonFinite(m_DeltaRotation, Quaternionf(0, 0, 0, 1));
+    reset |= ResetNonFinite(m_TargetPosition, Vector3f(0, 0, 0));
+    reset |= ResetNonFinite(m_TargetRotation, Quaternionf(0, 0, 0, 1));
+    reset |= ResetNonFinite(m_PivotPosition, Vector3f(0, 0, 0));
+    return reset;
+}
+
+bool Animator::RecoverNonFiniteIKRequests()
+{
+    const KinemarDataSet& set = m_EvaluationDataSet;
+    const AvatarConstant* avatar = set.m_AvatarConstant;
+    if (avatar == nullptr || !avatar->IsHuman() || set.m_AvatarOutput == nullptr ||
+        set.m_AvatarOutput->m_HumanPoseOutput == nullptr)
+        return false;
+    return RecoverIKRequests(*set.m_AvatarOutput->m_HumanPoseOutput, set.m_AvatarMemory->m_AvatarX);
+}
+
+bool Animator::RecoverNonFiniteOutputPose()
+{
+    const KinemarDataSet& set = m_EvaluationDataSet;
+    const AvatarConstant* avatar = set.m_AvatarConstant;
+    skeleton::SkeletonPose* pose = set.m_AvatarOutput != nullptr ? set.m_AvatarOutput->m_SkeletonPoseOutput : nullptr;
+    if (avatar == nullptr || pose == nullptr)
+        return false;
+    return RecoverSkeletonPose(*pose, avatar->m_AvatarSkeletonPose.Get(), set.m_AvatarMemory->m_AvatarX);
+}
+
+void Animator::ReportNonFiniteState(const char* what)
+{
+    if (m_ReportedNonFiniteState)
+        return;
+    m_ReportedNonFiniteState = true;
+    char text[320];
+    std::snprintf(text, sizeof(text),
+                  "Animator on '%s': a value of its %s was not finite; it was reset to a safe one (reported once per "
+                  "Animator)",
+                  GetGameObject().GetName(), what);
+    DebugStringToFile(text, 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
+}
