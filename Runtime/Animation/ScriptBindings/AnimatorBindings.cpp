@@ -53,8 +53,8 @@ void ValidateID(AnimatorArg self, GetSetValueResult result, int id)
 void RequireDampArguments(float value, float dampTime, float deltaTime)
 {
     RequireFiniteInRange("Animator.SetFloat", value, -kMaxAnimatorParameter, kMaxAnimatorParameter);
-    RequireFinite("Animator.SetFloat", dampTime);
-    RequireFinite("Animator.SetFloat", deltaTime);
+    RequireFinite("Animator.SetFloat: dampTime", dampTime);
+    RequireFinite("Animator.SetFloat: deltaTime", deltaTime);
 }
 
 // ---- AnimationInfo ---------------------------------------------------------

@@ -123,15 +123,15 @@ void Animator_CUSTOM_CrossFade(AnimatorArg self, int stateNameHash, float transi
                                float normalizedTime)
 {
     TOVIX_BINDING_MAIN_THREAD("CrossFade");
-    RequireFinite("Animator.CrossFade", transitionDuration);
-    RequireGotoTime("Animator.CrossFade", normalizedTime);
+    RequireFinite("Animator.CrossFade: transitionDuration", transitionDuration);
+    RequireGotoTime("Animator.CrossFade: normalizedTime", normalizedTime);
     GetRefOrRaise(self).GotoState(layer, stateNameHash, normalizedTime, transitionDuration, 0.0f);
 }
 
 void Animator_CUSTOM_Play(AnimatorArg self, int stateNameHash, int layer, float normalizedTime)
 {
     TOVIX_BINDING_MAIN_THREAD("Play");
-    RequireGotoTime("Animator.Play", normalizedTime);
+    RequireGotoTime("Animator.Play: normalizedTime", normalizedTime);
     GetRefOrRaise(self).GotoState(layer, stateNameHash, normalizedTime, 0.0f, 0.0f);
 }
 
@@ -309,12 +309,13 @@ void Animator_CUSTOM_INTERNAL_CALL_MatchTarget(AnimatorArg self, const Vector3f&
                                                float targetNormalizedTime)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_MatchTarget");
-    RequireFiniteWithin("Animator.MatchTarget", matchPosition, kMaxAnimatorPosition);
-    RequireFinite("Animator.MatchTarget", matchRotation);
-    RequireFiniteWithin("Animator.MatchTarget", weightMask.positionWeights, kMaxAnimatorWeight);
-    RequireFiniteInRange("Animator.MatchTarget", weightMask.orientationWeight, -kMaxAnimatorWeight, kMaxAnimatorWeight);
-    RequireFinite("Animator.MatchTarget", startNormalizedTime);
-    RequireFinite("Animator.MatchTarget", targetNormalizedTime);
+    RequireFiniteWithin("Animator.MatchTarget: matchPosition", matchPosition, kMaxAnimatorPosition);
+    RequireFinite("Animator.MatchTarget: matchRotation", matchRotation);
+    RequireFiniteWithin("Animator.MatchTarget: weightMask", weightMask.positionWeights, kMaxAnimatorWeight);
+    RequireFiniteInRange("Animator.MatchTarget: weightMask", weightMask.orientationWeight, -kMaxAnimatorWeight,
+                         kMaxAnimatorWeight);
+    RequireFinite("Animator.MatchTarget: startNormalizedTime", startNormalizedTime);
+    RequireFinite("Animator.MatchTarget: targetNormalizedTime", targetNormalizedTime);
     GetRefOrRaise(self).MatchTarget(matchPosition, matchRotation, targetBodyPart, weightMask,
                      startNormalizedTime, targetNormalizedTime);
 }
