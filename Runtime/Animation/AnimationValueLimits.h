@@ -40,3 +40,9 @@ constexpr float kMaxAnimationStateSpeed = 1e6f;
 // A legacy state's weight and a blend's target weight, either sign: fades
 // divide it by lengths down to 0.001 and multiply it by 100000.
 constexpr float kMaxAnimationStateWeight = 1e6f;
+
+// A humanoid avatar's twist, stretch and feet-spacing settings, either sign
+// (twists and stretches are fractions, the spacing is in human-scale units):
+// the IK stretches limbs by 1 + stretch and the feet move by spacing times
+// the human scale.
+constexpr float kMaxHumanParameter = 1e6f;

@@ -275,7 +275,8 @@ void Animator::SetLayersAffectMassCenter(bool affect)
 
 void Animator::SetTarget(int targetIndex, float targetNormalizedTime)
 {
-    if (!ValidateTargetIndex(targetIndex) || !IsInitialize())
+    // The evaluation samples the target's clip at this time.
+    if (!ValidateTargetIndex(targetIndex) || !IsInitialize() || !IsFinite(targetNormalizedTime))
         return;
     if (IsMatchingTarget())
     {

@@ -969,6 +969,8 @@ void AnimationState_Set_Custom_PropBlendMode(MonoObject* self, int value)
 void GameObject_CUSTOM_SampleAnimation(ReadOnlyScriptingObjectOfType<Tovix::GameObject> self, ClipArg animation, float time)
 {
     TOVIX_BINDING_MAIN_THREAD("SampleAnimation");
+    // Every curve is sampled at it and written straight into its property.
+    RequireFiniteInRange("GameObject.SampleAnimation: time", time, -kMaxAnimationStateTime, kMaxAnimationStateTime);
     Tovix::GameObject& go = GetRefOrRaise(self);
     AnimationClip& clip = GetRefOrRaise(animation);
     SampleAnimation(go, clip, time, clip.GetWrapMode());

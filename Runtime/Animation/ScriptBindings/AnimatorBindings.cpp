@@ -440,6 +440,8 @@ void Animator_Set_Custom_PropAvatar(AnimatorArg self, AvatarArg value)
 void Animator_CUSTOM_Update(AnimatorArg self, float deltaTime)
 {
     TOVIX_BINDING_MAIN_THREAD("Update");
+    // A step of the state's time: every layer time grows by it.
+    RequireFiniteInRange("Animator.Update", deltaTime, -kMaxAnimationStateTime, kMaxAnimationStateTime);
     GetRefOrRaise(self).Update(deltaTime);
 }
 

@@ -335,6 +335,7 @@ ScriptingBool Animator_Get_Custom_PropIsMatchingTarget(AnimatorArg self)
 void Animator_CUSTOM_SetTarget(AnimatorArg self, int targetIndex, float targetNormalizedTime)
 {
     TOVIX_BINDING_MAIN_THREAD("SetTarget");
+    RequireFinite("Animator.SetTarget: targetNormalizedTime", targetNormalizedTime);
     GetRefOrRaise(self).SetTarget(targetIndex, targetNormalizedTime);
 }
 

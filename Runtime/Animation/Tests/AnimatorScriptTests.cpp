@@ -318,7 +318,8 @@ TEST_F(AnimatorScripts, NonFiniteAvatarClipAndHumanoidValuesAreRefused)
                   "AnimationClip.frameRate: the rate must be positive and finite 60|body: " + ae + "Animator.bodyPosition" +
                   finite + "|rotation: " + ae + "Animator.bodyRotation" + finite + "|ik: " + ae + "Animator.SetIKPosition" +
                   finite + "|weight: " + ae + "Animator.SetIKRotationWeight" + finite + "|layer: " + ae +
-                  "Animator.SetLayerWeight" + finite + "|speed: " + ae + "Animator.speed" + finite + "|far body: " + range +
+                  "Animator.SetLayerWeight" + finite + "|speed: " + ae + "Animator.speed" + finite + "|far stretch: " + range +
+                  "Avatar.SetParameter: 3e+38 is outside -1e+06..1e+06|far body: " + range +
                   "Animator.bodyPosition" + within9 + "|far ik: " + range + "Animator.SetIKPosition" + within9 +
                   "|far look: " + range + "Animator.SetLookAtPosition" + within9 + "|far root: " + range +
                   "Animator.rootPosition" + within9 + "|heavy layer: " + range +

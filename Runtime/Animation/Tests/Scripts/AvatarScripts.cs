@@ -160,6 +160,7 @@ namespace BindingTests
             Quaternion identity; identity.x = 0; identity.y = 0; identity.z = 0; identity.w = 1;
             Quaternion longHalfTurn; longHalfTurn.x = 1e20f; longHalfTurn.y = 0; longHalfTurn.z = 0; longHalfTurn.w = 0;
             MatchTargetWeightMask mask = new MatchTargetWeightMask(V(1, 1, 1), 1);
+            text += "|far stretch: " + ProbeOutcome.Of(() => avatar.SetParameter(4, 3e38f));
             text += "|far body: " + ProbeOutcome.Of(() => animator.bodyPosition = far);
             text += "|far ik: " + ProbeOutcome.Of(() => animator.SetIKPosition(IKGoal.LeftFoot, far));
             text += "|far look: " + ProbeOutcome.Of(() => animator.SetLookAtPosition(far));
