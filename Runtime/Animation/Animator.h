@@ -373,6 +373,7 @@ private:
     void TargetMatch();
     void InitStep(float deltaTime);
     void FKStep();
+    void FKEvaluate();
     void RetargetStep();
     void AvatarIKAndEndStep();
     void AvatarWriteStep();
@@ -386,9 +387,10 @@ private:
 
     // ---- The guard of the integrating state (AnimatorStateRecovery.cpp)
     // Each resets what is not finite and answers whether it did: the
-    // evaluation's parameters, layers, match and root placement (after the
-    // FK step, main thread), the humanoid's IK requests and its output pose
-    // (in the IK step's job).
+    // evaluation's parameters, layers, match and root placement (on both
+    // sides of the FK evaluation), the humanoid's IK requests and its output
+    // pose (in the IK step). They run in the steps' jobs; only
+    // ReportNonFiniteState logs, on the main thread.
     bool RecoverNonFiniteEvaluation();
     bool RecoverNonFiniteIKRequests();
     bool RecoverNonFiniteOutputPose();
@@ -437,7 +439,9 @@ private:
     Vector3f m_TargetPosition = Vector3f(0, 0, 0);
     Quaternionf m_TargetRotation = Quaternionf(0, 0, 0, 1);
     bool m_ReportedNonFiniteState = false;
-    // Set by the IK step's job, reported by the main thread after the group.
+    // Set by the FK and IK steps' jobs, reported by the main thread after
+    // their groups.
+    bool m_RecoveredEvaluation = false;
     bool m_RecoveredPose = false;
     bool m_MustCompleteMatch = false;
     // The running match; a negative start time means none.

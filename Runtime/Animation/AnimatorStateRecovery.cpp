@@ -1,10 +1,13 @@
 // The last guard of the Animator's integrating state. The boundaries refuse
 // what scripts and files hand over, but an overflow inside an update, or a
 // value written past every boundary, would stay NaN for good: each frame
-// builds on the last. After the FK step the parameters, layer times and
-// weights, the running match and the root placement are checked; in the IK
-// step the humanoid's IK requests and its output pose. A non-finite value is
-// reset to a safe one, and the Animator says so once.
+// builds on the last. On both sides of the FK evaluation the parameters,
+// layer times and weights, the running match and the root placement are
+// checked; in the IK step the humanoid's IK requests and its output pose. A
+// non-finite value is reset to a safe one, and the Animator says so once.
+//
+// The checks run in the steps' jobs, on records the step touches anyway: a
+// separate pass on the main thread would fetch them all again.
 #include "Runtime/Animation/Animator.h"
 
 #include <cmath>
@@ -202,7 +205,8 @@ bool Animator::RecoverNonFiniteEvaluation()
     }
 
     // The root placement integrates root motion from frame to frame: when it
-    // is lost it starts again from where the game object stands.
+    // is lost it starts again from where the game object stands (no job of
+    // the step writes a Transform, so reading one here is safe).
     AvatarMemory& memory = *set.m_AvatarMemory;
     if (!Finite(memory.m_AvatarX))
     {

@@ -174,20 +174,18 @@ void Animator::UpdateAvatars(Animator** animators, unsigned count, float deltaTi
             if (animator->IsInitialize())
                 gFKList.push_back(animator);
         }
-        // The guard runs on both sides of the evaluation: before it for what
-        // was written into the state since the last frame, after it for what
-        // the evaluation itself let overflow.
         for (Animator* animator : gFKList)
         {
-            if (animator->RecoverNonFiniteEvaluation())
-                animator->ReportNonFiniteState(kEvaluationState);
             const bool unscaled = animator->m_UpdateMode == kUpdateUnscaledTime && playing;
             animator->InitStep(unscaled ? unscaledDeltaTime : deltaTime);
         }
         RunGroup(gFKStep, gFKList, &FKStepStatic);
         for (Animator* animator : gFKList)
-            if (animator->RecoverNonFiniteEvaluation())
+            if (animator->m_RecoveredEvaluation)
+            {
+                animator->m_RecoveredEvaluation = false;
                 animator->ReportNonFiniteState(kEvaluationState);
+            }
         for (Animator* animator : gFKList)
             if (animator->IsInitialize())
                 animator->FireAnimationEvents();
@@ -316,6 +314,19 @@ void Animator::FKStep()
 {
     if (!IsInitialize())
         return;
+    // The guard runs on both sides of the evaluation, in this job while the
+    // records are at hand: before it for what was written into the state
+    // since the last frame, after it for what the evaluation itself let
+    // overflow. The main thread reports it once the group is done.
+    if (RecoverNonFiniteEvaluation())
+        m_RecoveredEvaluation = true;
+    FKEvaluate();
+    if (IsInitialize() && RecoverNonFiniteEvaluation())
+        m_RecoveredEvaluation = true;
+}
+
+void Animator::FKEvaluate()
+{
     KinemarDataSet& set = m_EvaluationDataSet;
     m_DeltaPosition = Vector3f(0, 0, 0);
     m_DeltaRotation = Quaternionf(0, 0, 0, 1);
