@@ -32,22 +32,9 @@ bool SameTurn(const Quaternionf& a, const Quaternionf& b)
     return RotationAngle(a, b) < 1e-3f;
 }
 
-class Extremes : public HumanoidFixture
+class Extremes : public LoopingWalkFixture
 {
 protected:
-    void SetUp() override
-    {
-        HumanoidFixture::SetUp();
-        MuscleClipFixture::Options options;
-        options.settings.m_LoopTime = true;
-        walk = &NewHumanoidClip("Walk", MuscleClipFixture::kWalk, options);
-    }
-    void TearDown() override
-    {
-        IKProbeCallback() = nullptr;
-        HumanoidFixture::TearDown();
-    }
-
     // A walking humanoid with an IK pass, its rig and IK probe.
     Animator& Walker(AvatarTest::HumanoidRig*& rig)
     {
@@ -101,8 +88,6 @@ protected:
         AnimatorStateInfo info;
         return animator.GetAnimatorStateInfo(0, true, info) ? info.m_NormalizedTime : kNaN;
     }
-
-    AnimationClip* walk = nullptr;
 };
 
 // Each row sets its value on one walker and the twin's value on another, in
