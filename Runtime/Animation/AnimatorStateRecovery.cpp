@@ -221,7 +221,8 @@ bool Animator::RecoverNonFiniteEvaluation()
     }
     reset |= ResetNonFinite(memory.m_LeftFootX, memory.m_AvatarX);
     reset |= ResetNonFinite(memory.m_RightFootX, memory.m_AvatarX);
-    reset |= ResetNonFinite(memory.m_Pivot, math::float4(memory.m_AvatarX.t.x, memory.m_AvatarX.t.y, memory.m_AvatarX.t.z, 0));
+    const math::float4 ground(memory.m_AvatarX.t.x, memory.m_AvatarX.t.y, memory.m_AvatarX.t.z, 0);
+    reset |= ResetNonFinite(memory.m_Pivot, ground);
     reset |= ResetNonFinite(memory.m_PivotWeight, 0.5f);
     if (MotionOutput* motion = set.m_AvatarOutput != nullptr ? set.m_AvatarOutput->m_MotionOutput : nullptr)
         reset |= ResetNonFinite(motion->m_DX, math::xform());

@@ -551,6 +551,22 @@ void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value)
 
 // ---- Animation ---------------------------------------------------------------
 
+// Finite and within -limit..limit, as the state's ranges are.
+void RequireSymmetric(const char* member, float value, float limit)
+{
+    RequireFiniteInRange(member, value, -limit, limit);
+}
+
+// A normalized value becomes the state's own by a product with the clip's
+// length, taken in double: in float, 3e38 times 2 is infinite.
+void RequireTimesLengthWithin(const char* member, float value, float length, float limit)
+{
+    const double product = double(value) * double(length);
+    if (!(std::fabs(product) <= double(limit)))
+        Scripting::RaiseArgumentOutOfRangeException("%s: %g times the clip's length %g lies outside -%g..%g", member,
+                                                    double(value), double(length), double(limit), double(limit));
+}
+
 typedef ReadOnlyScriptingObjectOfType<Animation> AnimationArg;
 
 MonoObject* Animation_Get_Custom_PropClip(AnimationArg self)
@@ -641,15 +657,15 @@ ScriptingBool Animation_CUSTOM_Play(AnimationArg self, ICallString animation, in
 void Animation_CUSTOM_CrossFade(AnimationArg self, ICallString animation, float fadeLength, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("CrossFade");
-    RequireFiniteInRange("Animation.CrossFade: fadeLength", fadeLength, -kMaxAnimationStateTime, kMaxAnimationStateTime);
+    RequireSymmetric("Animation.CrossFade: fadeLength", fadeLength, kMaxAnimationStateTime);
     GetRefOrRaise(self).CrossFade(animation.AsUTF8(), fadeLength, mode);
 }
 
 void Animation_CUSTOM_Blend(AnimationArg self, ICallString animation, float targetWeight, float fadeLength)
 {
     TOVIX_BINDING_MAIN_THREAD("Blend");
-    RequireFiniteInRange("Animation.Blend: targetWeight", targetWeight, -kMaxAnimationStateWeight, kMaxAnimationStateWeight);
-    RequireFiniteInRange("Animation.Blend: fadeLength", fadeLength, -kMaxAnimationStateTime, kMaxAnimationStateTime);
+    RequireSymmetric("Animation.Blend: targetWeight", targetWeight, kMaxAnimationStateWeight);
+    RequireSymmetric("Animation.Blend: fadeLength", fadeLength, kMaxAnimationStateTime);
     GetRefOrRaise(self).Blend(animation.AsUTF8(), targetWeight, fadeLength);
 }
 
@@ -657,7 +673,7 @@ MonoObject* Animation_CUSTOM_CrossFadeQueued(AnimationArg self, ICallString anim
                                              int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("CrossFadeQueued");
-    RequireFiniteInRange("Animation.CrossFadeQueued: fadeLength", fadeLength, -kMaxAnimationStateTime, kMaxAnimationStateTime);
+    RequireSymmetric("Animation.CrossFadeQueued: fadeLength", fadeLength, kMaxAnimationStateTime);
     Animation& component = GetRefOrRaise(self);
     return StateObject(component.QueueCrossFade(animation.AsUTF8(), fadeLength,
                                                 queue, mode));
@@ -796,15 +812,6 @@ AnimationState& StateOrRaise(MonoObject* self)
     return *state;
 }
 
-// A normalized value becomes the state's own by a product with the clip's
-// length, taken in double: in float, 3e38 times 2 is infinite.
-void RequireTimesLengthWithin(const char* member, float value, float length, float limit)
-{
-    const double product = double(value) * double(length);
-    if (!(std::fabs(product) <= double(limit)))
-        Scripting::RaiseArgumentOutOfRangeException("%s: %g times the clip's length %g lies outside -%g..%g", member,
-                                                    double(value), double(length), double(limit), double(limit));
-}
 
 ScriptingBool AnimationState_Get_Custom_PropEnabled(MonoObject* self)
 {
@@ -827,7 +834,7 @@ float AnimationState_Get_Custom_PropWeight(MonoObject* self)
 void AnimationState_Set_Custom_PropWeight(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_weight");
-    RequireFiniteInRange("AnimationState.weight", value, -kMaxAnimationStateWeight, kMaxAnimationStateWeight);
+    RequireSymmetric("AnimationState.weight", value, kMaxAnimationStateWeight);
     StateOrRaise(self).SetWeight(value);
 }
 
@@ -852,7 +859,7 @@ float AnimationState_Get_Custom_PropTime(MonoObject* self)
 void AnimationState_Set_Custom_PropTime(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_time");
-    RequireFiniteInRange("AnimationState.time", value, -kMaxAnimationStateTime, kMaxAnimationStateTime);
+    RequireSymmetric("AnimationState.time", value, kMaxAnimationStateTime);
     StateOrRaise(self).SetTime(value);
 }
 
@@ -880,7 +887,7 @@ float AnimationState_Get_Custom_PropSpeed(MonoObject* self)
 void AnimationState_Set_Custom_PropSpeed(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_speed");
-    RequireFiniteInRange("AnimationState.speed", value, -kMaxAnimationStateSpeed, kMaxAnimationStateSpeed);
+    RequireSymmetric("AnimationState.speed", value, kMaxAnimationStateSpeed);
     StateOrRaise(self).SetSpeed(value);
 }
 
@@ -970,7 +977,7 @@ void GameObject_CUSTOM_SampleAnimation(ReadOnlyScriptingObjectOfType<Tovix::Game
 {
     TOVIX_BINDING_MAIN_THREAD("SampleAnimation");
     // Every curve is sampled at it and written straight into its property.
-    RequireFiniteInRange("GameObject.SampleAnimation: time", time, -kMaxAnimationStateTime, kMaxAnimationStateTime);
+    RequireSymmetric("GameObject.SampleAnimation: time", time, kMaxAnimationStateTime);
     Tovix::GameObject& go = GetRefOrRaise(self);
     AnimationClip& clip = GetRefOrRaise(animation);
     SampleAnimation(go, clip, time, clip.GetWrapMode());
