@@ -387,10 +387,12 @@ private:
 
     // ---- The guard of the integrating state (AnimatorStateRecovery.cpp)
     // Each resets what is not finite and answers whether it did: the
-    // evaluation's parameters, layers, match and root placement (on both
-    // sides of the FK evaluation), the humanoid's IK requests and its output
-    // pose (in the IK step). They run in the steps' jobs; only
-    // ReportNonFiniteState logs, on the main thread.
+    // controller's parameters, layers and jump requests (before the FK
+    // evaluation), those and the match, root placement and root motion
+    // (after it), the humanoid's IK requests and its output pose (in the IK
+    // step). They run in the steps' jobs; only ReportNonFiniteState logs, on
+    // the main thread.
+    bool RecoverNonFiniteControllerState();
     bool RecoverNonFiniteEvaluation();
     bool RecoverNonFiniteIKRequests();
     bool RecoverNonFiniteOutputPose();

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <xmmintrin.h>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/FiniteChecks.h"
@@ -80,6 +81,70 @@ bool ResetNonFinite(Quaternionf& value, const Quaternionf& fallback)
     return true;
 }
 
+// Marks: 0 when every value is finite, NaN when one is not (x * 0 is NaN
+// exactly for NaN and the infinities). Summed without a branch, they let the
+// guard of a sound state cost a few dozen multiply-adds per frame.
+float Mark(float v)
+{
+    return v * 0.0f;
+}
+
+float Mark(const math::float4& v)
+{
+    return Mark(v.x) + Mark(v.y) + Mark(v.z) + Mark(v.w);
+}
+
+float Mark(const math::xform& x)
+{
+    return Mark(x.t) + Mark(x.q) + Mark(x.s);
+}
+
+float Mark(const Vector3f& v)
+{
+    return Mark(v.x) + Mark(v.y) + Mark(v.z);
+}
+
+float Mark(const Quaternionf& q)
+{
+    return Mark(q.x) + Mark(q.y) + Mark(q.z) + Mark(q.w);
+}
+
+float Mark(const float* values, std::uint32_t count)
+{
+    float mark = 0.0f;
+    for (std::uint32_t i = 0; values != nullptr && i < count; ++i)
+        mark += Mark(values[i]);
+    return mark;
+}
+
+float Mark(const statemachine::StateMachineMemory& m)
+{
+    return Mark(m.m_CurrentStatePreviousTime) + Mark(m.m_NextStatePreviousTime) + Mark(m.m_CurrentStateDuration) +
+           Mark(m.m_NextStateDuration) + Mark(m.m_ExitStateDuration) + Mark(m.m_TransitionTime) +
+           Mark(m.m_TransitionDuration) + Mark(m.m_TransitionOffset) +
+           Mark(m.m_MotionSetAutoWeightArray.Get(), m.m_MotionSetCount);
+}
+
+float Mark(const ControllerMemory& memory)
+{
+    const ValueArray* values = memory.m_Values.Get();
+    float mark = values != nullptr ? Mark(values->m_FloatValues.Get(), values->m_FloatCount) : 0.0f;
+    mark += Mark(memory.m_LayerWeights.Get(), memory.m_LayerCount);
+    for (std::uint32_t s = 0; s < memory.m_StateMachineCount; ++s)
+        if (const statemachine::StateMachineMemory* machine = memory.m_StateMachineMemory[s].Get())
+            mark += Mark(*machine);
+    return mark;
+}
+
+float Mark(const statemachine::GotoStateInfo* requests, std::uint32_t count)
+{
+    float mark = 0.0f;
+    for (std::uint32_t l = 0; requests != nullptr && l < count; ++l)
+        mark += Mark(requests[l].m_NormalizedTime) + Mark(requests[l].m_TransitionDuration) +
+                Mark(requests[l].m_TransitionTime) + Mark(requests[l].m_TimeOffset);
+    return mark;
+}
+
 float FiniteOr(float value, float fallback)
 {
     return std::isfinite(value) ? value : fallback;
@@ -146,6 +211,11 @@ bool RecoverGotoRequests(statemachine::GotoStateInfo* requests, std::uint32_t co
 // placement that is not finite takes the avatar's own.
 bool RecoverIKRequests(human::HumanPose& pose, const math::xform& avatarX)
 {
+    float mark = Mark(pose.m_RootX) + Mark(pose.m_LookAtPosition) + Mark(pose.m_LookAtWeight);
+    for (const human::HumanGoal& goal : pose.m_GoalArray)
+        mark += Mark(goal.m_X) + Mark(goal.m_WeightT) + Mark(goal.m_WeightR);
+    if (mark == 0.0f)
+        return false;
     bool reset = ResetNonFinite(pose.m_RootX, avatarX);
     for (human::HumanGoal& goal : pose.m_GoalArray)
     {
@@ -171,6 +241,21 @@ bool RecoverIKRequests(human::HumanPose& pose, const math::xform& avatarX)
 bool RecoverSkeletonPose(skeleton::SkeletonPose& pose, const skeleton::SkeletonPose* defaults,
                          const math::xform& avatarX)
 {
+    // Four lanes at a time (each vector of the pose is 16-byte aligned): the
+    // pose has some hundreds of values, and this runs for every humanoid.
+    const __m128 zero = _mm_setzero_ps();
+    __m128 lanes = zero;
+    for (std::uint32_t i = 0; i < pose.m_Count; ++i)
+    {
+        const math::xform& x = pose.m_X[i];
+        lanes = _mm_add_ps(lanes, _mm_mul_ps(_mm_load_ps(&x.t.x), zero));
+        lanes = _mm_add_ps(lanes, _mm_mul_ps(_mm_load_ps(&x.q.x), zero));
+        lanes = _mm_add_ps(lanes, _mm_mul_ps(_mm_load_ps(&x.s.x), zero));
+    }
+    alignas(16) float sum[4];
+    _mm_store_ps(sum, lanes);
+    if (sum[0] + sum[1] + sum[2] + sum[3] == 0.0f)
+        return false;
     bool reset = false;
     for (std::uint32_t i = 0; i < pose.m_Count; ++i)
     {
@@ -184,17 +269,48 @@ bool RecoverSkeletonPose(skeleton::SkeletonPose& pose, const skeleton::SkeletonP
 }
 } // namespace
 
-bool Animator::RecoverNonFiniteEvaluation()
+// What a script or the evaluation may have left in the controller's records:
+// the parameters, layer weights and times and the jump requests. (Each mark
+// covers what the resets after it do.)
+bool Animator::RecoverNonFiniteControllerState()
 {
     if (!IsInitialize())
         return false;
     KinemarDataSet& set = m_EvaluationDataSet;
-    bool reset = RecoverControllerMemory(*set.m_ControllerConstant, *set.m_AvatarMemory->m_ControllerMemory);
+    ControllerMemory& controller = *set.m_AvatarMemory->m_ControllerMemory;
+    AvatarInput* input = set.m_AvatarInput;
+    const std::uint32_t layers = set.m_ControllerConstant->m_LayerCount;
+    const float mark = Mark(controller) + (input != nullptr ? Mark(input->m_GotoStateInfos, layers) : 0.0f);
+    if (mark == 0.0f)
+        return false;
+    bool reset = RecoverControllerMemory(*set.m_ControllerConstant, controller);
+    if (input != nullptr)
+        reset |= RecoverGotoRequests(input->m_GotoStateInfos, layers);
+    return reset;
+}
+
+// The same, and what integrates from frame to frame beside it: the running
+// match, the root placement, the feet and pivot, the frame's root motion.
+bool Animator::RecoverNonFiniteEvaluation()
+{
+    bool reset = RecoverNonFiniteControllerState();
+    if (!IsInitialize())
+        return reset;
+    KinemarDataSet& set = m_EvaluationDataSet;
+    AvatarMemory& memory = *set.m_AvatarMemory;
+    MotionOutput* motion = set.m_AvatarOutput != nullptr ? set.m_AvatarOutput->m_MotionOutput : nullptr;
+    float mark = Mark(memory.m_AvatarX) + Mark(memory.m_LeftFootX) + Mark(memory.m_RightFootX) +
+                 Mark(memory.m_Pivot) + Mark(memory.m_PivotWeight) + (motion != nullptr ? Mark(motion->m_DX) : 0.0f) +
+                 Mark(m_DeltaPosition) + Mark(m_DeltaRotation);
     if (set.m_AvatarInput != nullptr)
-    {
-        reset |= RecoverGotoRequests(set.m_AvatarInput->m_GotoStateInfos, set.m_ControllerConstant->m_LayerCount);
+        mark += Mark(set.m_AvatarInput->m_TargetTime);
+    if (IsMatchingTarget())
+        mark += Mark(m_MatchPosition) + Mark(m_MatchRotation) + Mark(m_MatchStartTime);
+    if (mark == 0.0f)
+        return reset;
+
+    if (set.m_AvatarInput != nullptr)
         reset |= ResetNonFinite(set.m_AvatarInput->m_TargetTime, 1.0f);
-    }
     if (IsMatchingTarget() && (!IsFinite(m_MatchPosition) || !IsFinite(m_MatchRotation) ||
                                !std::isfinite(m_MatchStartTime)))
     {
@@ -203,11 +319,9 @@ bool Animator::RecoverNonFiniteEvaluation()
         m_MatchRotation = Quaternionf(0, 0, 0, 1);
         reset = true;
     }
-
     // The root placement integrates root motion from frame to frame: when it
     // is lost it starts again from where the game object stands (no job of
     // the step writes a Transform, so reading one here is safe).
-    AvatarMemory& memory = *set.m_AvatarMemory;
     if (!Finite(memory.m_AvatarX))
     {
         const Transform& own = GetGameObject().GetTransform();
@@ -224,13 +338,10 @@ bool Animator::RecoverNonFiniteEvaluation()
     const math::float4 ground(memory.m_AvatarX.t.x, memory.m_AvatarX.t.y, memory.m_AvatarX.t.z, 0);
     reset |= ResetNonFinite(memory.m_Pivot, ground);
     reset |= ResetNonFinite(memory.m_PivotWeight, 0.5f);
-    if (MotionOutput* motion = set.m_AvatarOutput != nullptr ? set.m_AvatarOutput->m_MotionOutput : nullptr)
+    if (motion != nullptr)
         reset |= ResetNonFinite(motion->m_DX, math::xform());
     reset |= ResetNonFinite(m_DeltaPosition, Vector3f(0, 0, 0));
     reset |= ResetNonFinite(m_DeltaRotation, Quaternionf(0, 0, 0, 1));
-    reset |= ResetNonFinite(m_TargetPosition, Vector3f(0, 0, 0));
-    reset |= ResetNonFinite(m_TargetRotation, Quaternionf(0, 0, 0, 1));
-    reset |= ResetNonFinite(m_PivotPosition, Vector3f(0, 0, 0));
     return reset;
 }
 

@@ -315,10 +315,11 @@ void Animator::FKStep()
     if (!IsInitialize())
         return;
     // The guard runs on both sides of the evaluation, in this job while the
-    // records are at hand: before it for what was written into the state
-    // since the last frame, after it for what the evaluation itself let
-    // overflow. The main thread reports it once the group is done.
-    if (RecoverNonFiniteEvaluation())
+    // records are at hand: before it for what a script may have written into
+    // the controller's state since the last frame, after it for everything
+    // the evaluation integrates. The main thread reports it once the group
+    // is done.
+    if (RecoverNonFiniteControllerState())
         m_RecoveredEvaluation = true;
     FKEvaluate();
     if (IsInitialize() && RecoverNonFiniteEvaluation())

@@ -1,6 +1,8 @@
 #pragma once
 // Quaternions as float4 (x, y, z, w; w the real part).
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include "Runtime/kinemar/math/float4.h"
 
 namespace math
@@ -25,15 +27,25 @@ inline float4 quatMul(const float4& a, const float4& b)
 constexpr float kFastNormalizeMin = 1e-30f;
 constexpr float kFastNormalizeMax = 1e30f;
 
+// Whether a q.q lies within [kFastNormalizeMin, kFastNormalizeMax], as one
+// unsigned comparison of its bits (positive floats order as their bits; NaN
+// and negative values fall outside): normalize runs in every pose pass.
+inline bool inFastNormalizeRange(float d)
+{
+    const std::uint32_t low = std::bit_cast<std::uint32_t>(kFastNormalizeMin);
+    const std::uint32_t high = std::bit_cast<std::uint32_t>(kFastNormalizeMax);
+    return std::bit_cast<std::uint32_t>(d) - low <= high - low;
+}
+
 // v / |v| with the length taken in double: the same direction for any finite
 // v, NaN for a zero or non-finite one.
-float4 normalizeWide(const float4& v);
+[[gnu::cold]] float4 normalizeWide(const float4& v);
 
 // q scaled by the refined reciprocal square root of q.q.
 inline float4 normalize(const float4& q)
 {
     const float d = dot(q, q);
-    if (d >= kFastNormalizeMin && d <= kFastNormalizeMax)
+    if (inFastNormalizeRange(d)) [[likely]]
         return q * rsqrt(d);
     return normalizeWide(q);
 }
