@@ -259,6 +259,10 @@ void Animation::UpdateAnimationInternal(double time)
         // A receiver may have changed the list.
         if (i >= m_AnimationStates.size() || m_AnimationStates[i] != state)
             continue;
+        // Before the state is sampled: a NaN time or weight would be blended
+        // straight into the bound fields.
+        if (state->RecoverNonFiniteState())
+            ReportNonFiniteState(*state);
         if (IsContributing(*state))
             needsSample = true;
         m_DirtyMask |= state->GetDirtyMask();

@@ -12,6 +12,7 @@
 #include "Runtime/GameCode/Tests/BareBehaviour.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -21,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace LegacyAnimationTest;
 
@@ -772,5 +774,137 @@ TEST_F(Component, AnOnDisableThatChangesTheClipMidSampleEndsTheWrites)
             else
                 EXPECT_EQ(5.0f, intensity) << "L" << i + 1;
         }
+    }
+}
+
+namespace
+{
+// States A and B playing at the same weight.
+void Weigh(Animation& animation, float weight)
+{
+    for (const char* name : {"A", "B"})
+    {
+        animation.GetState(name)->SetEnabled(true);
+        animation.GetState(name)->SetWeight(weight);
+    }
+}
+} // namespace
+
+// Finite values far out of range once overflowed a product or a sum inside
+// the update: the time became infinite and the blended position NaN, two
+// weights of 2e38 summed to infinity and blended to nothing, a NaN fade
+// length left a Once clip playing for ever. (The script calls refuse these
+// values; natively they are held to the state's ranges or ignored.)
+TEST_F(Component, FiniteExtremesKeepTheStatesAndTheBlendFinite)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(Animation&)> act;
+        float x; // the blended x after one more update; NaN: only finite
+    };
+    const float nan = std::nanf("");
+    const Row rows[] = {
+        {"two weights of 2e38 share the layer evenly", [](Animation& a) { Weigh(a, 2e38f); }, 3.0f},
+        {"control: two weights of 1", [](Animation& a) { Weigh(a, 1.0f); }, 3.0f},
+        {"normalizedTime 3e38 on a looping clip",
+         [](Animation& a) {
+             a.Play("L", 0);
+             a.GetState("L")->SetNormalizedTime(3e38f);
+         },
+         nan},
+        {"normalizedSpeed 3e38 on a looping clip",
+         [](Animation& a) {
+             a.Play("L", 0);
+             a.GetState("L")->SetNormalizedSpeed(3e38f);
+         },
+         nan},
+        {"Blend with a NaN weight is ignored", [nan](Animation& a) { a.Blend("B", nan, 0.3f); }, 0.0f},
+        {"Blend with a NaN length is ignored", [nan](Animation& a) { a.Blend("B", 1, nan); }, 0.0f},
+    };
+    for (const Row& row : rows)
+    {
+        Tovix::GameObject& go = NewObject(row.name);
+        AnimationClip& a = NewPositionClip("A", {{0, 2}, {2, 2}});
+        AnimationClip& b = NewPositionClip("B", {{0, 4}, {2, 4}});
+        AnimationClip& loop = NewClip("L", 2.0f);
+        loop.SetWrapMode(AnimationState::kLoop);
+        Animation& animation = AddAnimation(go, {&a, &b, &loop});
+        animation.BuildAnimationStates();
+        LogMessageCapture log;
+        row.act(animation);
+        for (int frame = 0; frame < 3; ++frame)
+            Advance(animation, 0.02);
+        const float x = PositionX(go);
+        if (std::isnan(row.x))
+            EXPECT_TRUE(std::isfinite(x)) << row.name << ": " << x;
+        else
+            EXPECT_FLOAT_EQ(row.x, x) << row.name;
+        for (AnimationState* state : animation.GetAnimationStatesNoBuild())
+        {
+            EXPECT_TRUE(std::isfinite(state->GetTime()) && std::isfinite(state->GetWrappedTime())) << row.name;
+            EXPECT_TRUE(std::isfinite(state->GetWeight()) && std::isfinite(state->GetFadeSpeed())) << row.name;
+            EXPECT_TRUE(std::isfinite(state->GetSpeed()) && std::isfinite(state->GetFadeOutLength())) << row.name;
+        }
+        EXPECT_TRUE(log.Empty()) << row.name << ": " << log.Last();
+    }
+}
+
+// A Once clip cross-faded with a NaN length: the length became the fade-out
+// length, its fade never began and the clip never ended.
+TEST_F(Component, ACrossFadeWithANaNLengthIsIgnoredAndAOnceClipStillEnds)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& once = NewClip("C", 2.0f);
+    once.SetWrapMode(AnimationState::kOnce);
+    Animation& animation = AddAnimation(go, {&once});
+    animation.CrossFade("C", std::nanf(""), 0);
+    EXPECT_FALSE(animation.IsPlaying()) << "refused";
+    animation.CrossFade("C", 0.01f, 0);
+    animation.GetState("C")->SetSpeed(100);
+    for (int frame = 0; frame < 10; ++frame)
+        Advance(animation, 0.02);
+    EXPECT_FALSE(animation.IsPlaying());
+    EXPECT_TRUE(std::isfinite(animation.GetState("C")->GetFadeOutLength()));
+}
+
+// What no boundary caught: a NaN written straight into a state. The update
+// resets it before the state is sampled, and says so once per component.
+TEST_F(Component, ANonFiniteStateIsResetAtEachUpdateAndReportedOnce)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(AnimationState&)> poison;
+    };
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const Row rows[] = {
+        {"time", [nan](AnimationState& s) { s.SetTime(nan); }},
+        {"weight", [nan](AnimationState& s) { s.SetWeight(nan); }},
+        {"speed", [inf](AnimationState& s) { s.SetSpeed(inf); }},
+        {"fade", [nan](AnimationState& s) { s.SetWeightTarget(nan, 0.5f, false); }},
+    };
+    for (const Row& row : rows)
+    {
+        Tovix::GameObject& go = NewObject(row.name);
+        AnimationClip& loop = NewClip("L", 2.0f);
+        loop.SetWrapMode(AnimationState::kLoop);
+        Animation& animation = AddAnimation(go, {&loop});
+        animation.Play("L", 0);
+        Advance(animation, 0.02);
+        LogMessageCapture log;
+        for (int update = 0; update < 11; ++update)
+        {
+            AnimationState& state = *animation.GetState("L");
+            row.poison(state);
+            Advance(animation, 0.02);
+            EXPECT_TRUE(std::isfinite(state.GetTime()) && std::isfinite(state.GetWrappedTime())) << row.name;
+            EXPECT_TRUE(std::isfinite(state.GetWeight()) && std::isfinite(state.GetSpeed())) << row.name;
+            EXPECT_TRUE(std::isfinite(state.GetFadeSpeed()) && std::isfinite(state.GetWeightTarget())) << row.name;
+            EXPECT_TRUE(IsFinite(go.GetTransform().GetLocalPosition())) << row.name;
+        }
+        EXPECT_EQ(1, log.CountContaining("was not finite")) << row.name;
+        EXPECT_EQ(1u, log.Count()) << row.name << ": " << log.Last();
     }
 }

@@ -386,6 +386,29 @@ namespace BindingTests
             return text;
         }
 
+        // Finite values whose product with the clip's length overflows, and
+        // the NaN arguments the blends once stored; each row then reads the
+        // state back.
+        public static string StateExtremes(Animation animation)
+        {
+            AnimationState s = animation["swing"];
+            s.normalizedTime = 0.25f;
+            s.normalizedSpeed = 0.5f;
+            string text = "control=" + F(s.time) + "/" + F(s.speed);
+            text += " ntime=" + ProbeOutcome.Of(() => s.normalizedTime = 3e38f);
+            text += " nspeed=" + ProbeOutcome.Of(() => s.normalizedSpeed = 3e38f);
+            text += " time=" + ProbeOutcome.Of(() => s.time = 3e38f);
+            text += " speed=" + ProbeOutcome.Of(() => s.speed = float.MaxValue);
+            text += " weight=" + ProbeOutcome.Of(() => s.weight = 2e38f);
+            text += " blend=" + ProbeOutcome.Of(() => animation.Blend("swing", float.NaN, 0.3f));
+            text += " blendLength=" + ProbeOutcome.Of(() => animation.Blend("swing", 0.5f, float.NaN));
+            text += " crossfade=" + ProbeOutcome.Of(() => animation.CrossFade("swing", float.NaN));
+            text += " queued=" + ProbeOutcome.Of(() => animation.CrossFadeQueued("swing", float.NaN, QueueMode.PlayNow));
+            text += " kept=" + F(s.time) + "/" + F(s.speed) + "/" + F(s.weight);
+            s.speed = 1;
+            return text;
+        }
+
         public static AnimationState KeepState(Animation animation, string name) { return animation[name]; }
 
         public static string UseDroppedState(AnimationState s)
