@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 namespace
@@ -100,6 +101,10 @@ void Texture2D::ReadPixels(int imageIndex, int left, int bottom, int width, int 
     }
     w = std::min(w, m_Width - dx);
     h = std::min(h, m_Height - dy);
+    // Nor what would end past the int range: no frame buffer reaches there,
+    // and the driver's own clipping sums would wrap.
+    w = std::min(w, INT_MAX - x0);
+    h = std::min(h, INT_MAX - y0);
     // Clipping can leave nothing: the device is never handed an empty rectangle.
     if (w <= 0 || h <= 0)
         return;

@@ -393,15 +393,16 @@ TEST_F(RenderTextureTest, ReadPixelsFromTheWindowAddsItsOriginAndKeepsClippedPix
     EXPECT_TRUE(Calls("ReadbackImage").empty());
 
     // Corners at the ends of the int range (a script's saturated rectangle):
-    // the window origin saturates instead of wrapping to the other end, and
-    // the clipping sums do not wrap.
+    // the window origin saturates instead of wrapping to the other end, the
+    // clipping sums do not wrap, and no rectangle handed on ends past the
+    // int range (the driver's clipping would wrap).
     const struct
     {
         int left, bottom, width, height;
         std::vector<std::string> read;
     } extremes[] = {{INT_MIN, 0, INT_MAX, 8, {}},
                     {INT_MIN, INT_MIN, INT_MAX, INT_MAX, {}},
-                    {INT_MAX, INT_MAX, INT_MAX, INT_MAX, {"ReadbackImage 2147483647 2147483647 64 64 0 0"}}};
+                    {INT_MAX, INT_MAX, INT_MAX, INT_MAX, {}}};
     for (const auto& c : extremes)
     {
         device.ClearCalls();
