@@ -667,6 +667,18 @@ namespace BindingTests
             return Result();
         }
 
+        public static string NegativeBuffers()
+        {
+            int[][] sizes = {new[] {-1, 4}, new[] {4, -1}, new[] {int.MinValue, int.MinValue}};
+            foreach (int[] size in sizes)
+                Check(Outcome(() => new ComputeBuffer(size[0], size[1])).StartsWith("System.ArgumentException"),
+                      "refused " + size[0] + " " + size[1]);
+            ComputeBuffer empty = new ComputeBuffer(0, 4);
+            Check(empty.count == 0, "an empty buffer is made");
+            empty.Release();
+            return Result();
+        }
+
         public static string BufferDisposal()
         {
             ComputeBuffer buffer = new ComputeBuffer(2, 4, ComputeBufferType.Counter);
