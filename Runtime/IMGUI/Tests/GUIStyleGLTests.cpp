@@ -331,6 +331,32 @@ TEST_F(GUIStyleGLTest, SizesCountThePaddingTheFixedSizesAndTheWrapMinimum)
     EXPECT_GT(style.CalcHeight(sentence, 60), style.CalcHeight(sentence, 1000)) << "narrower wraps into more lines";
 }
 
+// A size is never negative: a negative fixed size a script set measures 0,
+// on its own or with the other side fixed too.
+TEST_F(GUIStyleGLTest, NegativeFixedSizesMeasureZero)
+{
+    const struct
+    {
+        float fixedWidth, fixedHeight;
+    } rows[] = {{-1, 0}, {0, -1}, {-1e9f, 1e9f}, {1e9f, -1e9f}, {-3e38f, -3e38f}};
+    GUIContent word("Hello");
+    for (const auto& row : rows)
+    {
+        GUIStyle style;
+        style.m_FixedWidth = row.fixedWidth;
+        style.m_FixedHeight = row.fixedHeight;
+        const Vector2f size = style.CalcSize(word);
+        EXPECT_GE(size.x, 0) << row.fixedWidth << " " << row.fixedHeight;
+        EXPECT_GE(size.y, 0) << row.fixedWidth << " " << row.fixedHeight;
+        EXPECT_EQ(row.fixedWidth > 0 ? row.fixedWidth : row.fixedWidth < 0 ? 0 : size.x, size.x);
+        EXPECT_GE(style.CalcHeight(word, 100), 0) << row.fixedHeight;
+        float low = -1, high = -1;
+        style.CalcMinMaxWidth(word, &low, &high);
+        EXPECT_GE(low, 0) << row.fixedWidth;
+        EXPECT_GE(high, 0) << row.fixedWidth;
+    }
+}
+
 // Scripts may set any int on each side: the two sides add up as wide
 // integers, never wrapping to the other sign.
 TEST_F(GUIStyleGLTest, PaddingAndOverflowSumsNeverWrap)
@@ -341,11 +367,13 @@ TEST_F(GUIStyleGLTest, PaddingAndOverflowSumsNeverWrap)
     {
         GUIStyle style;
         style.m_Padding = padding;
-        const float horizontal = float(int64_t(padding.m_Left) + padding.m_Right);
+        // A negative padding shrinks a size down to 0, not below.
+        const float horizontal = std::max(0.0f, float(int64_t(padding.m_Left) + padding.m_Right));
         const float vertical = float(int64_t(padding.m_Top) + padding.m_Bottom);
         GUIContent empty;
-        EXPECT_EQ(Vector2f(horizontal, style.GetLineHeight() + vertical), style.CalcSize(empty)) << padding.m_Left;
-        EXPECT_EQ(style.GetLineHeight() + vertical, style.CalcHeight(empty, 100)) << padding.m_Left;
+        const float height = std::max(0.0f, style.GetLineHeight() + vertical);
+        EXPECT_EQ(Vector2f(horizontal, height), style.CalcSize(empty)) << padding.m_Left;
+        EXPECT_EQ(height, style.CalcHeight(empty, 100)) << padding.m_Left;
         float low = 0, high = 0;
         style.CalcMinMaxWidth(empty, &low, &high);
         EXPECT_EQ(horizontal, low) << padding.m_Left;
