@@ -185,6 +185,12 @@ public partial class ApiFuzzer
             flags.outOfRange = range.text;
     }
 
+    static void Leaves(Flags flags, Range range, params float[] values)
+    {
+        foreach (float f in values)
+            Leaf(f, flags, range);
+    }
+
     static void CheckExtents(Bounds b, Flags flags, Range range)
     {
         if (range != null && flags.outOfRange == null && (b.m_Extents.x < 0 || b.m_Extents.y < 0 || b.m_Extents.z < 0))
@@ -208,47 +214,32 @@ public partial class ApiFuzzer
         else if (value is Vector3)
         {
             Vector3 v = (Vector3)value;
-            Leaf(v.x, flags, range);
-            Leaf(v.y, flags, range);
-            Leaf(v.z, flags, range);
+            Leaves(flags, range, v.x, v.y, v.z);
         }
         else if (value is Quaternion)
         {
             Quaternion q = (Quaternion)value;
-            Leaf(q.x, flags, range);
-            Leaf(q.y, flags, range);
-            Leaf(q.z, flags, range);
-            Leaf(q.w, flags, range);
+            Leaves(flags, range, q.x, q.y, q.z, q.w);
         }
         else if (value is Vector2)
         {
             Vector2 v = (Vector2)value;
-            Leaf(v.x, flags, range);
-            Leaf(v.y, flags, range);
+            Leaves(flags, range, v.x, v.y);
         }
         else if (value is Vector4)
         {
             Vector4 v = (Vector4)value;
-            Leaf(v.x, flags, range);
-            Leaf(v.y, flags, range);
-            Leaf(v.z, flags, range);
-            Leaf(v.w, flags, range);
+            Leaves(flags, range, v.x, v.y, v.z, v.w);
         }
         else if (value is Rect)
         {
             Rect rect = (Rect)value;
-            Leaf(rect.m_XMin, flags, range);
-            Leaf(rect.m_YMin, flags, range);
-            Leaf(rect.m_Width, flags, range);
-            Leaf(rect.m_Height, flags, range);
+            Leaves(flags, range, rect.m_XMin, rect.m_YMin, rect.m_Width, rect.m_Height);
         }
         else if (value is Color)
         {
             Color c = (Color)value;
-            Leaf(c.r, flags, range);
-            Leaf(c.g, flags, range);
-            Leaf(c.b, flags, range);
-            Leaf(c.a, flags, range);
+            Leaves(flags, range, c.r, c.g, c.b, c.a);
         }
         else if (value is Bounds)
         {
@@ -260,9 +251,8 @@ public partial class ApiFuzzer
         else if (value is Matrix4x4)
         {
             Matrix4x4 m = (Matrix4x4)value;
-            foreach (float f in new[] {m.m00, m.m10, m.m20, m.m30, m.m01, m.m11, m.m21, m.m31, m.m02, m.m12, m.m22, m.m32,
-                                       m.m03, m.m13, m.m23, m.m33})
-                Leaf(f, flags, range);
+            Leaves(flags, range, m.m00, m.m10, m.m20, m.m30, m.m01, m.m11, m.m21, m.m31, m.m02, m.m12, m.m22, m.m32, m.m03, m.m13,
+                   m.m23, m.m33);
         }
         else if (value is Array)
         {
