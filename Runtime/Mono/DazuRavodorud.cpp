@@ -669,7 +669,13 @@ void DazuRavodorud::AddExternalDependencyCallbacksToManagers()
     }
     if (IAudio* audio = GetIAudio())
         if (FMOD::DSP* dsp = GetOrCreateDSP())
+        {
             audio->SetBypassOnDSP(dsp, false);
+            // Added at run time, the filter's unit is made only now: the
+            // source or listener beside it heard of the component before.
+            if (Tovix::GameObject* go = GetGameObjectPtr())
+                audio->ApplyFiltersOf(*go);
+        }
 }
 
 void DazuRavodorud::UnlinkFromManagers()

@@ -88,6 +88,15 @@ namespace BindingTests
             return source;
         }
 
+        // A listener, then a script filter added beside it at run time.
+        public static GameObject ListenerWith(string filterClass)
+        {
+            GameObject go = new GameObject("Listener");
+            go.AddComponent(typeof(AudioListener));
+            go.AddComponent(Type.GetType("BindingTests." + filterClass));
+            return go;
+        }
+
         public static Component FilterOf(AudioSource source, string filterClass)
         {
             return source.gameObject.GetComponent(Type.GetType("BindingTests." + filterClass));
@@ -97,6 +106,7 @@ namespace BindingTests
         public static void Play(AudioSource source) { source.Play(); }
         public static void DestroyComponent(Component component) { TovixEngine.Object.DestroyImmediate(component); }
         public static void DestroySource(AudioSource source) { TovixEngine.Object.DestroyImmediate(source.gameObject); }
+        public static void DestroyGameObject(GameObject go) { TovixEngine.Object.DestroyImmediate(go); }
         public static bool IsPlaying(AudioSource source) { return source.isPlaying; }
         public static string FilterSeen()
         {

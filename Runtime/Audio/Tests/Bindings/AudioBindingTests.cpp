@@ -200,6 +200,22 @@ TEST_F(AudioBindings, AThrowingFilterIsLoggedOncePerBlockAndTheSoundPasses)
     CallProbe("DestroySource", {source});
 }
 
+// A script filter added to the listener's game object at run time joins the
+// listener's chain at once: it had no unit yet when the listener heard of it.
+TEST_F(AudioBindings, AFilterAddedBesideTheListenerAtRunTimeFiltersTheMix)
+{
+    MonoObject* source = Source("ConstantGenerator", nullptr);
+    CallProbe("Play", {source});
+    CallProbe("ResetFilterSeen", {});
+    MonoObject* listener = CallProbe("ListenerWith", {ManagedString("HalvingFilter")});
+    Render(4096);
+    int calls = 0;
+    ASSERT_EQ(1, std::sscanf(CallProbeText("FilterSeen", {}).c_str(), "%d", &calls));
+    EXPECT_GT(calls, 0) << "the listener's filter ran";
+    CallProbe("DestroySource", {source});
+    CallProbe("DestroyGameObject", {listener});
+}
+
 TEST_F(AudioBindings, ASourceWithoutAClipPlaysItsScriptFilterUntilTheUnitGoes)
 {
     MonoObject* source = Source("ConstantGenerator", nullptr);
