@@ -213,15 +213,15 @@ TEST_F(MemoryManagerTest, CustomAllocatorsGetLabelsFrom4096)
 
 TEST_F(MemoryManagerTest, GraphicsMemoryRegisteredTwiceKeepsTheFirst)
 {
-    size_t before = MemoryManager::m_RegisteredGfxDriverMemory;
+    size_t before = MemoryManager::GetRegisteredGfxDriverMemory();
     int texture = 0;
     register_external_gfx_allocation(&texture, 1000, 0, __FILE__, __LINE__);
     register_external_gfx_allocation(&texture, 5000, 0, __FILE__, __LINE__);
-    EXPECT_EQ(before + 1000, MemoryManager::m_RegisteredGfxDriverMemory);
+    EXPECT_EQ(before + 1000, MemoryManager::GetRegisteredGfxDriverMemory());
     EXPECT_EQ(1000u, MemoryProfiler::s_MemoryProfiler->GetMemoryForID((unsigned)(size_t)&texture));
     register_external_gfx_deallocation(&texture, __FILE__, __LINE__);
     register_external_gfx_deallocation(&texture, __FILE__, __LINE__);
-    EXPECT_EQ(before, MemoryManager::m_RegisteredGfxDriverMemory);
+    EXPECT_EQ(before, MemoryManager::GetRegisteredGfxDriverMemory());
 }
 
 TEST_F(MemoryManagerTest, GlobalNewAndDeleteInEveryForm)
