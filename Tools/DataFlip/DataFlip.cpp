@@ -33,7 +33,6 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,13 +42,13 @@
 #include <random>
 #include <set>
 #include <sstream>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "PlatformDependent/LinuxPlayer/Tests/SpawnEndingWithParent.h"
 #include "Tools/DataFlip/StoredFields.h"
 
 extern char** environ;
@@ -269,15 +268,10 @@ bool Start(const Options& options, Run& run)
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     const std::string output = (run.app / "output.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int result = posix_spawn(&run.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    run.pid = SpawnEndingWithParent(program.c_str(), argv.data(), envp.data(), output.c_str());
     run.started = Now();
-    if (result != 0)
+    if (run.pid < 0)
     {
         run.done = true;
         run.verdict = "could not start the player";
