@@ -2,11 +2,12 @@
 // level) in the real player in batch mode, a range of calls a player, and
 // resumes after a crash or a hang from the call after the one that did it.
 // A run fails on a crash (the player ended before its range was over), a
-// hang (no line from the fuzzer for --hang-seconds), a call that took the
-// peak resident size above --memory-mb, a disturbed neighbour of the scene,
-// or a receiver whose float getters read back a NaN or an infinity the call
-// left (or, after a call that raised, any change). Managed exceptions are
-// counted: they are the sound answer.
+// sanitizer's report in its output, a hang (no line from the fuzzer for
+// --hang-seconds), a call that took the peak resident size above
+// --memory-mb, a disturbed neighbour of the scene, or a receiver whose float
+// getters read back a NaN or an infinity the call left (or, after a call
+// that raised, any change). Managed exceptions are counted: they are the
+// sound answer.
 //
 //   api_fuzz --bin build/bin --game build/api-fuzz-game [--slice SEED] [--jobs J]
 //            [--chunks N] [--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END]
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/Tests/StartedPlayer.h"
+#include "Tests/Support/SanitizerReports.h"
 
 namespace fs = std::filesystem;
 
@@ -78,7 +80,7 @@ struct Options
 struct Fault
 {
     long long call = -1;
-    std::string kind; // "crash", "hang", "memory", "corrupt", "state"
+    std::string kind; // "crash", "hang", "memory", "corrupt", "state", "sanitizer"
     std::string what;
     std::string description; // the call as the fuzzer logged it
     std::string logTail;
@@ -280,6 +282,13 @@ void RunRange(const Options& options, const std::string& name, long long first, 
                 ReadLines(ReadFile(app / "fuzz.log"), offset, progress, tally, tally.faults);
                 break;
             }
+        }
+        // The thread checker lets a player with a report go on to its end.
+        const std::string report = SanitizerReportIn(ReadFile(app / "output.txt"));
+        if (!report.empty())
+        {
+            kind = "sanitizer";
+            what = report;
         }
         if (kind.empty())
         {
@@ -492,9 +501,10 @@ int main(int argc, char** argv)
             std::printf("--- player log (end)\n%s\n---\n", fault.logTail.c_str());
     }
     std::printf("api_fuzz: %lld calls in %.0f s by %lld players: %lld managed exceptions, %lld without an object to call "
-                "on; %d crashes, %d hangs, %d over %lld MB, %d disturbed neighbours, %d receivers left in a bad state\n",
+                "on; %d crashes, %d hangs, %d over %lld MB, %d disturbed neighbours, %d receivers left in a bad state, "
+                "%d sanitizer reports\n",
                 all.calls, Now() - begin, all.players, all.exceptions, all.skipped, byKind["crash"], byKind["hang"],
-                byKind["memory"], options.memoryKB >> 10, byKind["corrupt"], byKind["state"]);
+                byKind["memory"], options.memoryKB >> 10, byKind["corrupt"], byKind["state"], byKind["sanitizer"]);
     for (const auto& [type, count] : all.exceptionTypes)
         std::printf("  %8lld %s\n", count, type.c_str());
     return failures == 0 ? 0 : 1;

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/Tests/SpawnEndingWithParent.h"
+#include "Tests/Support/SanitizerReports.h"
 #include "Tools/DataFlip/StoredFields.h"
 
 extern char** environ;
@@ -285,9 +286,9 @@ void Finish(Run& run, int status)
     run.done = true;
     const std::string output = ReadFile(run.app / "output.txt");
     const std::string log = ReadFile(run.app / "player.log");
-    if (output.find("ERROR: AddressSanitizer") != std::string::npos ||
-        output.find("ERROR: LeakSanitizer") != std::string::npos || output.find("runtime error:") != std::string::npos)
-        run.verdict = "a sanitizer report";
+    const std::string report = SanitizerReportIn(output);
+    if (!report.empty())
+        run.verdict = "a sanitizer report: " + report;
     // The player's own handlers report a crash before the process ends.
     else if (log.find("Receiving unhandled NULL exception") != std::string::npos ||
              log.find("Native Crash Reporting") != std::string::npos ||
