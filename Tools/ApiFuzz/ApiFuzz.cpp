@@ -57,7 +57,8 @@ const KnownFault kKnownFaults[] = {
     {nullptr, nullptr}, // none at present
 };
 
-const double kStartSeconds = 90;
+// The player comes from the same build as the tool: instrumented alike.
+const double kStartSeconds = 90 * kInstrumentedSlowdown;
 
 struct Options
 {
@@ -159,6 +160,13 @@ bool StartPlayer(const Options& options, const fs::path& app, const std::vector<
         environment.Set("DISPLAY", std::getenv("DISPLAY"));
         environment.Set("LP_NUM_THREADS", "1");
     }
+    // The thread checker hands a thread a signal only at its next call into
+    // the C library, and the managed runtime's own stop of the threads for a
+    // collection goes by signals: under that checker such a stop waited for
+    // minutes, in the window pass for ever. The runtime's cooperative stop
+    // waits for no signal from a thread that waits in engine or library code.
+    if (kSignalsWaitForLibraryCalls && std::getenv("MONO_THREADS_SUSPEND") == nullptr)
+        environment.Set("MONO_THREADS_SUSPEND", "hybrid");
     // Files a call names without a folder land in the player's own; a killed
     // run leaves no player behind.
     player.EndWithStartingThread();

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/Tests/SpawnEndingWithParent.h"
+#include "Tests/Support/Instrumented.h"
 #include "Tests/Support/SanitizerReports.h"
 #include "Tools/DataFlip/StoredFields.h"
 
@@ -67,8 +68,9 @@ struct Options
     double seconds = 0; // 0: no time budget
     unsigned seed = 157;
     int jobs = 2;
-    double playSeconds = 6.0;  // the longest a run plays before it is asked to quit
-    double quitSeconds = 15.0; // the longest a run may take to quit once asked
+    // The player comes from the same build as the tool: instrumented alike.
+    double playSeconds = 6.0 * kInstrumentedSlowdown;  // the longest a run plays before it is asked to quit
+    double quitSeconds = 15.0 * kInstrumentedSlowdown; // the longest a run may take to quit once asked
     long long memoryBytes = 1LL << 30;
     std::string replay;
     std::string replayField;
