@@ -291,8 +291,9 @@ void RunRange(const Options& options, const std::string& name, long long first, 
                 break;
             }
         }
-        // The thread checker lets a player with a report go on to its end.
-        const std::string report = SanitizerReportIn(ReadFile(app / "output.txt"));
+        // The thread checker lets a player with a report go on to its end. The
+        // player's log takes its standard error once it opens.
+        const std::string report = SanitizerReportIn(ReadFile(app / "output.txt") + ReadFile(app / "player.log"));
         if (!report.empty())
         {
             kind = "sanitizer";

@@ -288,7 +288,8 @@ void Finish(Run& run, int status)
     run.done = true;
     const std::string output = ReadFile(run.app / "output.txt");
     const std::string log = ReadFile(run.app / "player.log");
-    const std::string report = SanitizerReportIn(output);
+    // The player's log takes its standard error once it opens.
+    const std::string report = SanitizerReportIn(output + log);
     if (!report.empty())
         run.verdict = "a sanitizer report: " + report;
     // The player's own handlers report a crash before the process ends.
