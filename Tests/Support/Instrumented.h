@@ -10,9 +10,13 @@
 #include <cstdio>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The same factors as TOVIX_SANITIZER_TIME_FACTOR (cmake/Options.cmake).
+#if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kInstrumentedBuild = true;
 inline constexpr int kInstrumentedSlowdown = 4;
+#elif defined(__SANITIZE_THREAD__)
+inline constexpr bool kInstrumentedBuild = true;
+inline constexpr int kInstrumentedSlowdown = 8;
 #else
 inline constexpr bool kInstrumentedBuild = false;
 inline constexpr int kInstrumentedSlowdown = 1;

@@ -59,6 +59,9 @@ const KnownFault kKnownFaults[] = {
 
 // The player comes from the same build as the tool: instrumented alike.
 const double kStartSeconds = 90 * kInstrumentedSlowdown;
+// From the fuzzer's last line to the player's end: its clean-up (under the
+// thread checker the runtime's last collection alone took half a minute).
+const double kQuitSeconds = 30 * kInstrumentedSlowdown;
 
 struct Options
 {
@@ -279,12 +282,14 @@ void RunRange(const Options& options, const std::string& name, long long first, 
             const long long resident = StatusKB(player.Pid(), "VmRSS:");
             // Start-up, up to the fuzzer's first line, has a bound of its own:
             // loading the game level in a window on a busy machine takes a while.
-            const bool stalled = Now() - lastOutput > (lastSize == 0 ? kStartSeconds : options.hangSeconds);
+            const double bound = lastSize == 0 ? kStartSeconds : progress.ended ? kQuitSeconds : options.hangSeconds;
+            const bool stalled = Now() - lastOutput > bound;
             if (stalled || resident > 2 * options.memoryKB)
             {
                 kind = stalled ? "hang" : "memory";
-                what = stalled ? (lastSize == 0 ? "no line within " + std::to_string(int(kStartSeconds)) + " s of the start"
-                                                : "no progress for " + std::to_string(int(options.hangSeconds)) + " s")
+                what = stalled ? (lastSize == 0       ? "no line within " + std::to_string(int(kStartSeconds)) + " s of the start"
+                                  : progress.ended ? "did not end within " + std::to_string(int(kQuitSeconds)) + " s of its last call"
+                                                   : "no progress for " + std::to_string(int(options.hangSeconds)) + " s")
                                : "resident size " + std::to_string(resident >> 10) + " MB";
                 player.Kill();
                 ReadLines(ReadFile(app / "fuzz.log"), offset, progress, tally, tally.faults);
