@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -22,8 +23,6 @@
 typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
 typedef DualThreadAllocator<HeapAllocator> PairAllocator;
 typedef TLSAllocator<StackAllocator> TempAllocator;
-
-size_t MemoryManager::m_RegisteredGfxDriverMemory = 0;
 
 namespace
 {
@@ -116,6 +115,8 @@ typedef std::map<void*, ExternalAllocInfo, std::less<void*>,
     ExternalAllocationMap;
 ExternalAllocationMap* g_ExternalAllocations = nullptr;
 Mutex g_ExternalAllocationLock;
+// Written under the lock above; read without it (relaxed: a figure).
+std::atomic<size_t> g_RegisteredGfxDriverMemory{0};
 
 // Engine allocations straight to the C library (sanitizer and valgrind runs).
 void* SystemAllocate(size_t size, int align)
@@ -339,8 +340,7 @@ void MemoryManager::SetTempAllocatorSize(size_t size)
 {
     if (m_FrameTempAllocator == nullptr)
         return;
-    if (StackAllocator* stack = m_FrameTempAllocator->GetCurrentAllocator())
-        stack->SetBlockSize(size);
+    m_FrameTempAllocator->SetCurrentBlockSize(size);
 }
 
 void MemoryManager::FrameMaintenance(bool cleanup)
@@ -910,6 +910,11 @@ void MemoryManager::LowLevelFree(void* p)
         std::free(static_cast<char*>(p) - 16);
 }
 
+size_t MemoryManager::GetRegisteredGfxDriverMemory()
+{
+    return g_RegisteredGfxDriverMemory.load(std::memory_order_relaxed);
+}
+
 void register_external_gfx_allocation(void* p, size_t size, size_t relatedID, const char* file, int line)
 {
     Mutex::AutoLock lock(g_ExternalAllocationLock);
@@ -935,7 +940,7 @@ void register_external_gfx_allocation(void* p, size_t size, size_t relatedID, co
         relatedID = reinterpret_cast<size_t>(p);
     ExternalAllocInfo info = {size, relatedID, file, line};
     g_ExternalAllocations->insert(std::make_pair(p, info));
-    MemoryManager::m_RegisteredGfxDriverMemory += size;
+    g_RegisteredGfxDriverMemory.fetch_add(size, std::memory_order_relaxed);
     if (MemoryProfiler::s_MemoryProfiler)
         MemoryProfiler::s_MemoryProfiler->RegisterMemoryToID((unsigned)relatedID, size);
 }
@@ -950,7 +955,7 @@ void register_external_gfx_deallocation(void* p, const char* file, int line)
     ExternalAllocationMap::iterator it = g_ExternalAllocations->find(p);
     if (it == g_ExternalAllocations->end())
         return;
-    MemoryManager::m_RegisteredGfxDriverMemory -= it->second.size;
+    g_RegisteredGfxDriverMemory.fetch_sub(it->second.size, std::memory_order_relaxed);
     if (MemoryProfiler::s_MemoryProfiler)
         MemoryProfiler::s_MemoryProfiler->UnregisterMemoryToID((unsigned)it->second.relatedID, it->second.size);
     g_ExternalAllocations->erase(it);

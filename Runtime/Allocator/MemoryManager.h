@@ -106,7 +106,9 @@ public:
     static void* LowLevelReallocate(void* p, size_t size);
     static void LowLevelFree(void* p);
 
-    static size_t m_RegisteredGfxDriverMemory;
+    // The graphics-driver bytes registered below, from any thread: the
+    // device's worker registers while the main thread reads.
+    static size_t GetRegisteredGfxDriverMemory();
 
 private:
     // Statistics, without a lock. The main thread, which makes most of the

@@ -44,7 +44,7 @@ void StackAllocator::UpdateShortFall(long long delta)
 void* StackAllocator::AllocatePadded(size_t size, int align)
 {
     size_t headerSpace = AlignUp(sizeof(Header), align);
-    uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(m_FreeStart), align);
+    uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(GetFreeStart()), align);
     uintptr_t end = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
     size_t needed = size + headerSpace;
     if (needed < size || start > end || end - start < needed)
@@ -56,9 +56,7 @@ void* StackAllocator::AllocatePadded(size_t size, int align)
     m_SlowPopCount++;
     m_PoppedHeader = nullptr;
     m_LastAlloc = user;
-    m_FreeStart = AlignedEnd(user, size);
-    if (m_FreeStart > m_HighWater)
-        m_HighWater = m_FreeStart;
+    SetFreeStart(AlignedEnd(user, size));
     return user;
 }
 
@@ -74,7 +72,7 @@ void StackAllocator::PopTopSlow(void* p)
         m_SlowPopCount -= 1 + (int(word & kPaddedBit) >> 1);
         m_LastAlloc = HeaderOf(m_LastAlloc)->previous;
     }
-    m_FreeStart = m_LastAlloc != nullptr ? AlignedEndOf(m_LastAlloc) : m_Block;
+    m_FreeStart.store(m_LastAlloc != nullptr ? AlignedEndOf(m_LastAlloc) : m_Block, std::memory_order_relaxed);
 }
 
 void* StackAllocator::Allocate(size_t size, int align)
@@ -139,9 +137,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
             header->sizeWord = (size << kSizeShift) | (header->sizeWord & (kFreedBit | kPaddedBit));
             if (isTop)
             {
-                m_FreeStart = AlignedEnd(p, size);
-                if (m_FreeStart > m_HighWater)
-                    m_HighWater = m_FreeStart;
+                SetFreeStart(AlignedEnd(p, size));
             }
             return p;
         }
@@ -186,7 +182,7 @@ size_t StackAllocator::GetPtrSize(const void* p) const
 template <class Visit>
 void StackAllocator::ForEachLiveBlock(Visit visit) const
 {
-    // Bounded and kept inside the block: another thread may be moving the top.
+    // Bounded and kept inside the block, whatever a damaged header says.
     const char* first = m_Block + sizeof(Header);
     const char* last = m_Block + m_BlockSize;
     size_t steps = m_BlockSize / sizeof(Header);
@@ -200,6 +196,12 @@ void StackAllocator::ForEachLiveBlock(Visit visit) const
             visit(word >> kSizeShift);
         p = static_cast<const char*>(header->previous);
     }
+}
+
+size_t StackAllocator::GetBytesInUse() const
+{
+    const char* freeStart = GetFreeStart();
+    return freeStart > m_Block && freeStart <= m_Block + m_BlockSize ? size_t(freeStart - m_Block) : 0;
 }
 
 size_t StackAllocator::GetAllocatedMemorySize() const
@@ -235,7 +237,8 @@ void StackAllocator::SetBlockSize(size_t size)
         return; // keeps the old block
     m_Block = block;
     m_BlockSize = size;
-    m_FreeStart = m_HighWater = block;
+    m_FreeStart.store(block, std::memory_order_relaxed);
+    m_HighWater = block;
     m_PoppedHeader = nullptr;
     m_TotalReservedMemory = size;
 }
@@ -255,7 +258,8 @@ void StackAllocator::ManageSize()
     MemoryManager::LowLevelFree(m_Block);
     m_Block = block;
     m_BlockSize = n;
-    m_FreeStart = m_HighWater = block;
+    m_FreeStart.store(block, std::memory_order_relaxed);
+    m_HighWater = block;
     m_PoppedHeader = nullptr;
     m_CurrentShortfall = 0;
     m_PeakShortfall = 0;

@@ -8,6 +8,9 @@
 // The hot pair (allocate, free the top) touches only the top and free-start
 // pointers: counts and live bytes are derived from the chain of headers when
 // asked, and the peak is the high-water mark of the block (headers included).
+// Only the owner walks its chain: another thread reads the free start alone
+// (a relaxed atomic), which gives the bytes in use, headers included.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -24,8 +27,7 @@ public:
     void Deallocate(void* p) override;
     bool Contains(const void* p) const override;
     size_t GetPtrSize(const void* p) const override;
-    // Walk the live blocks. Another thread may read these while the owner
-    // works: the walk stays inside the block and the figures are approximate.
+    // Walk the live blocks: on the owner thread only (see GetBytesInUse).
     size_t GetAllocatedMemorySize() const override;
     size_t GetAllocatorSizeTotalUsed() const override;
     size_t GetPeakAllocatedMemorySize() const override;
@@ -51,7 +53,12 @@ public:
     long long GetPeakShortfall() const { return m_PeakShortfall; }
     // Start of the free space: the end of the top block rounded up to 16,
     // or the block start.
-    char* GetFreeStart() const { return m_FreeStart; }
+    char* GetFreeStart() const { return m_FreeStart.load(std::memory_order_relaxed); }
+    // From any thread: the bytes between the block start and the free start
+    // (live and freed-but-covered blocks with their headers). The block
+    // itself must not change meanwhile: resizes and readers share a lock
+    // (TLSAllocator's slot lock).
+    size_t GetBytesInUse() const;
 
 private:
     // Below each user block: the previous top, then the size word (size * 4,
@@ -72,6 +79,12 @@ private:
     {
         return reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(user) + size, 16));
     }
+    void SetFreeStart(char* freeStart)
+    {
+        m_FreeStart.store(freeStart, std::memory_order_relaxed);
+        if (freeStart > m_HighWater)
+            m_HighWater = freeStart;
+    }
     void UpdateShortFall(long long delta);
     void* AllocatePadded(size_t size, int align);
     // Pops the top block and every freed one below it; sets the free start.
@@ -89,7 +102,8 @@ private:
     // two pointers so the compiler does not merge their stores into one wide
     // store, which the next allocation could not forward from.)
     int m_SlowPopCount = 0;
-    char* m_FreeStart;
+    // Relaxed: a plain store on the hot path, readable by other threads.
+    std::atomic<char*> m_FreeStart;
     char* m_HighWater;
     // The header slot the fast path popped last, while the free space starts
     // there: its previous field still names the current top, so the next
@@ -110,7 +124,7 @@ inline void* StackAllocator::AllocateInBlock(size_t size, int align)
     if (align > 16)
         return nullptr; // padded blocks take the full path
     // The free start is kept 16-aligned: no rounding on the way in.
-    uintptr_t start = reinterpret_cast<uintptr_t>(m_FreeStart);
+    uintptr_t start = reinterpret_cast<uintptr_t>(m_FreeStart.load(std::memory_order_relaxed));
     uintptr_t end = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
     size_t needed = size + sizeof(Header);
     if (needed < size || start > end || end - start < needed)
@@ -122,9 +136,7 @@ inline void* StackAllocator::AllocateInBlock(size_t size, int align)
     m_PoppedHeader = nullptr;
     header->sizeWord = size << kSizeShift;
     m_LastAlloc = user;
-    m_FreeStart = AlignedEnd(user, size);
-    if (m_FreeStart > m_HighWater)
-        m_HighWater = m_FreeStart;
+    SetFreeStart(AlignedEnd(user, size));
     return user;
 }
 
@@ -140,7 +152,7 @@ inline bool StackAllocator::DeallocateTop(void* p)
     }
     // The header sat at the 16-aligned start of the free space.
     m_LastAlloc = header->previous;
-    m_FreeStart = reinterpret_cast<char*>(header);
+    m_FreeStart.store(reinterpret_cast<char*>(header), std::memory_order_relaxed);
     m_PoppedHeader = header;
     return true;
 }

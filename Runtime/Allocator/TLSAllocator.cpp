@@ -135,26 +135,38 @@ size_t TLSAllocator<U>::SumOverStacks(Sum sum) const
     Mutex::AutoLock lock(m_SlotsMutex);
     for (U* stack : m_ThreadTempAllocators)
         if (stack != nullptr)
-            total += sum(*stack);
+            total += sum(*stack, stack == t_ThreadTempStack);
     return total;
 }
 
+// The calling thread's own stack exactly; another thread's, which may be
+// working meanwhile, by the span its free start marks.
 template <class U>
 size_t TLSAllocator<U>::GetAllocatedMemorySize() const
 {
-    return SumOverStacks([](const U& stack) { return stack.GetAllocatedMemorySize(); });
+    return SumOverStacks([](const U& stack, bool own) { return own ? stack.GetAllocatedMemorySize() : stack.GetBytesInUse(); });
 }
 
 template <class U>
 size_t TLSAllocator<U>::GetAllocatorSizeTotalUsed() const
 {
-    return SumOverStacks([](const U& stack) { return stack.GetAllocatorSizeTotalUsed(); });
+    return SumOverStacks([](const U& stack, bool own) { return own ? stack.GetAllocatorSizeTotalUsed() : stack.GetBytesInUse(); });
 }
 
 template <class U>
 size_t TLSAllocator<U>::GetReservedSizeTotal() const
 {
-    return SumOverStacks([](const U& stack) { return stack.GetReservedSizeTotal(); });
+    return SumOverStacks([](const U& stack, bool) { return stack.GetReservedSizeTotal(); });
+}
+
+template <class U>
+void TLSAllocator<U>::SetCurrentBlockSize(size_t size)
+{
+    U* stack = t_ThreadTempStack;
+    if (stack == nullptr)
+        return;
+    Mutex::AutoLock lock(m_SlotsMutex);
+    stack->SetBlockSize(size);
 }
 
 template class TLSAllocator<StackAllocator>;

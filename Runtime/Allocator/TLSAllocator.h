@@ -21,6 +21,8 @@ public:
     // Destroys the calling thread's stack (blocks still on it are gone).
     void ThreadCleanup() override;
     void FrameMaintenance(bool cleanup) override {}
+    // Resizes the calling thread's stack (which must hold no blocks).
+    void SetCurrentBlockSize(size_t size);
 
     void* Allocate(size_t size, int align) override;
     void* Reallocate(void* p, size_t size, int align) override;
@@ -34,9 +36,10 @@ public:
     size_t GetPtrSize(const void* p) const override;
     ProfilerAllocationHeader* GetProfilerHeader(const void*) const override { return nullptr; }
 
-    // Approximate: other threads' stacks are read while they work. A stack is
-    // read only under the slot lock, which its thread's clean-up takes before
-    // giving the stack back.
+    // Approximate: other threads' stacks are read while they work, by their
+    // free start alone. A stack is read only under the slot lock, which its
+    // thread's clean-up takes before giving the stack back, and a resize of
+    // its block takes too.
     size_t GetAllocatedMemorySize() const override;
     size_t GetAllocatorSizeTotalUsed() const override;
     size_t GetReservedSizeTotal() const override;

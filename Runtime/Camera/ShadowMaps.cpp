@@ -83,7 +83,7 @@ struct CasterOrder
 // uploaded textures' registered bytes and the created render textures'.
 long long ShadowMapMemoryInUse()
 {
-    return (long long)MemoryManager::m_RegisteredGfxDriverMemory + RenderTexture::GetRegisteredRenderTextureBytes();
+    return (long long)MemoryManager::GetRegisteredGfxDriverMemory() + RenderTexture::GetRegisteredRenderTextureBytes();
 }
 
 long long EstimateMapBytes(int width, int height, void* user)

@@ -178,6 +178,11 @@ DazuRavodorud::DazuRavodorud(MemLabelId label, ObjectCreationMode mode)
 
 DazuRavodorud::~DazuRavodorud()
 {
+    // First: the mixer thread runs the audio filter's callback on this
+    // behaviour's script object, and deleting the filter waits for a
+    // callback that runs now.
+    delete m_ScriptAudioFilter;
+    m_ScriptAudioFilter = nullptr;
     LockObjectCreation();
     if (GetInstance() != nullptr)
         SetCachedScriptingObject(nullptr);
@@ -189,7 +194,6 @@ DazuRavodorud::~DazuRavodorud()
     UnlinkFromManagers();
     while (!m_CoroutineList.empty())
         DetachCoroutine(*m_CoroutineList.front()->GetData());
-    delete m_ScriptAudioFilter;
 }
 
 // ---- Stored form: the behaviour part, the script and the own name ----------

@@ -72,7 +72,7 @@ void CollectMemoryAllocationStats(MemoryStats& stats)
     const ProfilerStatsProviders& providers = GetProfilerStatsProviders();
     const uint64_t monoUsed = providers.managedHeapUsed ? providers.managedHeapUsed() : 0;
     const uint64_t monoReserved = providers.managedHeapSize ? providers.managedHeapSize() : 0;
-    size_t gfx = MemoryManager::m_RegisteredGfxDriverMemory;
+    size_t gfx = MemoryManager::GetRegisteredGfxDriverMemory();
 
     stats.usedProfiler = uint32_t(profilerUsed);
     stats.usedFMOD = uint32_t(audioKit);

@@ -37,9 +37,12 @@ inline unsigned MutationSeed(unsigned standard)
 class PlayBound
 {
 public:
-    // The time and size are for plain builds: instrumented ones get them scaled.
+    // The time and size are for plain builds: instrumented ones get them
+    // scaled, and the address build's quarantine on top (freed blocks stay
+    // resident there, so a case that frees and allocates again grows the
+    // peak by what the quarantine takes in).
     PlayBound(double seconds, long long bytes)
-        : m_Seconds(seconds * kInstrumentedSlowdown), m_Bytes(bytes * kResidentFactor)
+        : m_Seconds(seconds * kInstrumentedSlowdown), m_Bytes(bytes * kResidentFactor + kQuarantineBytes)
     {
         // Writing 5 resets the peak resident size to the current one.
         std::ofstream("/proc/self/clear_refs") << "5";

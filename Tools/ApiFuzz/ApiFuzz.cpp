@@ -2,12 +2,13 @@
 // level) in the real player in batch mode, a range of calls a player, and
 // resumes after a crash or a hang from the call after the one that did it.
 // A run fails on a crash (the player ended before its range was over), a
-// hang (no line from the fuzzer for --hang-seconds), a call that took the
-// peak resident size above --memory-mb, a disturbed neighbour of the scene,
-// or a state left wrong: a receiver, an object the call returned, or the
-// scene a few frames later reads a NaN, an infinity or a value out of its
-// range that the call left (or, after a call that raised, the receiver reads
-// any change). Managed exceptions are counted: they are the sound answer.
+// sanitizer's report in its output, a hang (no line from the fuzzer for
+// --hang-seconds), a call that took the peak resident size above
+// --memory-mb, a disturbed neighbour of the scene, or a state left wrong: a
+// receiver, an object the call returned, or the scene a few frames later
+// reads a NaN, an infinity or a value out of its range that the call left
+// (or, after a call that raised, the receiver reads any change). Managed
+// exceptions are counted: they are the sound answer.
 //
 //   api_fuzz --bin build/bin --game build/api-fuzz-game [--slice SEED] [--jobs J]
 //            [--chunks N] [--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END]
@@ -41,6 +42,7 @@
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/Tests/StartedPlayer.h"
+#include "Tests/Support/SanitizerReports.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +59,11 @@ const KnownFault kKnownFaults[] = {
     {nullptr, nullptr}, // none at present
 };
 
-const double kStartSeconds = 90;
+// The player comes from the same build as the tool: instrumented alike.
+const double kStartSeconds = 90 * kInstrumentedSlowdown;
+// From the fuzzer's last line to the player's end: its clean-up (under the
+// thread checker the runtime's last collection alone took half a minute).
+const double kQuitSeconds = 30 * kInstrumentedSlowdown;
 
 struct Options
 {
@@ -80,7 +86,7 @@ struct Options
 struct Fault
 {
     long long call = -1;
-    std::string kind; // "crash", "hang", "memory", "corrupt", "state"
+    std::string kind; // "crash", "hang", "memory", "corrupt", "state", "sanitizer"
     std::string what;
     std::string description; // the call as the fuzzer logged it
     std::string logTail;
@@ -159,7 +165,16 @@ bool StartPlayer(const Options& options, const fs::path& app, const std::vector<
         environment.Set("DISPLAY", std::getenv("DISPLAY"));
         environment.Set("LP_NUM_THREADS", "1");
     }
-    // Files a call names without a folder land in the player's own.
+    // The thread checker hands a thread a signal only at its next call into
+    // the C library, and the managed runtime's own stop of the threads for a
+    // collection goes by signals: under that checker such a stop waited for
+    // minutes, in the window pass for ever. The runtime's cooperative stop
+    // waits for no signal from a thread that waits in engine or library code.
+    if (kSignalsWaitForLibraryCalls && std::getenv("MONO_THREADS_SUSPEND") == nullptr)
+        environment.Set("MONO_THREADS_SUSPEND", "hybrid");
+    // Files a call names without a folder land in the player's own; a killed
+    // run leaves no player behind.
+    player.EndWithStartingThread();
     return player.Start((app / "player").string(), args, environment, (app / "output.txt").string(), app.string());
 }
 
@@ -269,17 +284,27 @@ void RunRange(const Options& options, const std::string& name, long long first, 
             const long long resident = StatusKB(player.Pid(), "VmRSS:");
             // Start-up, up to the fuzzer's first line, has a bound of its own:
             // loading the game level in a window on a busy machine takes a while.
-            const bool stalled = Now() - lastOutput > (lastSize == 0 ? kStartSeconds : options.hangSeconds);
+            const double bound = lastSize == 0 ? kStartSeconds : progress.ended ? kQuitSeconds : options.hangSeconds;
+            const bool stalled = Now() - lastOutput > bound;
             if (stalled || resident > 2 * options.memoryKB)
             {
                 kind = stalled ? "hang" : "memory";
-                what = stalled ? (lastSize == 0 ? "no line within " + std::to_string(int(kStartSeconds)) + " s of the start"
-                                                : "no progress for " + std::to_string(int(options.hangSeconds)) + " s")
+                what = stalled ? (lastSize == 0       ? "no line within " + std::to_string(int(kStartSeconds)) + " s of the start"
+                                  : progress.ended ? "did not end within " + std::to_string(int(kQuitSeconds)) + " s of its last call"
+                                                   : "no progress for " + std::to_string(int(options.hangSeconds)) + " s")
                                : "resident size " + std::to_string(resident >> 10) + " MB";
                 player.Kill();
                 ReadLines(ReadFile(app / "fuzz.log"), offset, progress, tally, tally.faults);
                 break;
             }
+        }
+        // The thread checker lets a player with a report go on to its end. The
+        // player's log takes its standard error once it opens.
+        const std::string report = SanitizerReportIn(ReadFile(app / "output.txt") + ReadFile(app / "player.log"));
+        if (!report.empty())
+        {
+            kind = "sanitizer";
+            what = report;
         }
         if (kind.empty())
         {
@@ -492,9 +517,10 @@ int main(int argc, char** argv)
             std::printf("--- player log (end)\n%s\n---\n", fault.logTail.c_str());
     }
     std::printf("api_fuzz: %lld calls in %.0f s by %lld players: %lld managed exceptions, %lld without an object to call "
-                "on; %d crashes, %d hangs, %d over %lld MB, %d disturbed neighbours, %d states left wrong\n",
+                "on; %d crashes, %d hangs, %d over %lld MB, %d disturbed neighbours, %d states left wrong, "
+                "%d sanitizer reports\n",
                 all.calls, Now() - begin, all.players, all.exceptions, all.skipped, byKind["crash"], byKind["hang"],
-                byKind["memory"], options.memoryKB >> 10, byKind["corrupt"], byKind["state"]);
+                byKind["memory"], options.memoryKB >> 10, byKind["corrupt"], byKind["state"], byKind["sanitizer"]);
     for (const auto& [type, count] : all.exceptionTypes)
         std::printf("  %8lld %s\n", count, type.c_str());
     return failures == 0 ? 0 : 1;

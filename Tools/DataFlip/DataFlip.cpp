@@ -33,7 +33,6 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,13 +42,15 @@
 #include <random>
 #include <set>
 #include <sstream>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "PlatformDependent/LinuxPlayer/Tests/SpawnEndingWithParent.h"
+#include "Tests/Support/Instrumented.h"
+#include "Tests/Support/SanitizerReports.h"
 #include "Tools/DataFlip/StoredFields.h"
 
 extern char** environ;
@@ -67,8 +68,9 @@ struct Options
     double seconds = 0; // 0: no time budget
     unsigned seed = 157;
     int jobs = 2;
-    double playSeconds = 6.0;  // the longest a run plays before it is asked to quit
-    double quitSeconds = 15.0; // the longest a run may take to quit once asked
+    // The player comes from the same build as the tool: instrumented alike.
+    double playSeconds = 6.0 * kInstrumentedSlowdown;  // the longest a run plays before it is asked to quit
+    double quitSeconds = 15.0 * kInstrumentedSlowdown; // the longest a run may take to quit once asked
     long long memoryBytes = 1LL << 30;
     std::string replay;
     std::string replayField;
@@ -269,15 +271,10 @@ bool Start(const Options& options, Run& run)
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     const std::string output = (run.app / "output.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int result = posix_spawn(&run.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    run.pid = SpawnEndingWithParent(program.c_str(), argv.data(), envp.data(), output.c_str());
     run.started = Now();
-    if (result != 0)
+    if (run.pid < 0)
     {
         run.done = true;
         run.verdict = "could not start the player";
@@ -291,9 +288,10 @@ void Finish(Run& run, int status)
     run.done = true;
     const std::string output = ReadFile(run.app / "output.txt");
     const std::string log = ReadFile(run.app / "player.log");
-    if (output.find("ERROR: AddressSanitizer") != std::string::npos ||
-        output.find("ERROR: LeakSanitizer") != std::string::npos || output.find("runtime error:") != std::string::npos)
-        run.verdict = "a sanitizer report";
+    // The player's log takes its standard error once it opens.
+    const std::string report = SanitizerReportIn(output + log);
+    if (!report.empty())
+        run.verdict = "a sanitizer report: " + report;
     // The player's own handlers report a crash before the process ends.
     else if (log.find("Receiving unhandled NULL exception") != std::string::npos ||
              log.find("Native Crash Reporting") != std::string::npos ||

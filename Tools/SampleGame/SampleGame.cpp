@@ -62,6 +62,7 @@ int main(int argc, char** argv)
         {
             std::fprintf(stderr, "sample_game: could not write the built-in resource file %s\n", argv[2]);
             ReleaseSampleScripts(scripts);
+            StopSampleScripts();
             return 1;
         }
         std::printf("sample_game: wrote %s\n", argv[2]);
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
     const bool written = WriteGameDataFolder(argv[1], levels, SerializedFileSettings(), scripts, shaders, global);
     std::printf("sample_game: %zu script assets\n", scripts.scripts.size());
     ReleaseSampleScripts(scripts);
+    StopSampleScripts();
     for (Shader* shader : terrainShaders)
         DestroySingleObject(shader);
     DestroySingleObject(lit);

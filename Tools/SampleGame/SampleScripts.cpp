@@ -4,6 +4,7 @@
 #include "Tools/SampleGame/SampleScripts.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/File.h"
@@ -14,25 +15,66 @@
 
 namespace
 {
+// The managed runtime cannot start twice in one process: the first collection
+// starts it and loads the assemblies, later ones of the same assemblies reuse
+// that (a test program writes a game for each of its tests), and the
+// process's end stops it.
 MonoManager* gLoader = nullptr;
+std::string gLoadedAssemblies;
+
+std::string AssemblyBytes(const std::string& dataFolder)
+{
+    std::string all;
+    for (const char* name : {kEngineAssemblyName, kCSharpAssemblyName})
+    {
+        std::string bytes;
+        ReadStringFromFile(&bytes, AppendPathName(AppendPathName(dataFolder, "Managed"), name));
+        all += std::to_string(bytes.size()) + ":" + bytes;
+    }
+    return all;
 }
 
-bool CollectSampleScripts(const std::string& dataFolder, ScriptAssemblyContent& content)
+bool LoadAssemblies(const std::string& dataFolder)
 {
     RegisterAvailableModules();
     SetInternalCallRegistration(&RegisterAllInternalCalls);
     if (!InitializeMonoFromMain({AppendPathName(dataFolder, "Managed")}, "", 0, nullptr, false))
         return false;
+    std::atexit(&StopSampleScripts);
     // The script manager loads from "Managed" below the current folder.
     const std::string previousFolder = File::GetCurrentDirectory();
     File::SetCurrentDirectory(dataFolder);
     gLoader = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager), 0, kMemBaseObject, kCreateObjectDefault));
-    content.assemblyNames = {kEngineAssemblyName, "", kCSharpAssemblyName};
-    gLoader->GetAssemblyNames() = content.assemblyNames;
+    gLoader->GetAssemblyNames() = {kEngineAssemblyName, "", kCSharpAssemblyName};
     const int result = gLoader->ReloadAssembly();
     File::SetCurrentDirectory(previousFolder);
-    if (result != MonoManager::kEverythingLoaded)
+    return result == MonoManager::kEverythingLoaded;
+}
+}
+
+bool CollectSampleScripts(const std::string& dataFolder, ScriptAssemblyContent& content)
+{
+    const std::string assemblies = AssemblyBytes(dataFolder);
+    if (gLoader == nullptr)
+    {
+        if (IsMonoInitialized())
+        {
+            std::fprintf(stderr, "The managed runtime was started elsewhere in this process: the scripts are not collected\n");
+            return false;
+        }
+        gLoadedAssemblies = assemblies;
+        if (!LoadAssemblies(dataFolder))
+            return false;
+    }
+    else if (assemblies != gLoadedAssemblies)
+    {
+        std::fprintf(stderr, "The script assemblies in %s/Managed are not the ones this process loaded; the managed "
+                             "runtime cannot be started again\n",
+                     dataFolder.c_str());
         return false;
+    }
+    SetManagerPtrInContext(ManagerContext::kMonoManager, gLoader);
+    content.assemblyNames = gLoader->GetAssemblyNames();
 
     const CommonScriptingClasses& common = gLoader->GetCommonClasses();
     std::vector<MonoClass*> classes;
@@ -62,13 +104,21 @@ void ReleaseSampleScripts(ScriptAssemblyContent& content)
     for (MonoScript* script : content.scripts)
         DestroySingleObject(script);
     content.scripts.clear();
+    // The data writer's own script manager took the context slot meanwhile;
+    // the loader waits, out of it, for the next collection.
+    if (GetManagerPtrFromContext(ManagerContext::kMonoManager) == gLoader)
+        SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
+}
+
+void StopSampleScripts()
+{
     if (gLoader != nullptr)
     {
-        // The data writer's own script manager took the context slot meanwhile.
         SetManagerPtrInContext(ManagerContext::kMonoManager, gLoader);
         gLoader->MainThreadCleanup();
         DestroySingleObject(gLoader);
         gLoader = nullptr;
     }
+    gLoadedAssemblies.clear();
     CleanupMono();
 }

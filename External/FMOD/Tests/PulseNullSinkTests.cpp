@@ -3,7 +3,9 @@
 // PulseAudio backend. A 1 kHz tone played on a kit channel comes back from
 // the sink's monitor, read by PulseAudio's own recorder and by the kit's
 // record driver over OpenAL capture. Skipped where the PulseAudio programs
-// are missing.
+// are missing. OpenAL reads its backend settings once per process, at its
+// first use, and the program's other tests open it on the default backend
+// first: each of these tests runs in a fresh copy of the program.
 
 #include "External/FMOD/FMODKit.h"
 
@@ -39,11 +41,44 @@ bool HasProgram(const char* name)
     return std::system(command.c_str()) == 0;
 }
 
+const char* const kFreshProcess = "TOVIX_PULSE_SINK_TEST";
+
+bool InFreshProcess()
+{
+    return std::getenv(kFreshProcess) != nullptr;
+}
+
+// The current test alone, in a new copy of this program; its output is shown
+// when it fails.
+void RunInAFreshProcess()
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = std::string(kFreshProcess) + "=1 '" + self + "' '" + filter + "' 2>&1";
+    FILE* child = popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), child)) > 0;)
+        output.append(buffer, n);
+    const int status = pclose(child);
+    const size_t skipped = output.find("Skipped\n");
+    if (skipped != std::string::npos && output.find("[  PASSED  ] 0 tests") != std::string::npos)
+    {
+        const size_t reason = skipped + 8;
+        GTEST_SKIP() << output.substr(reason, output.find('\n', reason) - reason);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+}
+
 class PulseNullSink : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        if (!InFreshProcess())
+            return;
         if (!HasProgram("pulseaudio") || !HasProgram("parec"))
         {
             GTEST_SKIP() << "pulseaudio or parec is not installed";
@@ -123,8 +158,6 @@ FMOD::System* PlayToneOnTheSink()
     std::string names;
     const int nullOutput = FindDriver(
         drivers, [system](int i, char* name, int size) { system->getDriverInfo(i, name, size); }, "Null Output", names);
-    // OpenAL picks its backends once per process: this test needs a process
-    // of its own (as ctest runs each test).
     if (nullOutput < 0)
     {
         ADD_FAILURE() << "the sink is one of the kit's drivers; they are:" << names;
@@ -169,6 +202,8 @@ void ExpectTheTone(const std::vector<float>& heard)
 
 TEST_F(PulseNullSink, AToneReachesTheNullOutputAndComesBackFromItsMonitor)
 {
+    if (!InFreshProcess())
+        return RunInAFreshProcess();
     FMOD::System* system = PlayToneOnTheSink();
     ASSERT_NE(system, nullptr);
 
@@ -201,6 +236,8 @@ TEST_F(PulseNullSink, AToneReachesTheNullOutputAndComesBackFromItsMonitor)
 // the wall clock's rate, into a PCM16 sample.
 TEST_F(PulseNullSink, TheSinksMonitorRecordsThroughTheKitsRecordDriver)
 {
+    if (!InFreshProcess())
+        return RunInAFreshProcess();
     FMOD::System* system = PlayToneOnTheSink();
     ASSERT_NE(system, nullptr);
     int drivers = 0;

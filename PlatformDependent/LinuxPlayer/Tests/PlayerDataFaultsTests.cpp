@@ -587,7 +587,7 @@ void PlayRows(const std::vector<Row>& rows)
         SCOPED_TRACE(flips[i].empty() ? std::string(row.name) : flips[i]);
         ASSERT_TRUE(run.started) << row.name;
         EXPECT_EQ(0, run.status) << row.name << "\n" << run.log;
-        EXPECT_LT(run.peak, 1LL << 30) << row.name;
+        EXPECT_LT(run.peak, (1LL << 30) * kResidentFactor + kQuarantineBytes) << row.name;
         if (!run.quitByItself)
         {
             EXPECT_NE(std::string::npos, run.log.find(row.flip != nullptr ? kSampleGameLoaded : kHeartbeat))

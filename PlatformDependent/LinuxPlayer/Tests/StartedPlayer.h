@@ -6,6 +6,7 @@
 // test reads what the user would meet: the output, the log, the files, the
 // exit status; it may send signals meanwhile.
 #include "PlatformDependent/LinuxPlayer/Tests/PlayerChildWait.h"
+#include "PlatformDependent/LinuxPlayer/Tests/SpawnEndingWithParent.h"
 
 #include <chrono>
 #include <csignal>
@@ -114,6 +115,9 @@ public:
     // Standard output goes to this descriptor instead of the output file, for
     // the next Start.
     void SetStandardOutput(int fd) { m_StdoutFd = fd; }
+    // The next Start's player is killed when the thread that starts it ends,
+    // also when the process is killed: for tools that play many players.
+    void EndWithStartingThread() { m_EndWithStartingThread = true; }
 
     // Standard output and error go to `outputPath`; the player runs in
     // `folder` when one is given.
@@ -132,6 +136,12 @@ public:
         for (std::string& e : entries)
             envp.push_back(e.data());
         envp.push_back(nullptr);
+        if (m_EndWithStartingThread && m_StdoutFd < 0)
+        {
+            m_Pid = SpawnEndingWithParent(program.c_str(), argv.data(), envp.data(), outputPath.c_str(),
+                                          folder.empty() ? nullptr : folder.c_str());
+            return m_Pid > 0;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         if (!folder.empty())
@@ -204,6 +214,7 @@ public:
 private:
     pid_t m_Pid = -1;
     int m_StdoutFd = -1;
+    bool m_EndWithStartingThread = false;
     bool m_Ended = false;
     int m_Status = 0;
     std::string m_OutputPath;

@@ -303,6 +303,59 @@ TEST(DefaultAllocator, RegistryMarksBlockStartsAndEmptiesItself)
     EXPECT_EQ(0u, alloc.GetReservedSizeTotal());
 }
 
+namespace
+{
+// System memory that runs dry after a given number of requests.
+struct RunsDry
+{
+    static inline int requestsLeft = -1; // -1: never
+    static bool Take()
+    {
+        if (requestsLeft == 0)
+            return false;
+        if (requestsLeft > 0)
+            --requestsLeft;
+        return true;
+    }
+    static void* Malloc(size_t size) { return Take() ? LowLevelAllocator::Malloc(size) : nullptr; }
+    static void* Realloc(void* p, size_t size) { return Take() ? LowLevelAllocator::Realloc(p, size) : nullptr; }
+    static void Free(void* p) { LowLevelAllocator::Free(p); }
+};
+}
+
+// A reallocation the system cannot serve, whether the block itself or the
+// registry's record of where it went, leaves the old block as it was.
+TEST(DefaultAllocator, AFailedReallocationKeepsTheOldBlock)
+{
+    const struct
+    {
+        int requestsLeft;
+        const char* what;
+    } rows[] = {
+        {0, "no memory for the block"},
+        {1, "memory for the block, none for the registry's table of its new page"},
+    };
+    for (const auto& row : rows)
+    {
+        TovixDefaultAllocator<RunsDry> alloc("TEST_DEFAULT");
+        RunsDry::requestsLeft = -1;
+        char* block = static_cast<char*>(alloc.Allocate(64, 16));
+        ASSERT_NE(nullptr, block);
+        std::memset(block, 7, 64);
+        RunsDry::requestsLeft = row.requestsLeft;
+        // A megabyte lands far from a small block, in a page the registry has no table for.
+        EXPECT_EQ(nullptr, alloc.Reallocate(block, 1 << 20, 16)) << row.what;
+        RunsDry::requestsLeft = -1;
+        EXPECT_TRUE(alloc.Contains(block)) << row.what;
+        EXPECT_EQ(64u, alloc.GetPtrSize(block)) << row.what;
+        EXPECT_EQ(64u, alloc.GetAllocatedMemorySize()) << row.what;
+        EXPECT_EQ(std::vector<char>(64, 7), std::vector<char>(block, block + 64)) << row.what;
+        alloc.Deallocate(block);
+        EXPECT_TRUE(alloc.RegistryIsEmpty()) << row.what;
+        EXPECT_EQ(0u, alloc.GetReservedSizeTotal()) << row.what;
+    }
+}
+
 TEST(DefaultAllocator, ManyBlocksAcrossPages)
 {
     TovixDefaultAllocator<LowLevelAllocator> alloc("TEST_DEFAULT");

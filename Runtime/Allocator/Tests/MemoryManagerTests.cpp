@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -213,15 +215,40 @@ TEST_F(MemoryManagerTest, CustomAllocatorsGetLabelsFrom4096)
 
 TEST_F(MemoryManagerTest, GraphicsMemoryRegisteredTwiceKeepsTheFirst)
 {
-    size_t before = MemoryManager::m_RegisteredGfxDriverMemory;
+    size_t before = MemoryManager::GetRegisteredGfxDriverMemory();
     int texture = 0;
     register_external_gfx_allocation(&texture, 1000, 0, __FILE__, __LINE__);
     register_external_gfx_allocation(&texture, 5000, 0, __FILE__, __LINE__);
-    EXPECT_EQ(before + 1000, MemoryManager::m_RegisteredGfxDriverMemory);
+    EXPECT_EQ(before + 1000, MemoryManager::GetRegisteredGfxDriverMemory());
     EXPECT_EQ(1000u, MemoryProfiler::s_MemoryProfiler->GetMemoryForID((unsigned)(size_t)&texture));
     register_external_gfx_deallocation(&texture, __FILE__, __LINE__);
     register_external_gfx_deallocation(&texture, __FILE__, __LINE__);
-    EXPECT_EQ(before, MemoryManager::m_RegisteredGfxDriverMemory);
+    EXPECT_EQ(before, MemoryManager::GetRegisteredGfxDriverMemory());
+}
+
+// The graphics device's worker registers and frees driver memory while the
+// main thread reads the figure (the shadow maps' budget, the profiler).
+TEST_F(MemoryManagerTest, GraphicsMemoryIsReadableWhileAnotherThreadRegistersIt)
+{
+    const size_t before = MemoryManager::GetRegisteredGfxDriverMemory();
+    std::atomic<bool> stop{false};
+    std::thread device([&] {
+        int textures[8] = {};
+        while (!stop.load())
+        {
+            for (int& texture : textures)
+                register_external_gfx_allocation(&texture, 4096, 0, __FILE__, __LINE__);
+            for (int& texture : textures)
+                register_external_gfx_deallocation(&texture, __FILE__, __LINE__);
+        }
+    });
+    size_t largest = 0;
+    for (int i = 0; i < 20000; ++i)
+        largest = std::max(largest, MemoryManager::GetRegisteredGfxDriverMemory());
+    stop.store(true);
+    device.join();
+    EXPECT_LE(largest, before + 8 * 4096);
+    EXPECT_EQ(before, MemoryManager::GetRegisteredGfxDriverMemory());
 }
 
 TEST_F(MemoryManagerTest, GlobalNewAndDeleteInEveryForm)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -223,4 +224,60 @@ TEST_F(StackAllocatorTest, StatisticsStayReadableWhileThreadsStartAndEnd)
     done.store(true);
     reader.join();
     EXPECT_EQ(reservedBefore, temp->GetReservedSizeTotal());
+}
+
+namespace
+{
+struct WorkingThread
+{
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> stop{false};
+};
+
+// Holds 1000 bytes of its stack until released, then allocates and frees
+// on its stack until stopped.
+void* AllocateUntilStopped(void* data)
+{
+    WorkingThread& work = *static_cast<WorkingThread*>(data);
+    void* held = TOVIX_MALLOC(kMemTempAlloc, 1000);
+    work.holding.store(true);
+    while (!work.release.load())
+        std::this_thread::yield();
+    TOVIX_FREE(kMemTempAlloc, held);
+    const size_t sizes[4] = {16, 200, 48, 1000};
+    for (unsigned i = 0; !work.stop.load(); ++i)
+    {
+        void* a = TOVIX_MALLOC(kMemTempAlloc, sizes[i & 3]);
+        void* b = TOVIX_MALLOC(kMemTempAlloc, sizes[(i + 1) & 3]);
+        TOVIX_FREE(kMemTempAlloc, (i & 4) ? a : b); // below the top, then the top
+        TOVIX_FREE(kMemTempAlloc, (i & 4) ? b : a);
+    }
+    return nullptr;
+}
+} // namespace
+
+// Another thread's stack is counted while that thread works on it, without
+// reading what it writes (its block headers): only its free start, an
+// atomic. ThreadSanitizer saw the old walk of the other thread's headers.
+TEST_F(StackAllocatorTest, StatisticsCountAnotherThreadsStackWhileItWorks)
+{
+    TLSAllocator<StackAllocator>* temp = GetMemoryManager().GetTempAllocator();
+    ASSERT_NE(nullptr, temp);
+    const size_t before = temp->GetAllocatedMemorySize();
+    WorkingThread work;
+    Thread thread;
+    thread.Run(&AllocateUntilStopped, &work);
+    while (!work.holding.load())
+        std::this_thread::yield();
+    EXPECT_GE(temp->GetAllocatedMemorySize(), before + 1000);
+    EXPECT_GE(temp->GetAllocatorSizeTotalUsed(), before + 1000);
+    work.release.store(true);
+    size_t largest = 0;
+    for (int i = 0; i < 20000; ++i)
+        largest = std::max(largest, temp->GetAllocatedMemorySize() + temp->GetAllocatorSizeTotalUsed());
+    work.stop.store(true);
+    thread.WaitForExit(false);
+    EXPECT_LT(largest, 2 * temp->GetReservedSizeTotal()) << "a figure beyond the stacks' blocks";
+    EXPECT_EQ(before, temp->GetAllocatedMemorySize());
 }

@@ -405,7 +405,7 @@ void UploadTexture2DGL(GfxDeviceGL& device, TextureID texture, TextureDimension 
     size.uploadFormat = uploadFormat;
     size.compressedUpload = uploadCompressed;
     size.videoMemoryMB = gGraphicsCaps.videoMemoryMB;
-    size.usedMemoryKB = int(MemoryManager::m_RegisteredGfxDriverMemory / 1024);
+    size.usedMemoryKB = int(MemoryManager::GetRegisteredGfxDriverMemory() / 1024);
     size.maxTextureSize = gGraphicsCaps.maxTextureSize;
     SkipLevelsForMasterTextureLimit(masterTextureLimit, size);
 

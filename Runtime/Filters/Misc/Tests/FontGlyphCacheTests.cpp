@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Textures/TextureDeviceHooks.h"
 #include "Runtime/IMGUI/TextFormatting.h"
 #include "Runtime/Misc/Strings/UTF16String.h"
+#include "Tests/Support/Instrumented.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -384,8 +385,9 @@ TEST_F(GlyphCache, AGlyphLargerThanAnyTextureIsRefusedBeforeItIsRasterised)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(font->CacheFontForText(text.data(), int(text.size()), 0, 0, &changes));
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::milliseconds(100));
-    EXPECT_LT(PeakResidentKilobytes() - peakBefore, 50 * 1024);
+    EXPECT_LT(elapsed, std::chrono::milliseconds(100 * kInstrumentedSlowdown));
+    // A rasterised glyph of that size would take 900 MB.
+    EXPECT_LT(PeakResidentKilobytes() - peakBefore, (50 * 1024 * kResidentFactor + kQuarantineBytes / 1024));
     EXPECT_EQ(1, log.CountContaining(kTooLargeMessage)) << log.Last();
     EXPECT_EQ(0, gFlushes) << "no rebuild for a glyph that can never fit";
 

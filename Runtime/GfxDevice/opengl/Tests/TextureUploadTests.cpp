@@ -295,16 +295,16 @@ TEST_F(TextureUploadGL, BadUploadsAreRefused)
 
 TEST_F(TextureUploadGL, MemoryIsReportedPerTextureAndReleasedOnDelete)
 {
-    const size_t before = MemoryManager::m_RegisteredGfxDriverMemory;
+    const size_t before = MemoryManager::GetRegisteredGfxDriverMemory();
     const TextureID texture(1600);
     const std::vector<uint8_t> data = Pattern(ChainSize(8, 8, kTexFormatRGBA32, 4), 5);
     Upload2D(texture, data, 8, 8, kTexFormatRGBA32, 4);
-    EXPECT_EQ(before + data.size(), MemoryManager::m_RegisteredGfxDriverMemory);
+    EXPECT_EQ(before + data.size(), MemoryManager::GetRegisteredGfxDriverMemory());
     // A re-upload replaces the figure rather than adding to it.
     Upload2D(texture, data, 8, 8, kTexFormatRGBA32, 4);
-    EXPECT_EQ(before + data.size(), MemoryManager::m_RegisteredGfxDriverMemory);
+    EXPECT_EQ(before + data.size(), MemoryManager::GetRegisteredGfxDriverMemory());
     Device().DeleteTexture(texture);
-    EXPECT_EQ(before, MemoryManager::m_RegisteredGfxDriverMemory);
+    EXPECT_EQ(before, MemoryManager::GetRegisteredGfxDriverMemory());
     EXPECT_TRUE(console.Empty());
 }
 

@@ -24,11 +24,8 @@
 #include "Runtime/Network/Transport/StringCompressor.h"
 #include "Tests/Support/LogMessageCapture.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -39,21 +36,12 @@ namespace
 {
 typedef std::vector<unsigned char> Bytes;
 
-// Growth of the resident set an attack may cause: the unbounded buffers this
-// guards against took hundreds of megabytes for a few thousand messages.
-const long kMaxGrowthBytes = 64L * 1024 * 1024 * kResidentFactor + kQuarantineBytes;
-
-long ResidentBytes()
-{
-    long pages = 0, resident = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
-}
+// Growth of the memory the process holds that an attack may cause: the
+// unbounded buffers this guards against took hundreds of megabytes for a few
+// thousand messages. Under a sanitizer the live heap blocks are measured, so
+// the bound is the same there: the quarantine filling up during the fuzz
+// stage once took the resident size past a bound that allowed for it.
+const long long kMaxGrowthBytes = 64LL * 1024 * 1024;
 
 Bytes PeerBytesOf(const RakNet::BitStream& stream)
 {
@@ -256,7 +244,7 @@ protected:
         goodView = &MakeView("Good", Allocated(good->FirstBatch() * 50));
         hostileView = &MakeView("Hostile", Allocated(hostile->FirstBatch() * 50));
         markerView = &MakeView("Marker", Allocated(hostile->FirstBatch() * 50 + 1));
-        startRSS = ResidentBytes();
+        startHeld = HeldBytes();
     }
     void TearDown() override
     {
@@ -321,7 +309,7 @@ protected:
     NetworkView* markerView = nullptr;
     float markerValue = 0;
     float goodValue = 0;
-    long startRSS = 0;
+    long long startHeld = 0;
 };
 } // namespace
 
@@ -461,7 +449,7 @@ TEST_F(HostilePeer, AttacksLeaveTheServerAsItWas)
         after.batches = std::min(after.batches, before.batches);
         EXPECT_TRUE(before == after) << row.what << ": players, allocator, objects or views changed";
         EXPECT_EQ(row.bufferAfter, manager->GetRPCBuffer().size()) << row.what;
-        EXPECT_LT(ResidentBytes() - startRSS, kMaxGrowthBytes) << row.what;
+        EXPECT_LT(HeldBytes() - startHeld, kMaxGrowthBytes) << row.what;
         for (unsigned char id : hostile->Received())
             EXPECT_NE(kMsgRequestInit, id) << row.what << ": the server took the client for its server";
         hostile->Received().clear();
@@ -546,13 +534,13 @@ TEST_F(HostilePeer, FuzzedMessagesNeitherCrashNorHangNorGrowTheServer)
             ASSERT_TRUE(HostileDrained()) << "the server hung after " << sent << " messages";
             log.Clear(); // the capture's own memory is not the server's
             hostile->Received().clear();
-            ASSERT_LT(ResidentBytes() - startRSS, kMaxGrowthBytes) << sent << " messages";
+            ASSERT_LT(HeldBytes() - startHeld, kMaxGrowthBytes) << sent << " messages";
         }
     }
     ASSERT_TRUE(HostileDrained());
     const Snapshot after = Take();
     EXPECT_EQ(before.players, after.players) << sent << " messages";
-    EXPECT_LT(ResidentBytes() - startRSS, kMaxGrowthBytes);
+    EXPECT_LT(HeldBytes() - startHeld, kMaxGrowthBytes);
     EXPECT_TRUE(GoodServed());
 }
 
