@@ -7,6 +7,21 @@
 #include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/Math/FiniteChecks.h"
 
+#include <cmath>
+
+// A stored value read back: not finite, it takes its default; beyond
+// +-limit, the nearest end. True when it was either.
+inline bool RepairStoredValue(float& value, float fallback, float limit)
+{
+    if (!std::isfinite(value))
+        value = fallback;
+    else if (std::fabs(value) > limit)
+        value = value > 0.0f ? limit : -limit;
+    else
+        return false;
+    return true;
+}
+
 // Positions a script hands the Animator (its root, a humanoid's body, IK
 // goals and look-at, a match target), per component: what a transform holds.
 constexpr float kMaxAnimatorPosition = kMaxTransformComponent;

@@ -59,24 +59,11 @@ private:
 // largest the passes can still multiply a stored position by.
 constexpr float kMaxHumanScale = 1e6f;
 
-// A non-finite stored value takes its default, a huge one the nearest end of
-// its range; true when it was either.
-bool RepairHumanValue(float& value, float fallback, float limit)
-{
-    if (!std::isfinite(value))
-        value = fallback;
-    else if (std::fabs(value) > limit)
-        value = value > 0.0f ? limit : -limit;
-    else
-        return false;
-    return true;
-}
-
 void RepairHumanValues(kinemar::human::Human& human, const char* avatarName)
 {
     const std::string avatar = "The avatar '" + std::string(avatarName != nullptr ? avatarName : "");
     const float stored = human.m_Scale;
-    if (RepairHumanValue(human.m_Scale, 1.0f, kMaxHumanScale))
+    if (RepairStoredValue(human.m_Scale, 1.0f, kMaxHumanScale))
     {
         char what[160];
         std::snprintf(what, sizeof(what), "' stores the human scale %g; it is set to %g", double(stored),
@@ -95,7 +82,7 @@ void RepairHumanValues(kinemar::human::Human& human, const char* avatarName)
                     {&human.m_FeetSpacing, 0.0f, "m_FeetSpacing"}};
     std::string repaired;
     for (const Setting& setting : settings)
-        if (RepairHumanValue(*setting.value, setting.fallback, kMaxHumanParameter))
+        if (RepairStoredValue(*setting.value, setting.fallback, kMaxHumanParameter))
             repaired += (repaired.empty() ? "" : ", ") + std::string(setting.name);
     if (!repaired.empty())
         WarningString((avatar + "' stores a value that is not finite or beyond 1e6 in " + repaired +

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/MuscleClipPayload.h"
 
 #include "Runtime/Animation/AnimationSetBinding.h"
+#include "Runtime/Animation/MuscleClipValueRepair.h"
 
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -32,9 +33,6 @@ void CheckLoadedMuscleClip(kinemar::animation::ClipMuscleConstant& constant)
 
 namespace
 {
-// Per sample; squares and sums of a few stay far below the float range.
-constexpr float kMaxClipSample = 1e9f;
-
 std::string ClipLabel(const char* clipName)
 {
     return "The animation clip '" + std::string(clipName != nullptr ? clipName : "") + "'";
@@ -62,6 +60,13 @@ bool CheckLoadedPayload(kinemar::animation::ClipMuscleConstant& constant,
                         kinemar::memory::ChainedAllocator& arena, const char* clipName, int instanceID)
 {
     using namespace kinemar::animation;
+    const int repaired = RepairMuscleClipValues(constant);
+    if (repaired != 0)
+        DebugStringToFile((ClipLabel(clipName) + " stores pose, time or setting values that are not finite or out of "
+                           "range (" + std::to_string(repaired) +
+                           "); each takes its default or the nearest end of its range")
+                              .c_str(),
+                          0, __FILE__, __LINE__, kLogModeWarning, instanceID);
     Clip* clip = constant.m_Clip.Get();
     if (clip == nullptr)
         return true;

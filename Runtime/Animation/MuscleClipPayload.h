@@ -34,9 +34,11 @@ void CheckLoadedMuscleClip(kinemar::animation::ClipMuscleConstant& constant);
 // cover its frames, and a binding list that names every curve (an Animator
 // finds each curve's target through it: a curve past the list is a payload
 // out of step with its clip), and constant and dense samples that are all
-// finite (one beyond +-1e9 is clamped to it, with one warning). False, with
-// an error naming the clip and the counts, when the payload cannot be played; a payload with fewer value deltas than curves is
-// given the missing ones (zero) from the arena, with one warning.
+// finite (one beyond +-1e9 is clamped to it, with one warning); the constant's
+// own poses, times and settings are repaired first (RepairMuscleClipValues,
+// with one warning). False, with an error naming the clip and the counts,
+// when the payload cannot be played; a payload with fewer value deltas than
+// curves is given the missing ones (zero) from the arena, with one warning.
 bool CheckLoadedPayload(kinemar::animation::ClipMuscleConstant& constant,
                         const dynamic_array<TovixEngine::Animation::GenericBinding>& bindings,
                         kinemar::memory::ChainedAllocator& arena, const char* clipName, int instanceID);

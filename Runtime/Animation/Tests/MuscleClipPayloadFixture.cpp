@@ -6,6 +6,12 @@
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/CachedWriter.h"
+#include "Runtime/kinemar/animation/ClipMuscleEvaluation.h"
+#include "Runtime/kinemar/animation/ClipSampling.h"
+#include "Runtime/kinemar/animation/MotionOutput.h"
+#include "Runtime/kinemar/memory/KinemarAllocator.h"
+
+#include <cmath>
 
 using namespace kinemar::animation;
 
@@ -132,4 +138,84 @@ ClipMuscleConstant* ReadPayloadSafe(const Bytes& bytes, const TypeTree& stored, 
     TransferMuscleClipPayload(reader, arena, 0, constant, "Base");
     reader.GetCachedReader().End();
     return constant;
+}
+
+namespace
+{
+bool Finite(const math::float4& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
+
+bool Finite(const math::xform& x) { return Finite(x.t) && Finite(x.q) && Finite(x.s); }
+
+std::string FirstNotFinite(const MotionOutput& motion, const kinemar::human::HumanPose& pose)
+{
+    const std::pair<const char*, const math::xform*> poses[] = {
+        {"m_DX", &motion.m_DX},
+        {"m_MotionX", &motion.m_MotionX},
+        {"m_PrevRootX", &motion.m_PrevRootX},
+        {"m_PrevLeftFootX", &motion.m_PrevLeftFootX},
+        {"m_PrevRightFootX", &motion.m_PrevRightFootX},
+        {"pose m_RootX", &pose.m_RootX},
+        {"pose goal 0", &pose.m_GoalArray[0].m_X},
+        {"pose goal 1", &pose.m_GoalArray[1].m_X},
+        {"pose goal 2", &pose.m_GoalArray[2].m_X},
+        {"pose goal 3", &pose.m_GoalArray[3].m_X},
+    };
+    for (const auto& [name, x] : poses)
+        if (!Finite(*x))
+            return name;
+    for (float dof : pose.m_DoFArray)
+        if (!std::isfinite(dof))
+            return "pose m_DoFArray";
+    return "";
+}
+} // namespace
+
+dynamic_array<TovixEngine::Animation::GenericBinding> SampleBindings(std::uint32_t curves)
+{
+    dynamic_array<TovixEngine::Animation::GenericBinding> bindings;
+    for (std::uint32_t i = 0; i < curves; ++i)
+    {
+        TovixEngine::Animation::GenericBinding binding;
+        binding.attribute = i;
+        binding.classID = TovixEngine::Animation::kAnimatorClassID;
+        bindings.push_back(binding);
+    }
+    return bindings;
+}
+
+std::string EvaluateAsHumanoid(const ClipMuscleConstant& constant)
+{
+    const Clip* clip = constant.m_Clip.Get();
+    if (clip == nullptr)
+        return "";
+    kinemar::memory::KinemarAllocator alloc(kMemAnimation);
+    ClipMemory* memory = CreateClipMemory(clip, alloc);
+    ClipOutput* output = CreateClipOutput(clip, alloc);
+    if (memory == nullptr || output == nullptr)
+        return "no clip memory";
+    MotionOutput motion;
+    kinemar::human::HumanPose pose, reference;
+    std::string bad;
+    for (float time : {-1.0f, 0.0f, 0.7f, 3.0f, 0.2f})
+    {
+        ClipMuscleInput input;
+        input.m_Time = time;
+        input.m_PreviousTime = time - 0.1f;
+        input.m_TargetTime = 0.5f;
+        input.m_TargetIndex = 3;
+        EvaluateClipMusclePrevTime(constant, input, motion, *memory);
+        ClipInput sample;
+        sample.m_Time = time;
+        EvaluateClip(*clip, sample, *memory, *output);
+        EvaluateClipMuscle(constant, input, output->m_Values, motion, pose, *memory);
+        GetHumanPose(constant, constant.m_ValueArrayDelta.Get(), reference);
+        if (bad.empty())
+            bad = FirstNotFinite(motion, pose);
+    }
+    DestroyClipOutput(output, alloc);
+    DestroyClipMemory(memory, alloc);
+    return bad;
 }

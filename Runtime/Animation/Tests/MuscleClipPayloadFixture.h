@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 typedef std::vector<std::uint8_t> Bytes;
@@ -26,3 +27,11 @@ kinemar::animation::ClipMuscleConstant* ReadPayloadStreamed(const Bytes& bytes, 
                                                             std::uint32_t reserve = 0);
 kinemar::animation::ClipMuscleConstant* ReadPayloadSafe(const Bytes& bytes, const TypeTree& stored, bool swap,
                                                         kinemar::memory::ChainedAllocator& arena);
+
+// The sample payload's curves as the clip's bindings: one float each.
+dynamic_array<TovixEngine::Animation::GenericBinding> SampleBindings(std::uint32_t curves);
+
+// What an Animator's layer pass does with one humanoid clip, at times before,
+// inside, across and after the clip: empty when every root, goal, muscle and
+// motion value it gave was finite, else the first that was not.
+std::string EvaluateAsHumanoid(const kinemar::animation::ClipMuscleConstant& constant);

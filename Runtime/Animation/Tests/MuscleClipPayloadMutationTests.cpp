@@ -10,11 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include "Runtime/kinemar/animation/ClipMuscleEvaluation.h"
-#include "Runtime/kinemar/animation/ClipSampling.h"
-#include "Runtime/kinemar/animation/MotionOutput.h"
-#include "Runtime/kinemar/human/HumanPose.h"
-#include "Runtime/kinemar/memory/KinemarAllocator.h"
 
 namespace
 {
@@ -42,52 +37,6 @@ Bytes Mutate(const Bytes& seed, std::mt19937& random)
         }
     }
     return bytes;
-}
-// The sample payload's curves as the clip's bindings: one float each.
-dynamic_array<TovixEngine::Animation::GenericBinding> SampleBindings(std::uint32_t curves)
-{
-    dynamic_array<TovixEngine::Animation::GenericBinding> bindings;
-    for (std::uint32_t i = 0; i < curves; ++i)
-    {
-        TovixEngine::Animation::GenericBinding binding;
-        binding.attribute = i;
-        binding.classID = TovixEngine::Animation::kAnimatorClassID;
-        bindings.push_back(binding);
-    }
-    return bindings;
-}
-
-// What an Animator's layer pass does with one humanoid clip, at times
-// before, inside, across and after the clip.
-void Evaluate(const kinemar::animation::ClipMuscleConstant& constant)
-{
-    using namespace kinemar::animation;
-    const Clip* clip = constant.m_Clip.Get();
-    if (clip == nullptr)
-        return;
-    kinemar::memory::KinemarAllocator alloc(kMemAnimation);
-    ClipMemory* memory = CreateClipMemory(clip, alloc);
-    ClipOutput* output = CreateClipOutput(clip, alloc);
-    ASSERT_NE(memory, nullptr);
-    ASSERT_NE(output, nullptr);
-    MotionOutput motion;
-    kinemar::human::HumanPose pose, reference;
-    for (float time : {-1.0f, 0.0f, 0.7f, 3.0f, 0.2f})
-    {
-        ClipMuscleInput input;
-        input.m_Time = time;
-        input.m_PreviousTime = time - 0.1f;
-        input.m_TargetTime = 0.5f;
-        input.m_TargetIndex = 3;
-        EvaluateClipMusclePrevTime(constant, input, motion, *memory);
-        ClipInput sample;
-        sample.m_Time = time;
-        EvaluateClip(*clip, sample, *memory, *output);
-        EvaluateClipMuscle(constant, input, output->m_Values, motion, pose, *memory);
-        GetHumanPose(constant, constant.m_ValueArrayDelta.Get(), reference);
-    }
-    DestroyClipOutput(output, alloc);
-    DestroyClipMemory(memory, alloc);
 }
 } // namespace
 
@@ -118,7 +67,9 @@ TEST(MuscleClipPayloadMutation, HostileInputsFailCleanly)
             for (std::int32_t index : read->m_IndexArray)
                 ASSERT_TRUE(index >= -1 && index < curves);
             if (CheckLoadedPayload(*read, bindings, arena, "Payload", 0))
-                Evaluate(*read);
+            {
+                EXPECT_NE(EvaluateAsHumanoid(*read), "no clip memory");
+            }
         }
         size_t total = 0;
         for (size_t b = 0; b < arena.GetBlockCount(); ++b)
