@@ -88,6 +88,14 @@ namespace BindingTests
             return source;
         }
 
+        // Another source on the same game object, sharing its filters.
+        public static AudioSource SecondSource(AudioSource first)
+        {
+            AudioSource source = (AudioSource)first.gameObject.AddComponent(typeof(AudioSource));
+            source.playOnAwake = false;
+            return source;
+        }
+
         public static Component FilterOf(AudioSource source, string filterClass)
         {
             return source.gameObject.GetComponent(Type.GetType("BindingTests." + filterClass));
