@@ -78,7 +78,7 @@ void DestroyGameObjectRecursive(GameObject& go, BatchDelete& batch)
     if (go.IsActivating())
     {
         if (Transform* transform = go.QueryComponentTransform())
-            transform->RemoveFromParent(true);
+            transform->RemoveFromParentBecomingRoot();
         LogRefusal(kGameObjectActivating, go);
         return;
     }
@@ -113,7 +113,7 @@ std::vector<int> ActivatingDescendants(Transform& transform)
 }
 
 // The collection leaves a game object in an activation pass alive, detached
-// from its father. Detaching tells scripts, which may destroy or move what a
+// from its father as a root of its own. Detaching tells scripts, which may destroy or move what a
 // collection holds (and shifts the father's children under its index): so it
 // is done before the collection starts, each looked up again by ID.
 void DetachActivatingDescendants(Transform& transform)
@@ -125,7 +125,7 @@ void DetachActivatingDescendants(Transform& transform)
         Transform* each = go != nullptr ? go->QueryComponentTransform() : nullptr;
         if (each == nullptr || each->GetParent() == nullptr)
             continue;
-        each->RemoveFromParent(true);
+        each->RemoveFromParentBecomingRoot();
         if (Object::IDToPointer(instanceID) == go)
             LogRefusal(kGameObjectActivating, *go);
     }

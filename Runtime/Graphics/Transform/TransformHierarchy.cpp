@@ -150,6 +150,23 @@ void Transform::RemoveFromParent(bool sendMessages)
     }
 }
 
+void Transform::RemoveFromParentBecomingRoot()
+{
+    Transform* oldFather = m_Father;
+    if (oldFather == nullptr)
+        return;
+    const int selfID = GetInstanceID();
+    const int oldFatherID = oldFather->GetInstanceID();
+    RemoveFromParent(true);
+    if (FindLoadedTransform(selfID) != this || m_Father.Get() != oldFather)
+        return; // gone, or a receiver gave it another father
+    Transform* father = FindLoadedTransform(oldFatherID);
+    if (father != nullptr && father->Find(this) != father->m_Children.end())
+        return; // still listed: the removal did not happen
+    m_Father = nullptr;
+    SetCacheDirty();
+}
+
 void Transform::SetAsFirstSibling()
 {
     Transform* father = m_Father;
