@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -27,9 +28,24 @@ const int kInternalMaterialHideFlags = 13;
 // The usage mode of texture data padded inside a larger device texture.
 const int kTexUsagePaddedData = 6;
 
+// A texture of the pass with its instance ID: a filter's script may destroy
+// it, so it is looked up again before each use.
+struct HeldTexture
+{
+    RenderTexture* texture = nullptr;
+    int instanceID = 0;
+
+    HeldTexture() = default;
+    explicit HeldTexture(RenderTexture* rt) : texture(rt), instanceID(rt != nullptr ? rt->GetInstanceID() : 0) {}
+    RenderTexture* Get() const
+    {
+        return texture != nullptr && Object::IDToPointer(instanceID) == texture ? texture : nullptr;
+    }
+};
+
 bool s_InsideFilterChain = false;
-RenderTexture* s_CurrentSrcRT = nullptr;
-RenderTexture* s_CurrentFinalRT = nullptr;
+HeldTexture s_CurrentSrcRT;
+HeldTexture s_CurrentFinalRT;
 // Held by ID: a material destroyed with every object (level change, tests)
 // is made again instead of dangling.
 int s_BlitMaterialID = 0;
@@ -275,11 +291,11 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
     }
 
     const bool savedInside = s_InsideFilterChain;
-    RenderTexture* const savedSrc = s_CurrentSrcRT;
-    RenderTexture* const savedFinal = s_CurrentFinalRT;
+    const HeldTexture savedSrc = s_CurrentSrcRT;
+    const HeldTexture savedFinal = s_CurrentFinalRT;
     s_InsideFilterChain = false;
-    s_CurrentSrcRT = source;
-    s_CurrentFinalRT = finalDest;
+    s_CurrentSrcRT = HeldTexture(source);
+    s_CurrentFinalRT = HeldTexture(finalDest);
 
     // A callback may remove filters from the live list (a component disabled
     // while it renders): the pass walks the list as it stood when it began.
@@ -324,15 +340,34 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
         if (!IsBackBuffer(color) && color.IsValid())
             device.DiscardContents(color);
         RenderSurfaceHandle sourceDepth;
-        if (s_CurrentSrcRT != nullptr && s_CurrentSrcRT->IsCreated())
-            sourceDepth = s_CurrentSrcRT->GetDepthSurfaceHandle();
+        RenderTexture* const chainSource = s_CurrentSrcRT.Get();
+        if (chainSource != nullptr && chainSource->IsCreated())
+            sourceDepth = chainSource->GetDepthSurfaceHandle();
         if (depth.IsValid() && (depth == sourceDepth || IsBackBuffer(depth)))
             device.IgnoreNextUnresolveOnRS(depth);
         else if (depth.IsValid())
             device.DiscardContents(depth);
 
         if (stillListed && filter.callback != nullptr)
+        {
+            // The script may destroy any texture of the pass (its source, its
+            // destination, the camera's target): each is held by ID across
+            // the call and forgotten once it is gone, by the pool too.
+            RenderTexture** const slots[] = {&filterSource, &dest, &finalDest, &finalRT, &current, &spare,
+                                             &m_TargetBeforeOpaque, &m_TargetAfterOpaque, &m_TargetFinal};
+            HeldTexture held[std::size(slots)];
+            for (size_t k = 0; k < std::size(slots); ++k)
+                held[k] = HeldTexture(*slots[k]);
             filter.callback(filter.component, filterSource, dest);
+            for (size_t k = 0; k < std::size(slots); ++k)
+            {
+                if (held[k].texture == nullptr || held[k].Get() != nullptr)
+                    continue;
+                *slots[k] = nullptr;
+                if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+                    pool->ForgetTempBuffer(held[k].instanceID);
+            }
+        }
         else
             Blit(filterSource, dest);
         s_InsideFilterChain = false;
@@ -398,13 +433,14 @@ void GetDestRenderTargetSurfaces(RenderTexture* rt, RenderSurfaceHandle& color, 
 {
     if (rt != nullptr && !rt->IsCreated())
         rt->Create();
-    if (s_InsideFilterChain && rt != nullptr && s_CurrentSrcRT != nullptr && rt == s_CurrentFinalRT &&
-        rt->GetWidth() == s_CurrentSrcRT->GetWidth() && rt->GetHeight() == s_CurrentSrcRT->GetHeight())
+    RenderTexture* const chainSource = s_InsideFilterChain ? s_CurrentSrcRT.Get() : nullptr;
+    if (rt != nullptr && chainSource != nullptr && rt == s_CurrentFinalRT.Get() && rt->GetWidth() == chainSource->GetWidth() &&
+        rt->GetHeight() == chainSource->GetHeight())
     {
         color = rt->GetColorSurfaceHandle();
-        if (!s_CurrentSrcRT->IsCreated())
-            s_CurrentSrcRT->Create();
-        depth = s_CurrentSrcRT->GetDepthSurfaceHandle();
+        if (!chainSource->IsCreated())
+            chainSource->Create();
+        depth = chainSource->GetDepthSurfaceHandle();
         return;
     }
     if (rt != nullptr)

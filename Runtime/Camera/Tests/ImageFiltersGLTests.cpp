@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
+#include "Tests/Support/LogMessageCapture.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 
 #include <algorithm>
@@ -184,4 +185,79 @@ TEST_F(ImageFiltersGL, WithoutFiltersAForcedIntermediateIsCopiedByTheProjectsCop
     EXPECT_LE(LargestDifferenceFrom(51, 102, 153), 1);
     EXPECT_EQ(target, filters.GetTargetFinal());
     EXPECT_EQ(size_t(0), GetRenderBufferManager().GetTakenCount());
+}
+
+namespace
+{
+// The middle filter of three destroys a texture of the pass from inside its
+// callback (its source, its destination or the camera's target), then makes
+// render textures that may take the freed blocks, and draws on as a script
+// would; the pass must go on with what is still there.
+enum class Victim
+{
+    Source,
+    Destination,
+    Target,
+};
+Victim gVictim;
+RenderTexture* gFinalTarget = nullptr;
+std::vector<RenderTexture*> gMadeInTheCallback;
+
+void DestroyingFilter(Object*, RenderTexture* source, RenderTexture* destination)
+{
+    RenderTexture* victim = gVictim == Victim::Source ? source : gVictim == Victim::Destination ? destination : gFinalTarget;
+    DestroySingleObject(victim);
+    for (int i = 0; i < 8; ++i)
+    {
+        RenderTexture* made = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture), 0, kMemBaseObject, kCreateObjectDefault));
+        made->Reset();
+        made->SetWidth(kSize);
+        made->SetHeight(kSize);
+        made->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        gMadeInTheCallback.push_back(made);
+    }
+    ImageFilters::Blit(gVictim == Victim::Source ? nullptr : source, gVictim == Victim::Destination ? nullptr : destination,
+                       gInvertMaterial, -1, true);
+}
+} // namespace
+
+TEST_F(ImageFiltersGL, AFilterThatDestroysATextureOfThePassLeavesTheRestWhole)
+{
+    for (Victim victim : {Victim::Source, Victim::Destination, Victim::Target})
+    {
+        SCOPED_TRACE(victim == Victim::Source ? "its source" : victim == Victim::Destination ? "its destination" : "the target");
+        gVictim = victim;
+        gMadeInTheCallback.clear();
+        RenderTexture* finalTarget = Make<RenderTexture>();
+        made.pop_back(); // the test may destroy it: freed below when it is not
+        finalTarget->SetWidth(kSize);
+        finalTarget->SetHeight(kSize);
+        finalTarget->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        gFinalTarget = finalTarget;
+        const int finalID = finalTarget->GetInstanceID();
+        Object* components[3] = {Make<Pipeline>(), Make<Pipeline>(), Make<Pipeline>()};
+        ImageFilters filters;
+        filters.AddImageFilter(ImageFilter(components[0], &InvertFilter));
+        filters.AddImageFilter(ImageFilter(components[1], &DestroyingFilter));
+        filters.AddImageFilter(ImageFilter(components[2], &InvertFilter));
+        filters.Prepare(false, false, 1);
+        DrawSceneInto(filters.GetTargetBeforeOpaque(), 51, 102, 153);
+        {
+            LogMessageCapture log;
+            filters.DoRender(finalTarget, false, false, false, false);
+            EXPECT_FALSE(log.Contains("not gotten as a temp buffer")) << "a texture made by the callback went to the pool";
+        }
+        // Nothing the callback made was taken for the pass, nor is named as its target.
+        for (RenderTexture* made : gMadeInTheCallback)
+            EXPECT_NE(made, filters.GetTargetFinal());
+        if (victim == Victim::Target)
+        {
+            EXPECT_EQ(nullptr, filters.GetTargetFinal());
+        }
+        EXPECT_EQ(size_t(0), GetRenderBufferManager().GetTakenCount());
+        for (RenderTexture* made : gMadeInTheCallback)
+            DestroySingleObject(made);
+        if (Object::IDToPointer(finalID) == finalTarget)
+            DestroySingleObject(finalTarget);
+    }
 }
