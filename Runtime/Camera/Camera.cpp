@@ -270,11 +270,22 @@ Rectf Camera::GetCameraRect(bool zeroOrigin) const
     return Rectf(left, bottom, width, height);
 }
 
+RenderTexture* Camera::GetCurrentTargetTexture() const
+{
+    return m_CurrentTargetTexture;
+}
+
+void Camera::SetCurrentTargetTexture(RenderTexture* texture)
+{
+    m_CurrentTargetTexture = texture;
+}
+
 Rectf Camera::GetRenderRectangle() const
 {
     // An intermediate texture of the image filters is covered whole.
-    if (m_CurrentTargetTexture != nullptr && m_CurrentTargetTexture != GetTargetTexture())
-        return Rectf(0.0f, 0.0f, float(m_CurrentTargetTexture->GetWidth()), float(m_CurrentTargetTexture->GetHeight()));
+    RenderTexture* current = m_CurrentTargetTexture;
+    if (current != nullptr && current != GetTargetTexture())
+        return Rectf(0.0f, 0.0f, float(current->GetWidth()), float(current->GetHeight()));
     return GetCameraRect(false);
 }
 

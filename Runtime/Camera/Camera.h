@@ -231,8 +231,8 @@ public:
     RenderSurfaceHandle GetTargetDepthBuffer() const;
     // Null for screen buffers and for textures that no longer exist.
     RenderTexture* GetTargetBuffersOriginatingTexture(int index) const;
-    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
-    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    RenderTexture* GetCurrentTargetTexture() const;
+    void SetCurrentTargetTexture(RenderTexture* texture);
     bool GetStereoEnabled() const;
     unsigned GetTargetDisplay() const { return m_TargetDisplay; }
     void SetTargetDisplay(unsigned display) { m_TargetDisplay = display; }
@@ -381,7 +381,9 @@ private:
     int m_TargetColorBufferCount;
     RenderSurfaceHandle m_TargetDepthBuffer;
     PPtr<RenderTexture> m_TargetBuffersOriginatingRT[kMaxCameraColorSurfaces];
-    RenderTexture* m_CurrentTargetTexture;
+    // By ID: scripts that run while it is set (the render's callbacks, image
+    // filters) or between renders may destroy it.
+    PPtr<RenderTexture> m_CurrentTargetTexture;
     RenderTexture* m_DepthTexture;
     RenderTexture* m_DepthNormalsTexture;
     PPtr<Shader> m_ReplacementShader;
