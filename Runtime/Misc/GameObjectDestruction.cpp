@@ -78,7 +78,7 @@ void DestroyGameObjectRecursive(GameObject& go, BatchDelete& batch)
     if (go.IsActivating())
     {
         if (Transform* transform = go.QueryComponentTransform())
-            transform->RemoveFromParentBecomingRoot();
+            transform->RemoveFromParent(true);
         LogRefusal(kGameObjectActivating, go);
         return;
     }
@@ -125,7 +125,7 @@ void DetachActivatingDescendants(Transform& transform)
         Transform* each = go != nullptr ? go->QueryComponentTransform() : nullptr;
         if (each == nullptr || each->GetParent() == nullptr)
             continue;
-        each->RemoveFromParentBecomingRoot();
+        each->RemoveFromParent(true);
         if (Object::IDToPointer(instanceID) == go)
             LogRefusal(kGameObjectActivating, *go);
     }

@@ -151,9 +151,6 @@ public:
 
     bool SetParent(Transform* newFather, SetParentOption option = kWorldPositionStays);
     void RemoveFromParent(bool sendMessages = true);
-    // RemoveFromParent(true) for a transform that stays: it becomes a root
-    // instead of still naming its old father (which may go right after).
-    void RemoveFromParentBecomingRoot();
     void SetAsFirstSibling();
     void SetAsLastSibling();
     void SetSiblingIndex(int index);

@@ -143,28 +143,16 @@ void Transform::RemoveFromParent(bool sendMessages)
         if (it != siblings.end())
             siblings.erase(it);
     }
+    // Out of the father's list, it no longer names the father: the receivers
+    // below may destroy the father, and a game object the destruction leaves
+    // alive stays as a root.
+    m_Father = nullptr;
+    SetCacheDirty();
     if (notify)
     {
         SendTransformChanged(kParentingChanged);
         SendToGameObject(FindLoadedTransform(fatherID), kTransformChildrenChanged);
     }
-}
-
-void Transform::RemoveFromParentBecomingRoot()
-{
-    Transform* oldFather = m_Father;
-    if (oldFather == nullptr)
-        return;
-    const int selfID = GetInstanceID();
-    const int oldFatherID = oldFather->GetInstanceID();
-    RemoveFromParent(true);
-    if (FindLoadedTransform(selfID) != this || m_Father.Get() != oldFather)
-        return; // gone, or a receiver gave it another father
-    Transform* father = FindLoadedTransform(oldFatherID);
-    if (father != nullptr && father->Find(this) != father->m_Children.end())
-        return; // still listed: the removal did not happen
-    m_Father = nullptr;
-    SetCacheDirty();
 }
 
 void Transform::SetAsFirstSibling()

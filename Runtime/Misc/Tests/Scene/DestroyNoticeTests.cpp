@@ -139,3 +139,28 @@ TEST(DestroyNotices, AGameObjectInItsDeactivationOutlivesItsDestroyedFatherAsARo
     EXPECT_TRUE(child.IsActive());
     DestroyObjectHighLevel(&middle);
 }
+
+// The removal of a destroyed hierarchy from its father tells the hierarchy;
+// a receiver that destroys that father at once leaves the rest of the
+// receivers with a root, not with a freed father.
+TEST(DestroyNotices, AFatherDestroyedFromTheRemovalsMessageIsNotNamedAfterwards)
+{
+    GameObject& father = NewGameObject("father");
+    GameObject& root = NewGameObject("root", &father.GetTransform());
+    GameObject& leaf = NewGameObject("leaf", &root.GetTransform());
+    AddRecorder(root, "root");
+    AddRecorder(leaf, "leaf");
+    const Transform* freedFather = &father.GetTransform();
+    const Transform* seenByTheLeaf = freedFather;
+    ListenerAction() = [&](Tovix::Component& receiver, const std::string& message) {
+        if (message != "OnTransformParentChanged")
+            return;
+        if (&receiver.GetGameObject() == &root && Object::IDToPointer(father.GetInstanceID()) == &father)
+            DestroyObjectHighLevel(&father);
+        else if (&receiver.GetGameObject() == &leaf)
+            seenByTheLeaf = root.GetTransform().GetParent();
+    };
+    DestroyObjectHighLevel(&root);
+    ListenerAction() = nullptr;
+    EXPECT_TRUE(seenByTheLeaf == nullptr) << "the removed root still named its freed father";
+}
