@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,21 @@ inline std::vector<Received>& ReceivedMessages()
     return messages;
 }
 
+// Run by a listener after recording a message: what a script in that handler
+// would do (destroy, add, move). Tests set it and clear it.
+inline std::function<void(Tovix::Component& receiver, const std::string& message)>& ReceivedAction()
+{
+    static std::function<void(Tovix::Component&, const std::string&)> action;
+    return action;
+}
+
 inline void RecordMessage(void* receiver, int messageID, MessageData&)
 {
     Tovix::Component* component = static_cast<Tovix::Component*>(receiver);
-    ReceivedMessages().push_back(
-        {component->GetGameObject().GetInstanceID(), Tovix::GameObject::GetMessageHandler().MessageIDToName(messageID)});
+    const std::string name = Tovix::GameObject::GetMessageHandler().MessageIDToName(messageID);
+    ReceivedMessages().push_back({component->GetGameObject().GetInstanceID(), name});
+    if (ReceivedAction())
+        ReceivedAction()(*component, name);
 }
 
 // A class with no message handlers: nothing of its own answers the recorded messages.
