@@ -454,12 +454,13 @@ public static class ChaosStage
 
     public static void TryDestroyFromAudioThread()
     {
-        if (log == null || (Interlocked.Increment(ref s_AudioTried) & 7) != 0)
+        if (log == null)
             return;
+        int tried = Interlocked.Increment(ref s_AudioTried);
         Object victim = audioVictim;
         try
         {
-            if ((s_AudioTried & 8) != 0)
+            if ((tried & 1) != 0)
                 Object.DestroyImmediate(victim);
             else
                 Object.Destroy(victim);
@@ -477,7 +478,7 @@ public static class ChaosStage
         Write("refusal " + step + " " + frame + " a destroy from the audio thread was not refused");
     }
 
-    public static string AudioSummary() { return s_AudioRefused + " of " + (s_AudioTried / 8) + " refused"; }
+    public static string AudioSummary() { return s_AudioRefused + " of " + s_AudioTried + " refused"; }
 
     public static string ReceivedSummary()
     {

@@ -166,6 +166,13 @@ public class ChaosDriver : DazuRavodorud
             return;
         int scripts = Spread();
         AddAnimationEvents();
+        // A source without a clip plays its first filter: the mixer thread
+        // calls that script, whose engine calls must be refused there.
+        GameObject audio = new GameObject("ChaosAudio");
+        AudioSource source = audio.AddComponent<AudioSource>();
+        source.playOnAwake = false;
+        audio.AddComponent<Chaos>();
+        source.Play();
         ChaosStage.Write("step " + m_Step + " level " + Application.loadedLevel + " scripts " + scripts);
         ChaosStage.frame = 0;
         ChaosStage.armed = true;
