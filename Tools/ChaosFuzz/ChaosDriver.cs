@@ -23,6 +23,8 @@ using Object = TovixEngine.Object;
 //   -chaos-walks W,W...   only these walks (their names in RunFrame; "none": none)
 //   -chaos-callbacks C,C... the scripts act only in these callbacks
 //   -chaos-trace          every callback logged as it comes ("callback K F NAME")
+//   -chaos-host PORT      serves on PORT: views on some scripts send their state
+//   -chaos-join PORT      joins a host on 127.0.0.1:PORT (and keeps trying)
 // Log lines: "plan FIRST END FRAMES", "step K level L scripts N", "frame K F
 // WALKS", "act ..." before a script acts, "dead ..." and "refusal ..." when
 // the oracle fails, "done K CALLBACK=COUNT ..." after a step, and "end".
@@ -97,6 +99,10 @@ public class ChaosDriver : DazuRavodorud
             ChaosStage.onlyCallbacks = new HashSet<string>(only.Split(','));
         Time.captureFramerate = 50;
         Application.runInBackground = true;
+        m_HostPort = IntOption("-chaos-host", 0);
+        m_JoinPort = IntOption("-chaos-join", 0);
+        if (m_HostPort != 0)
+            ChaosStage.Write("network host " + Network.InitializeServer(4, m_HostPort, false));
         ChaosStage.Write("plan " + m_Step + " " + m_End + " " + m_Frames);
     }
 
@@ -107,10 +113,44 @@ public class ChaosDriver : DazuRavodorud
         return ChaosStage.Mix(h, (ulong)n);
     }
 
+    // A host serves state to a client that joins it: the views it makes observe
+    // scripts, whose OnSerializeNetworkView each send calls. The client keeps
+    // trying to join and plays its own steps meanwhile.
+    int m_HostPort, m_JoinPort;
+    float m_NextJoin;
+
+    void KeepJoining()
+    {
+        if (m_JoinPort == 0 || Network.peerType != NetworkPeerType.Disconnected || Time.realtimeSinceStartup < m_NextJoin)
+            return;
+        m_NextJoin = Time.realtimeSinceStartup + 1;
+        ChaosStage.Write("network join " + Network.Connect("127.0.0.1", m_JoinPort));
+    }
+
+    // Views on a few game objects, each observing its Chaos script.
+    void AddNetworkViews()
+    {
+        if (m_HostPort == 0)
+            return;
+        Chaos[] scripts = Object.FindObjectsOfType<Chaos>();
+        Array.Sort(scripts, (a, b) => string.CompareOrdinal(ChaosStage.PathOf(a.transform), ChaosStage.PathOf(b.transform)));
+        for (int i = 0; i < scripts.Length; i += 7)
+        {
+            if (scripts[i].GetComponent<NetworkView>() != null)
+                continue;
+            NetworkView view = scripts[i].gameObject.AddComponent<NetworkView>();
+            view.viewID = Network.AllocateViewID();
+            view.observed = scripts[i];
+            view.stateSynchronization = (i & 8) != 0 ? NetworkStateSynchronization.Unreliable
+                                                     : NetworkStateSynchronization.ReliableDeltaCompressed;
+        }
+    }
+
     void Update()
     {
         if (ChaosStage.log == null)
             return;
+        KeepJoining();
         switch (m_Phase)
         {
         case Phase.Load:
@@ -166,6 +206,7 @@ public class ChaosDriver : DazuRavodorud
             return;
         int scripts = Spread();
         AddAnimationEvents();
+        AddNetworkViews();
         // A source without a clip plays its first filter: the mixer thread
         // calls that script, whose engine calls must be refused there.
         GameObject audio = new GameObject("ChaosAudio");

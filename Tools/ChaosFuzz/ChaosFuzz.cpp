@@ -13,7 +13,7 @@
 //
 //   chaos_fuzz --bin build/bin --game build/chaos-game [--seed S] [--steps FIRST:END | --seconds T]
 //              [--chunk N] [--jobs J] [--frames F] [--hang-seconds S] [--work DIR] [--keep DIR]
-//              [--poison 1] [--player NAME] [--walks W,W...] [--callbacks C,C...] [--expect-failure NAME,NAME...]
+//              [--poison 1] [--windowed 1] [--network 1] [--player NAME] [--walks W,W...] [--callbacks C,C...] [--expect-failure NAME,NAME...]
 //
 // `--bin` holds the player (or --player NAME) and "Contents"; `--game` the
 // chaos game's "Data". `--steps FIRST:END` plays steps FIRST to END - 1 (a
@@ -21,7 +21,11 @@
 // FIRST on, a chunk of --chunk steps a player, until T seconds have passed.
 // `--poison 1` fills the engine's freed blocks with a pattern
 // (TOVIX_POISON_FREED_MEMORY=1), so that a use of freed memory in the default
-// build crashes. `--walks` limits the driver to the walks named ("none":
+// build crashes. `--windowed 1` plays in the player's window on $DISPLAY
+// (status 77, skipped, without one), one player at a time, where the GUI
+// runs and the cameras draw by themselves. With `--network 1` each player
+// hosts on a port of its own, its views observing scripts, and a second
+// player joins it (its faults count as the host's step's). `--walks` limits the driver to the walks named ("none":
 // none), `--callbacks` the scripts' actions to the callbacks named. With
 // `--expect-failure NAME,...` the run passes only when a failing case names
 // one of them (in its line or its native stack): the planted fault's own test.
@@ -40,6 +44,12 @@
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/Tests/StartedPlayer.h"
+
+#include <arpa/inet.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +70,7 @@ const KnownFault kKnownFaults[] = {
     {{"ReplacementRenderLoop"}, "a script of the cull destroys the replacement shader (issue 178, item 2)"},
     {{"Scene::NotifyInvisible"}, "OnBecameInvisible destroys a renderer (issue 178, item 3)"},
     {{"AttachDepthSurface", "Camera::SetupRender"}, "the depth buffer's texture released (issue 178, item 4)"},
+    {{"AttachDepthSurface", "GfxDeviceWorker"}, "the depth buffer's texture released (issue 178, item 4)"},
     {{"CloneObjectImpl"}, "a serialization hook destroys the copy or the source (issue 178, item 6)"},
     {{"dead", "OnAfterDeserialize on"}, "a serialization hook destroys the copy or the source (issue 178, item 6)"},
     {{"dead", "OnBeforeSerialize on"}, "a serialization hook destroys the copy or the source (issue 178, item 6)"},
@@ -94,6 +105,8 @@ struct Options
     int frames = 30;
     double hangSeconds = 30;
     bool poison = false;
+    bool windowed = false; // in a window on $DISPLAY: the GUI and the cameras' own renders
+    bool network = false;  // each player hosts, and a second player joins it
     // Non-empty: the run passes only when a failing case names one of these
     // (comma-separated) in its line or its native stack.
     std::string expectFailure;
@@ -298,12 +311,25 @@ bool StartPlayer(const Options& options, const fs::path& app, const std::vector<
         fs::copy_file(options.bin / options.player, app / "player");
     fs::create_directory_symlink(fs::absolute(options.bin / "Contents"), app / "Contents");
     fs::create_directory_symlink(fs::absolute(options.game / "Data"), app / "Data");
-    std::vector<std::string> args = {"-batchmode", "-play", "-logfile", (app / "player.log").string(), "-chaos-log",
+    std::vector<std::string> args = {"-play", "-logfile", (app / "player.log").string(), "-chaos-log",
                                      (app / "chaos.log").string()};
+    if (!options.windowed)
+        args.insert(args.begin(), "-batchmode");
     args.insert(args.end(), chaosArgs.begin(), chaosArgs.end());
     PlayerEnvironment environment((app / "home").string());
     if (options.poison)
         environment.Set("TOVIX_POISON_FREED_MEMORY", "1");
+    if (options.windowed)
+    {
+        // A small window without the configuration dialog; one rasteriser thread a player.
+        fs::create_directories(app / "home/config/player");
+        std::ofstream(app / "home/config/player/PlayerPrefs") << "i\tScreenmanager Is Fullscreen mode\t0\n"
+                                                                "i\tScreenmanager Press alt to display\t1\n"
+                                                                "i\tScreenmanager Resolution Width\t320\n"
+                                                                "i\tScreenmanager Resolution Height\t240\n";
+        environment.Set("DISPLAY", std::getenv("DISPLAY"));
+        environment.Set("LP_NUM_THREADS", "1");
+    }
     return player.Start((app / "player").string(), args, environment, (app / "output.txt").string(), app.string());
 }
 
@@ -387,7 +413,7 @@ std::string Again(const Options& options, long long first, long long end)
            std::to_string(options.frames) + (options.poison ? " --poison 1" : "") +
            (options.walks.empty() ? "" : " --walks " + options.walks) +
            (options.callbacks.empty() ? "" : " --callbacks " + options.callbacks) +
-           (options.player == "player" ? "" : " --player " + options.player);
+           (options.player == "player" ? "" : " --player " + options.player) + (options.windowed ? " --windowed 1" : "") + (options.network ? " --network 1" : "");
 }
 
 void KeepCase(const Options& options, const fs::path& app, const Fault& fault, long long first)
@@ -407,6 +433,90 @@ void KeepCase(const Options& options, const fs::path& app, const Fault& fault, l
                                        << fs::absolute(options.game).string() << " " << Again(options, first, step + 1) << "\n";
 }
 
+// A free UDP port of 127.0.0.1 at the moment (taken again by bad luck only:
+// then the host cannot serve and the run goes on without a client).
+int FreeUdpPort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        close(fd);
+    return port;
+}
+
+// The player that joins a host: it plays its own steps of the seed, for as
+// long as the host runs; it is started again when it ends, and what its
+// oracle or its end reports counts as the host's step's fault.
+class Joiner
+{
+public:
+    Joiner(const Options& options, const fs::path& app, int port) : m_Options(options), m_App(app), m_Port(port) {}
+    ~Joiner() { Stop(); }
+
+    void Start(long long first)
+    {
+        m_Player = std::make_unique<StartedPlayer>();
+        m_Offset = 0;
+        m_Base = 0;
+        m_Progress = Progress();
+        std::vector<std::string> args = {"-chaos-join", std::to_string(m_Port), "-chaos-seed", m_Options.seed,
+                                         "-chaos-first", std::to_string(first), "-chaos-end", "1000000000",
+                                         "-chaos-frames", std::to_string(m_Options.frames)};
+        if (!m_Options.walks.empty())
+            args.insert(args.end(), {"-chaos-walks", m_Options.walks});
+        if (!m_Options.callbacks.empty())
+            args.insert(args.end(), {"-chaos-callbacks", m_Options.callbacks});
+        if (!StartPlayer(m_Options, m_App, args, *m_Player))
+            m_Player.reset();
+    }
+    // The client's lines; its end is a fault at the host's step.
+    void Poll(long long hostStep, Tally& tally)
+    {
+        if (!m_Player)
+            return;
+        if (m_Base == 0)
+            m_Base = ExecutableBase(m_Player->Pid(), m_App / "player");
+        Tally own;
+        ReadLines(ReadWholeTextFile((m_App / "chaos.log").string()), m_Offset, m_Progress, own);
+        for (Fault& fault : own.faults)
+        {
+            fault.kind = "client " + fault.kind;
+            tally.faults.push_back(fault);
+        }
+        if (!m_Player->Ended())
+            return;
+        const int status = m_Player->RawStatus();
+        const std::string what = WIFSIGNALED(status) ? std::string("the client ended by signal ") + strsignal(WTERMSIG(status))
+                                                     : "the client ended with status " + std::to_string(WEXITSTATUS(status));
+        const std::string log = ReadWholeTextFile((m_App / "player.log").string());
+        tally.faults.push_back({hostStep, "client crash", what, Where(m_Progress), SymboliseCrash(log, m_App / "player", m_Base),
+                                Tail(Shown(log), 2500), ""});
+        Start(std::max<long long>(0, m_Progress.step + 1));
+    }
+    void Stop()
+    {
+        if (m_Player && !m_Player->Ended())
+            m_Player->Kill();
+        m_Player.reset();
+    }
+
+private:
+    const Options& m_Options;
+    fs::path m_App;
+    int m_Port;
+    std::unique_ptr<StartedPlayer> m_Player;
+    size_t m_Offset = 0;
+    unsigned long long m_Base = 0;
+    Progress m_Progress;
+};
+
 // Plays steps [first, end), starting a new player after each crash or hang.
 void RunRange(const Options& options, const std::string& name, long long first, long long end, Tally& tally)
 {
@@ -420,6 +530,13 @@ void RunRange(const Options& options, const std::string& name, long long first, 
             chaosArgs.insert(chaosArgs.end(), {"-chaos-walks", options.walks});
         if (!options.callbacks.empty())
             chaosArgs.insert(chaosArgs.end(), {"-chaos-callbacks", options.callbacks});
+        std::unique_ptr<Joiner> joiner;
+        if (options.network)
+        {
+            const int port = FreeUdpPort();
+            chaosArgs.insert(chaosArgs.end(), {"-chaos-host", std::to_string(port)});
+            joiner = std::make_unique<Joiner>(options, app.string() + "-client", port);
+        }
         ++tally.players;
         const size_t faultsBefore = tally.faults.size();
         if (!StartPlayer(options, app, chaosArgs, player))
@@ -427,6 +544,8 @@ void RunRange(const Options& options, const std::string& name, long long first, 
             tally.faults.push_back({first, "crash", "the player could not be started", "", "", "", ""});
             return;
         }
+        if (joiner)
+            joiner->Start(first);
         Progress progress;
         size_t offset = 0;
         double lastOutput = Now();
@@ -440,6 +559,8 @@ void RunRange(const Options& options, const std::string& name, long long first, 
                 base = ExecutableBase(player.Pid(), app / "player");
             const std::string log = ReadWholeTextFile((app / "chaos.log").string());
             ReadLines(log, offset, progress, tally);
+            if (joiner)
+                joiner->Poll(progress.step, tally);
             if (log.size() != lastSize)
             {
                 lastSize = log.size();
@@ -473,6 +594,8 @@ void RunRange(const Options& options, const std::string& name, long long first, 
                 break;
             }
         }
+        if (joiner)
+            joiner->Stop();
         const std::string output = ReadWholeTextFile((app / "output.txt").string());
         const std::string playerLog = ReadWholeTextFile((app / "player.log").string());
         const std::string report = SanitizerReport(output + playerLog);
@@ -515,7 +638,8 @@ bool Known(Fault& fault)
     for (const KnownFault& known : kKnownFaults)
     {
         bool all = true;
-        if (std::string(known.where[0]) == fault.kind && known.where.size() == 2)
+        const std::string kind = fault.kind.rfind("client ", 0) == 0 ? fault.kind.substr(7) : fault.kind;
+        if (std::string(known.where[0]) == kind && known.where.size() == 2)
             all = fault.what.find(known.where[1]) != std::string::npos;
         else
             for (const char* function : known.where)
@@ -578,6 +702,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.hangSeconds = std::atof(value);
         else if (arg == "--poison")
             options.poison = std::string(value) == "1";
+        else if (arg == "--network")
+            options.network = std::string(value) == "1";
+        else if (arg == "--windowed")
+            options.windowed = std::string(value) == "1";
         else if (arg == "--expect-failure")
             options.expectFailure = value;
         else
@@ -596,9 +724,18 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: chaos_fuzz --bin <folder> --game <folder> [--seed S] [--steps FIRST:END | --seconds T] "
                              "[--chunk N] [--jobs J] [--frames F] [--hang-seconds S] [--work DIR] [--keep DIR] "
-                             "[--poison 1] [--player NAME] [--walks W,W...] [--callbacks C,C...] [--expect-failure NAME,NAME...]\n");
+                             "[--poison 1] [--windowed 1] [--network 1] [--player NAME] [--walks W,W...] [--callbacks C,C...] [--expect-failure NAME,NAME...]\n");
         return 2;
     }
+    if (options.windowed && (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0'))
+    {
+        std::printf("chaos_fuzz: no display for the windowed run\n");
+        return 77;
+    }
+    // One window at a time: a player whose window loses the focus pauses
+    // (before the driver can keep it running in the background).
+    if (options.windowed)
+        options.jobs = 1;
     if (options.work.empty())
         options.work = options.bin.parent_path() / "chaos-fuzz";
     fs::create_directories(options.work);
