@@ -218,7 +218,9 @@ std::string SymboliseCrash(const std::string& log, const fs::path& program, unsi
 // under the debugger, on a copy of the player without debug sections (the
 // debugger then reads only the symbol table), to name the functions on the
 // stack: the frames it unwinds and the return addresses found above the
-// stack pointer. Empty without a debugger.
+// stack pointer. Empty without a debugger. The runtime checks for null
+// references itself there, so that the first fault the debugger meets is
+// the crash, not a script's caught null reference.
 std::string DebuggerStack(const Options& options, const fs::path& app, const std::vector<std::string>& chaosArgs)
 {
     static const bool haveDebugger = std::system("command -v gdb >/dev/null 2>&1 && command -v objcopy >/dev/null 2>&1") == 0;
@@ -235,10 +237,19 @@ std::string DebuggerStack(const Options& options, const fs::path& app, const std
     std::ofstream(folder / "commands") << "handle SIGPWR SIGXCPU SIG35 SIG36 nostop noprint pass\n"
                                           "set print thread-events off\nrun\nbt 40\nx/64ga $rsp\n";
     const std::string home = (folder / "home").string();
-    std::string command = "cd '" + folder.string() + "' && env -u DISPLAY HOME='" + home + "' XDG_CONFIG_HOME='" + home +
+    if (options.windowed)
+    {
+        fs::create_directories(folder / "home/config/player");
+        std::ofstream(folder / "home/config/player/PlayerPrefs") << "i\tScreenmanager Is Fullscreen mode\t0\n"
+                                                                   "i\tScreenmanager Press alt to display\t1\n"
+                                                                   "i\tScreenmanager Resolution Width\t320\n"
+                                                                   "i\tScreenmanager Resolution Height\t240\n";
+    }
+    std::string command = "cd '" + folder.string() + "' && env " + (options.windowed ? "LP_NUM_THREADS=1" : "-u DISPLAY") + " HOME='" + home + "' XDG_CONFIG_HOME='" + home +
                           "/config' XDG_STATE_HOME='" + home + "/state' XDG_DATA_HOME='" + home + "/data' XDG_CACHE_HOME='" +
-                          home + "/cache'" + (options.poison ? " TOVIX_POISON_FREED_MEMORY=1" : "") +
-                          " timeout 300 gdb -q -batch -x commands --args ./player -batchmode -play -logfile player.log -chaos-log chaos.log";
+                          home + "/cache' MONO_DEBUG=explicit-null-checks" + (options.poison ? " TOVIX_POISON_FREED_MEMORY=1" : "") +
+                          " timeout 300 gdb -q -batch -x commands --args ./player" + (options.windowed ? "" : " -batchmode") +
+                          " -play -logfile player.log -chaos-log chaos.log";
     for (const std::string& arg : chaosArgs)
         command += " '" + arg + "'";
     const std::string output = Run(command + " 2>&1");
@@ -265,6 +276,9 @@ std::string DebuggerStack(const Options& options, const fs::path& app, const std
             symbol = symbol.substr(0, symbol.find('+'));
             const std::string demangled = Run("c++filt '" + symbol + "'");
             name = demangled.substr(0, demangled.find('\n'));
+            // Functions only: a word above the stack pointer may point at data too.
+            if (name.find('(') == std::string::npos || name[0] == '&')
+                name.clear();
         }
         if (name.empty() || name.rfind("??", 0) == 0 || name.find("HandleSignal") != std::string::npos ||
             std::find(seen.begin(), seen.end(), name) != seen.end())
