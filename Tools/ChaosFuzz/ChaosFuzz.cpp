@@ -30,6 +30,7 @@
 // `--expect-failure NAME,...` the run passes only when a failing case names
 // one of them (in its line or its native stack): the planted fault's own test.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,7 @@ const KnownFault kKnownFaults[] = {
 };
 
 const double kStartSeconds = 90;
+const int kMaxDebuggerReplays = 8;
 
 struct Options
 {
@@ -213,6 +215,16 @@ std::string SymboliseCrash(const std::string& log, const fs::path& program, unsi
     return kept;
 }
 
+// A small window without the configuration dialog, for a player whose home is `home`.
+void WriteSmallWindowPrefs(const fs::path& home)
+{
+    fs::create_directories(home / "config/player");
+    std::ofstream(home / "config/player/PlayerPrefs") << "i\tScreenmanager Is Fullscreen mode\t0\n"
+                                                         "i\tScreenmanager Press alt to display\t1\n"
+                                                         "i\tScreenmanager Resolution Width\t320\n"
+                                                         "i\tScreenmanager Resolution Height\t240\n";
+}
+
 // A crash whose report has no engine frame (a call through a freed object
 // jumps to an address the unwinder cannot leave): its steps played again
 // under the debugger, on a copy of the player without debug sections (the
@@ -224,7 +236,9 @@ std::string SymboliseCrash(const std::string& log, const fs::path& program, unsi
 std::string DebuggerStack(const Options& options, const fs::path& app, const std::vector<std::string>& chaosArgs)
 {
     static const bool haveDebugger = std::system("command -v gdb >/dev/null 2>&1 && command -v objcopy >/dev/null 2>&1") == 0;
-    if (!haveDebugger)
+    // A few a run: each plays its steps again, slowly.
+    static std::atomic<int> replays{0};
+    if (!haveDebugger || replays.fetch_add(1) >= kMaxDebuggerReplays)
         return "";
     const fs::path folder = app.string() + "-debugger";
     fs::remove_all(folder);
@@ -239,11 +253,7 @@ std::string DebuggerStack(const Options& options, const fs::path& app, const std
     const std::string home = (folder / "home").string();
     if (options.windowed)
     {
-        fs::create_directories(folder / "home/config/player");
-        std::ofstream(folder / "home/config/player/PlayerPrefs") << "i\tScreenmanager Is Fullscreen mode\t0\n"
-                                                                   "i\tScreenmanager Press alt to display\t1\n"
-                                                                   "i\tScreenmanager Resolution Width\t320\n"
-                                                                   "i\tScreenmanager Resolution Height\t240\n";
+        WriteSmallWindowPrefs(folder / "home");
     }
     std::string command = "cd '" + folder.string() + "' && env " + (options.windowed ? "LP_NUM_THREADS=1" : "-u DISPLAY") + " HOME='" + home + "' XDG_CONFIG_HOME='" + home +
                           "/config' XDG_STATE_HOME='" + home + "/state' XDG_DATA_HOME='" + home + "/data' XDG_CACHE_HOME='" +
@@ -335,12 +345,8 @@ bool StartPlayer(const Options& options, const fs::path& app, const std::vector<
         environment.Set("TOVIX_POISON_FREED_MEMORY", "1");
     if (options.windowed)
     {
-        // A small window without the configuration dialog; one rasteriser thread a player.
-        fs::create_directories(app / "home/config/player");
-        std::ofstream(app / "home/config/player/PlayerPrefs") << "i\tScreenmanager Is Fullscreen mode\t0\n"
-                                                                "i\tScreenmanager Press alt to display\t1\n"
-                                                                "i\tScreenmanager Resolution Width\t320\n"
-                                                                "i\tScreenmanager Resolution Height\t240\n";
+        // One rasteriser thread a player.
+        WriteSmallWindowPrefs(app / "home");
         environment.Set("DISPLAY", std::getenv("DISPLAY"));
         environment.Set("LP_NUM_THREADS", "1");
     }
