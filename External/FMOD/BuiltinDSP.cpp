@@ -3,6 +3,8 @@
 
 #include "External/FMOD/BuiltinDSP.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -58,6 +60,14 @@ public:
                 out[i] = float(y);
             }
     }
+    void ClearState() override { std::fill(m_State.begin(), m_State.end(), 0.0); }
+    bool CarriedStateIsFinite() const override
+    {
+        for (double z : m_State)
+            if (!std::isfinite(z))
+                return false;
+        return true;
+    }
 
 private:
     void Recalculate()
@@ -94,8 +104,8 @@ public:
             break;
         }
         case FMOD_DSP_ECHO_DECAYRATIO: m_Decay = std::max(0.0f, std::min(1.0f, value)); break;
-        case FMOD_DSP_ECHO_DRYMIX: m_Dry = value; break;
-        case FMOD_DSP_ECHO_WETMIX: m_Wet = value; break;
+        case FMOD_DSP_ECHO_DRYMIX: m_Dry = BoundedMix(value, m_Dry); break;
+        case FMOD_DSP_ECHO_WETMIX: m_Wet = BoundedMix(value, m_Wet); break;
         default: break;
         }
     }
@@ -120,6 +130,9 @@ public:
             m_Position = (m_Position + 1) % m_DelayFrames;
         }
     }
+    void ClearState() override { std::fill(m_Line.begin(), m_Line.end(), 0.0f); }
+    bool CarriedStateIsFinite() const override { return true; }
+    float* MemorySample() override { return m_Line.empty() ? nullptr : &m_Line[0]; }
 
 private:
     unsigned m_DelayFrames = 24000;
@@ -146,6 +159,8 @@ public:
         for (size_t i = 0; i < samples; ++i)
             out[i] = (1 + m_K) * in[i] / (1 + m_K * std::fabs(in[i]));
     }
+    void ClearState() override {}
+    bool CarriedStateIsFinite() const override { return true; }
 
 private:
     float m_K = 2;
@@ -159,8 +174,10 @@ public:
     explicit ChorusUnit(int sampleRate) : BuiltinUnit(sampleRate) {}
     void Set(int index, float value) override
     {
-        if (index >= 0 && index < 8)
-            m_Parameters[index] = value;
+        if (index < 0 || index >= 8)
+            return;
+        const bool mix = index == FMOD_DSP_CHORUS_DRYMIX || (index >= FMOD_DSP_CHORUS_WETMIX1 && index <= FMOD_DSP_CHORUS_WETMIX3);
+        m_Parameters[index] = mix ? BoundedMix(value, m_Parameters[index]) : value;
     }
     void Process(const float* in, float* out, unsigned frames, int channels) override
     {
@@ -201,6 +218,13 @@ public:
                 m_Phase -= std::floor(m_Phase);
         }
     }
+    void ClearState() override
+    {
+        std::fill(m_Line.begin(), m_Line.end(), 0.0f);
+        m_Phase = 0;
+    }
+    bool CarriedStateIsFinite() const override { return std::isfinite(m_Phase); }
+    float* MemorySample() override { return m_Line.empty() ? nullptr : &m_Line[0]; }
 
 private:
     float Read(double delay, int channel, int channels, unsigned length) const
@@ -236,9 +260,44 @@ void Coefficients(double cutoff, double q, double sampleRate, bool highPass, dou
 
 float MillibelsToGain(float millibels)
 {
-    if (millibels <= -10000.0f)
+    if (!(millibels > -10000.0f))
         return 0.0f;
-    return std::pow(10.0f, millibels / 2000.0f);
+    return std::pow(10.0f, std::min(millibels, kMaxLevelMillibels) / 2000.0f);
+}
+
+float BoundedMix(float value, float previous)
+{
+    if (std::isnan(value))
+        return previous;
+    return std::max(-kMaxMixGain, std::min(kMaxMixGain, value));
+}
+
+bool SamplesAreFinite(const float* samples, size_t count)
+{
+    // A float is NaN or infinite exactly when its exponent bits are all set.
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    __m128i bad = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i bits = _mm_castps_si128(_mm_loadu_ps(samples + i));
+        bad = _mm_or_si128(bad, _mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent));
+    }
+    bool finite = _mm_movemask_epi8(bad) == 0;
+    for (; i < count; ++i)
+        finite = finite && std::isfinite(samples[i]);
+    return finite;
+}
+
+void RunBuiltinUnit(BuiltinUnit& unit, const float* in, float* out, unsigned frames, int channels)
+{
+    unit.Process(in, out, frames, channels);
+    const size_t samples = size_t(frames) * size_t(channels);
+    if (SamplesAreFinite(out, samples) && unit.CarriedStateIsFinite())
+        return;
+    std::fill(out, out + samples, 0.0f);
+    unit.ClearState();
+    unit.resets.fetch_add(1, std::memory_order_relaxed);
 }
 
 void LowPassCoefficients(double cutoff, double q, double sampleRate, double out[5])

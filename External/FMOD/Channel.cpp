@@ -2,6 +2,7 @@
 
 #include "External/FMOD/SystemImpl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -77,7 +78,8 @@ FMOD_RESULT Channel::setVolume(float volume)
     RESOLVE_OR_FAIL
     if (!std::isfinite(volume))
         return FMOD_ERR_INVALID_FLOAT;
-    v.volume = volume < 0 ? 0 : volume;
+    // A one-shot's scale of 3e38 would make two voices' sum infinite.
+    v.volume = volume < 0 ? 0 : std::min(volume, kMaxVolume);
     return FMOD_OK;
 }
 

@@ -84,7 +84,7 @@ FMOD_RESULT ChannelGroup::release()
 FMOD_RESULT ChannelGroup::setVolume(float volume)
 {
     ChannelGroupImpl* self = static_cast<ChannelGroupImpl*>(this);
-    if (!(volume >= 0) || volume > 1e6f)
+    if (!(volume >= 0) || volume > kMaxVolume)
         return FMOD_ERR_INVALID_PARAM;
     Guard guard(self->system->m_Lock);
     self->volume = volume;

@@ -1,6 +1,7 @@
 // The kit's own units seen as DSPs: their state lives in the unit's plugin
 // data, their parameters start at the unit's defaults.
 
+#include "External/FMOD/KitTestHooks.h"
 #include "External/FMOD/SystemImpl.h"
 
 #include <cstring>
@@ -11,7 +12,7 @@ namespace
 {
 FMOD_RESULT BuiltinRead(FMOD_DSP_STATE* state, float* in, float* out, unsigned length, int inchannels, int)
 {
-    static_cast<BuiltinUnit*>(state->plugindata)->Process(in, out, length, inchannels);
+    RunBuiltinUnit(*static_cast<BuiltinUnit*>(state->plugindata), in, out, length, inchannels);
     return FMOD_OK;
 }
 
@@ -69,3 +70,11 @@ FMOD_RESULT DSP::getType(FMOD_DSP_TYPE* type)
     return FMOD_OK;
 }
 } // namespace FMOD
+
+float* FMOD_Test_UnitMemorySample(FMOD::DSP* dsp)
+{
+    FMOD::DSPImpl* unit = static_cast<FMOD::DSPImpl*>(dsp);
+    if (unit == nullptr || unit->type == FMOD_DSP_TYPE_UNKNOWN || unit->state.plugindata == nullptr)
+        return nullptr;
+    return static_cast<FMOD::BuiltinUnit*>(unit->state.plugindata)->MemorySample();
+}

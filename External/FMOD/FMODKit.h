@@ -58,7 +58,8 @@ public:
     // Stops every voice and the output; the object stays for a later init.
     FMOD_RESULT close();
     // Once per frame: 3D and rolloff, device-list polling (system callback
-    // type 0), the WAV writer's block.
+    // type 0), the WAV writer's block, the units and mix silenced for a
+    // non-finite signal since the last update (type 1, once per unit).
     FMOD_RESULT update();
     FMOD_RESULT stopOutput();
     FMOD_RESULT startOutput();

@@ -128,7 +128,14 @@ enum : FMOD_CAPS
 };
 
 typedef int FMOD_SYSTEM_CALLBACKTYPE;
-enum : int { FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED = 0 };
+enum : int
+{
+    FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED = 0,
+    // A unit's output or memory turned NaN or infinite and was silenced and
+    // cleared: data1 is the unit made by createDSPByType, or null for the
+    // whole mix (a user unit's NaN) and the reverb zones' reverb.
+    FMOD_SYSTEM_CALLBACKTYPE_NONFINITERESET = 1
+};
 
 struct FMOD_VECTOR
 {

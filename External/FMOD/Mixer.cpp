@@ -299,6 +299,12 @@ void SystemImpl::Mix(float* out, unsigned frames)
         }
         MixGroup(m_Master, n, clock);
         MixZoneReverb(m_Master->mix.data(), n);
+        // A user unit's NaN would reach the device: the block is silenced.
+        if (!SamplesAreFinite(m_Master->mix.data(), size_t(n) * channels))
+        {
+            std::fill(m_Master->mix.begin(), m_Master->mix.end(), 0.0f);
+            m_MixResets.fetch_add(1, std::memory_order_relaxed);
+        }
         if (out != nullptr)
             std::memcpy(out + size_t(done) * channels, m_Master->mix.data(), sizeof(float) * size_t(n) * channels);
         m_Clock.store(clock + n);

@@ -116,7 +116,7 @@ void SystemImpl::MixZoneReverb(float* mix, unsigned frames)
     if (m_ZoneWeight <= 0 || m_ZoneUnit == nullptr)
         return;
     const size_t samples = size_t(frames) * size_t(m_OutputChannels);
-    m_ZoneUnit->Process(m_ReverbBus.data(), m_ReverbBus.data(), frames, m_OutputChannels);
+    RunBuiltinUnit(*m_ZoneUnit, m_ReverbBus.data(), m_ReverbBus.data(), frames, m_OutputChannels);
     for (size_t s = 0; s < samples; ++s)
         mix[s] += m_ReverbBus[s] * m_ZoneWeight;
 }

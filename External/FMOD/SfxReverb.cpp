@@ -118,6 +118,27 @@ public:
         }
     }
 
+    void ClearState() override
+    {
+        std::fill(m_PreDelay.begin(), m_PreDelay.end(), 0.0f);
+        for (KitVector<float>& line : m_Allpass)
+            std::fill(line.begin(), line.end(), 0.0f);
+        for (KitVector<float>& line : m_Lines)
+            std::fill(line.begin(), line.end(), 0.0f);
+        std::fill(std::begin(m_Damp), std::end(m_Damp), 0.0);
+        m_HFState = m_LFState = 0;
+    }
+
+    bool CarriedStateIsFinite() const override
+    {
+        bool finite = std::isfinite(m_HFState) && std::isfinite(m_LFState);
+        for (double d : m_Damp)
+            finite = finite && std::isfinite(d);
+        return finite;
+    }
+
+    float* MemorySample() override { return &m_Lines[0][0]; }
+
 private:
     double ReadPre(int delay, size_t length) const
     {

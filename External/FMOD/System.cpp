@@ -432,9 +432,32 @@ FMOD_RESULT System::update()
     // Not under the lock: the writer's update mixes, and a mix takes it.
     const bool changed = self->m_Output->Update();
     // Outside the lock: the callback may call back into the kit.
+    FMOD_RESULT result = FMOD_OK;
     if (changed && self->m_Callback != nullptr)
-        return self->m_Callback(this, FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, nullptr, nullptr);
-    return FMOD_OK;
+        result = self->m_Callback(this, FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, nullptr, nullptr);
+    self->ReportNonFiniteResets(this);
+    return result;
+}
+
+void SystemImpl::ReportNonFiniteResets(System* system)
+{
+    KitVector<DSP*> units;
+    bool mix = m_MixResets.exchange(0) != 0;
+    {
+        Guard guard(m_Lock);
+        for (DSPImpl* dsp : m_DSPs)
+            if (dsp->type != FMOD_DSP_TYPE_UNKNOWN && dsp->state.plugindata != nullptr &&
+                static_cast<BuiltinUnit*>(dsp->state.plugindata)->resets.exchange(0) != 0)
+                units.push_back(dsp);
+        if (m_ZoneUnit != nullptr && m_ZoneUnit->resets.exchange(0) != 0)
+            mix = true;
+    }
+    if (m_Callback == nullptr)
+        return;
+    for (DSP* unit : units)
+        m_Callback(system, FMOD_SYSTEM_CALLBACKTYPE_NONFINITERESET, unit, nullptr);
+    if (mix)
+        m_Callback(system, FMOD_SYSTEM_CALLBACKTYPE_NONFINITERESET, nullptr, nullptr);
 }
 
 FMOD_RESULT System::stopOutput()

@@ -92,6 +92,10 @@ struct UserCallCount
     bool releasePending = false; // released meanwhile from inside one of them
 };
 
+// The top volume of a group (larger is refused) and of a voice (larger is
+// held there): products of a few such gains and a sample stay finite.
+constexpr float kMaxVolume = 1e6f;
+
 // A vector handed to a 3D setter: null (keep the old value) or finite.
 inline bool IsFiniteOrNull(const FMOD_VECTOR* v)
 {
@@ -375,6 +379,9 @@ public:
     // Time spent mixing, filling streams and updating (BusyTime), and the
     // totals and the moment getCPUUsage last read them (main thread).
     std::atomic<long long> m_MixNanos{0}, m_StreamNanos{0}, m_UpdateNanos{0};
+    // Blocks of the whole mix that came out NaN or infinite and were
+    // silenced; taken by update.
+    std::atomic<unsigned> m_MixResets{0};
     long long m_SeenMixNanos = 0, m_SeenStreamNanos = 0, m_SeenUpdateNanos = 0;
     std::chrono::steady_clock::time_point m_CPUSeenAt = std::chrono::steady_clock::now();
 
@@ -449,6 +456,9 @@ public:
     // callback, without the lock, then its memory (after the mix pass).
     void FinishReleaseDSP(DSPImpl* dsp, std::unique_lock<GraphLock>& hold);
     void RemoveDSP(DSPImpl* dsp);
+    // The units and the mix silenced since the last update, one system
+    // callback each (type FMOD_SYSTEM_CALLBACKTYPE_NONFINITERESET).
+    void ReportNonFiniteResets(System* system);
 
 private:
     void MixGroup(ChannelGroupImpl* group, unsigned frames, unsigned long long clock);

@@ -35,12 +35,16 @@ bool IsFiniteFrame(const btTransform& t)
 }
 
 // v no longer than maxLength; scaled by its largest component first so that
-// squaring a huge (but finite) vector cannot overflow.
+// squaring a huge (but finite) vector cannot overflow. A vector short enough
+// as it is (its length is at most sqrt(3) times its largest component) is
+// kept: a subnormal one would be scaled by an infinite 1 / largest.
 btVector3 CappedLength(const btVector3& v, float maxLength)
 {
     const float largest = LargestComponent(v);
     if (!(largest > 0.0f) || !std::isfinite(largest))
         return btVector3(0.0f, 0.0f, 0.0f);
+    if (largest * 1.7320509f <= maxLength)
+        return v;
     const btVector3 unitScaled = v / largest;
     const float length = unitScaled.length() * largest;
     return length > maxLength ? unitScaled * (maxLength / unitScaled.length()) : v;

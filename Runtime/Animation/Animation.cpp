@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/ObjectUtility/ObjectTransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
@@ -101,6 +102,18 @@ void Animation::ReportNotFound(const std::string& name) const
 void Animation::ReportNotAttached(const AnimationState& state) const
 {
     ErrorStringObject(Format(kNotAttached, state.GetName().c_str()).c_str(), GetInstanceID());
+}
+
+void Animation::ReportNonFiniteState(const AnimationState& state)
+{
+    if (m_ReportedNonFiniteState)
+        return;
+    m_ReportedNonFiniteState = true;
+    const std::string text = Format("Animation on '%s': the state '%s' had a time, speed or weight that was not "
+                                    "finite; it was reset (reported once per Animation)",
+                                    GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetName() : "",
+                                    state.GetName().c_str());
+    DebugStringToFile(text.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
 }
 
 int Animation::WrapModeFor(AnimationClip& clip) const
@@ -298,6 +311,10 @@ void Animation::DropQueuedClonesWhere(Predicate drop)
 
 void Animation::CrossFade(AnimationState& target, float fadeLength, int mode, bool dropQueued)
 {
+    // A NaN length would become every affected state's fade speed and the
+    // target's fade-out length: the weights NaN, a clip that never ends.
+    if (!IsFinite(fadeLength))
+        return;
     bool found = false;
     const bool all = (mode & kStopAll) != 0;
     for (AnimationState* state : m_AnimationStates)
@@ -341,6 +358,8 @@ void Animation::Blend(const std::string& name, float targetWeight, float fadeLen
 
 void Animation::Blend(AnimationState& state, float targetWeight, float fadeLength)
 {
+    if (!IsFinite(targetWeight) || !IsFinite(fadeLength))
+        return;
     if (!IsOwnState(&state))
     {
         ReportNotAttached(state);
@@ -362,6 +381,8 @@ AnimationState* Animation::QueueCrossFade(const std::string& name, float fadeLen
 
 AnimationState* Animation::QueueCrossFade(AnimationState& state, float fadeLength, int queueMode, int playMode)
 {
+    if (!IsFinite(fadeLength))
+        return nullptr;
     AnimationState* clone = CloneAnimation(&state);
     if (clone == nullptr)
     {

@@ -130,6 +130,9 @@ private:
     bool IsOwnState(const AnimationState* state) const;
     void ReportNotFound(const std::string& name) const;
     void ReportNotAttached(const AnimationState& state) const;
+    // The first state found with a non-finite time, speed or weight is named;
+    // later ones are reset without a message.
+    void ReportNonFiniteState(const AnimationState& state);
     AnimationState* NewState(const std::string& name, AnimationClip& clip, bool isClone);
     // The caller has taken the state out of the list. While the states are
     // walked (advanced, firing events, sampled) it is only set aside, since a
@@ -174,8 +177,9 @@ private:
     bool ValidateBoundCurves();
     void RebuildStateForEverything();
     bool RebuildBoundStateMask();
-    void BlendOptimized();
-    void BlendGeneric();
+    // False when a write's scripts changed what the blend reads: it stopped.
+    bool BlendOptimized();
+    bool BlendGeneric();
     void BlendAdditive();
     void SortAnimationStates();
 
@@ -198,6 +202,7 @@ private:
     Animations m_Animations;
     std::vector<QueuedAnimation> m_Queued;
     int m_StateWalkDepth = 0;
+    bool m_ReportedNonFiniteState = false;
     std::vector<AnimationState*> m_RemovedStates;
     int m_LastBlendKind = 0;
     // The object removal count at the last full check of the bound targets; 0 after a rebind.

@@ -51,16 +51,24 @@ bool IsMarked(const std::vector<Transform*>& marked, Transform* transform)
     return std::binary_search(marked.begin(), marked.end(), transform);
 }
 
-void CollectAffectedRoots(Transform& transform, const std::vector<Transform*>& marked,
+// Pre-order, not below a marked transform; an explicit stack, so that a
+// deep hierarchy costs no native stack.
+void CollectAffectedRoots(Transform& root, const std::vector<Transform*>& marked,
                           std::vector<Transform*>& affectedRoots)
 {
-    if (IsMarked(marked, &transform))
+    std::vector<Transform*> open{&root};
+    while (!open.empty())
     {
-        affectedRoots.push_back(&transform);
-        return;
+        Transform& transform = *open.back();
+        open.pop_back();
+        if (IsMarked(marked, &transform))
+        {
+            affectedRoots.push_back(&transform);
+            continue;
+        }
+        for (int i = transform.GetChildrenCount(); i-- > 0;)
+            open.push_back(&transform.GetChild(i));
     }
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
-        CollectAffectedRoots(transform.GetChild(i), marked, affectedRoots);
 }
 
 bool IsBoolValue(float value)

@@ -160,6 +160,7 @@ void AnimationClip::CleanupKinemarData()
 
 void AnimationClip::ClipWasModified(bool dropPayload)
 {
+    ++m_ChangeCount;
     if (dropPayload)
         CleanupKinemarData();
     NotifyObjectUsers(kDidModifyMotion);
@@ -275,6 +276,7 @@ void AnimationClip::ClearCurves()
 
 void AnimationClip::EnsureQuaternionContinuity()
 {
+    ++m_ChangeCount;
     for (QuaternionCurve& c : m_RotationCurves)
         EnsureQuaternionContinuityAndRecalculateSlope(c.curve);
     if (gDidModifyClipCallback != nullptr)

@@ -138,6 +138,9 @@ public:
     void AddFloatCurve(const AnimationCurve& curve, const std::string& path, int classID, const std::string& attribute);
     // The change steps; `dropPayload` also drops the muscle clip.
     void ClipWasModified(bool dropPayload = true);
+    // Moves at every change of the curves: a walk over them whose writes run
+    // scripts stops once it has moved.
+    std::uint32_t GetChangeCount() const { return m_ChangeCount; }
     void ClipWasModifiedAndUpdateMuscleRange() { ClipWasModified(true); }
     void UpdateMuscleClipRange() {}
     // Drops the payload without telling anybody.
@@ -207,6 +210,7 @@ private:
     TovixEngine::Animation::AnimationClipBindingConstant m_ClipBindingConstant;
     std::pair<float, float> m_CachedRange{0.0f, 0.0f};
     AABB m_Bounds;
+    std::uint32_t m_ChangeCount = 0;
 };
 
 DECLARE_REGISTER_CLASS_HOOK(Motion);

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationCurveUtility.h"
 
+#include "Runtime/Math/FiniteChecks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -22,21 +24,34 @@ template<class T> T Zero()
 }
 
 // Chord slope of (a, b) per component, 0 where the segment is shorter than the guard.
-template<class T> T GuardedChord(const KeyframeTpl<T>& a, const KeyframeTpl<T>& b, float dt)
+// Chord slope of (a, b) per component over dt, in double and held to the
+// float range: keys far apart in time or value (float.MaxValue against its
+// negative) overflow the float difference and would give inf / inf.
+template<class T> T Chord(const KeyframeTpl<T>& a, const KeyframeTpl<T>& b, double dt)
 {
-    T s = Zero<T>();
-    if (std::fabs(dt) > kSlopeGuard)
-        for (int c = 0; c < CurveComponents<T>::kCount; ++c)
-            CurveComponents<T>::At(s, c) = (CurveComponents<T>::At(b.value, c) - CurveComponents<T>::At(a.value, c)) / dt;
+    T s;
+    for (int c = 0; c < CurveComponents<T>::kCount; ++c)
+        CurveComponents<T>::At(s, c) = DoubleToFloatSaturated(
+            (double(CurveComponents<T>::At(b.value, c)) - double(CurveComponents<T>::At(a.value, c))) / dt);
     return s;
+}
+
+double TimeSpan(float from, float to)
+{
+    return double(to) - double(from);
+}
+
+template<class T> T GuardedChord(const KeyframeTpl<T>& a, const KeyframeTpl<T>& b, double dt)
+{
+    return std::fabs(dt) > kSlopeGuard ? Chord(a, b, dt) : Zero<T>();
 }
 
 template<class T> void SetBlendedSlope(KeyframeTpl<T>& key, const T& sPrev, const T& sNext, float bias)
 {
     for (int c = 0; c < CurveComponents<T>::kCount; ++c)
     {
-        const float s = (1.0f + bias) / 2.0f * CurveComponents<T>::At(sPrev, c) +
-                        (1.0f - bias) / 2.0f * CurveComponents<T>::At(sNext, c);
+        const float s = DoubleToFloatSaturated((1.0 + bias) / 2.0 * CurveComponents<T>::At(sPrev, c) +
+                                               (1.0 - bias) / 2.0 * CurveComponents<T>::At(sNext, c));
         CurveComponents<T>::At(key.inSlope, c) = s;
         CurveComponents<T>::At(key.outSlope, c) = s;
     }
@@ -204,8 +219,8 @@ template<class T> void RecalculateSplineSlopeLoop(AnimationCurveTpl<T>& curve, i
     const int next = i + 1 == n ? 1 : i + 1;
     const int prev = i == 0 ? n - 2 : i - 1;
     const KeyframeTpl<T>& key = curve.GetKey(i);
-    const T sPrev = GuardedChord(curve.GetKey(prev), key, key.time - curve.GetKey(prev).time);
-    const T sNext = GuardedChord(key, curve.GetKey(next), curve.GetKey(next).time - key.time);
+    const T sPrev = GuardedChord(curve.GetKey(prev), key, TimeSpan(curve.GetKey(prev).time, key.time));
+    const T sNext = GuardedChord(key, curve.GetKey(next), TimeSpan(key.time, curve.GetKey(next).time));
     SetBlendedSlope(curve.GetKey(i), sPrev, sNext, bias);
     curve.InvalidateCache();
 }
@@ -240,7 +255,6 @@ template<> void EnsureLoopFrameContinuity<Quaternionf>(AnimationCurveQuat& curve
 
 template<class T> void RecalculateSplineSlopeT(AnimationCurveTpl<T>& curve, int i, float bias)
 {
-    typedef CurveComponents<T> C;
     const int n = curve.GetKeyCount();
     if (n < 2)
         return;
@@ -249,16 +263,14 @@ template<class T> void RecalculateSplineSlopeT(AnimationCurveTpl<T>& curve, int 
         // End keys take the chord of their one segment, unguarded.
         const KeyframeTpl<T>& a = curve.GetKey(i == 0 ? 0 : i - 1);
         const KeyframeTpl<T>& b = curve.GetKey(i == 0 ? 1 : i);
-        T s;
-        for (int c = 0; c < C::kCount; ++c)
-            C::At(s, c) = (C::At(b.value, c) - C::At(a.value, c)) / (b.time - a.time);
+        const T s = Chord(a, b, TimeSpan(a.time, b.time));
         curve.GetKey(i).inSlope = curve.GetKey(i).outSlope = s;
     }
     else
     {
         const KeyframeTpl<T>& key = curve.GetKey(i);
-        const T sPrev = GuardedChord(curve.GetKey(i - 1), key, key.time - curve.GetKey(i - 1).time);
-        const T sNext = GuardedChord(key, curve.GetKey(i + 1), curve.GetKey(i + 1).time - key.time);
+        const T sPrev = GuardedChord(curve.GetKey(i - 1), key, TimeSpan(curve.GetKey(i - 1).time, key.time));
+        const T sNext = GuardedChord(key, curve.GetKey(i + 1), TimeSpan(key.time, curve.GetKey(i + 1).time));
         SetBlendedSlope(curve.GetKey(i), sPrev, sNext, bias);
     }
     curve.InvalidateCache();
@@ -279,7 +291,7 @@ void RecalculateSplineSlopeLinear(AnimationCurve& curve, int i)
 {
     KeyframeTpl<float>& a = curve.GetKey(i);
     KeyframeTpl<float>& b = curve.GetKey(i + 1);
-    const float s = (a.value - b.value) / (a.time - b.time);
+    const float s = Chord(a, b, TimeSpan(a.time, b.time));
     a.outSlope = s;
     b.inSlope = s;
 }

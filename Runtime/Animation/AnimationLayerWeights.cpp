@@ -13,7 +13,10 @@ void CalculateWeights(AnimationState* const* states, int count, float* outWeight
     if (count <= 0)
         return;
     // One group more than states at most (an empty group 0 changes nothing).
-    AnimationTempArray<float> sums(size_t(count) + 1);
+    // The sums and factors are in double: two weights of 2e38 sum to
+    // infinity in float, which made the layer's factor, and so every
+    // weight, 0.
+    AnimationTempArray<double> sums(size_t(count) + 1);
     AnimationTempArray<int> groups{size_t(count)};
     int group = 0;
     sums[0] = 0.0f;
@@ -36,23 +39,23 @@ void CalculateWeights(AnimationState* const* states, int count, float* outWeight
         }
         previousLayer = state.GetLayer();
     }
-    float remaining = 1.0f;
+    double remaining = 1.0;
     for (int g = 0; g <= group; ++g)
     {
-        const float sum = sums[size_t(g)];
-        sums[size_t(g)] = remaining / std::max(sum, 1.0f); // the group's factor from here on
+        const double sum = sums[size_t(g)];
+        sums[size_t(g)] = remaining / std::max(sum, 1.0); // the group's factor from here on
         remaining = remaining - sum * remaining;
-        if (remaining <= 0.0f)
-            remaining = 0.0f;
+        if (remaining <= 0.0)
+            remaining = 0.0;
     }
-    float total = 0.0f;
+    double total = 0.0;
     for (int i = 0; i < count; ++i)
     {
-        outWeights[i] *= sums[size_t(groups[size_t(i)])];
+        outWeights[i] = float(outWeights[i] * sums[size_t(groups[size_t(i)])]);
         total += outWeights[i];
     }
     for (int i = 0; i < count; ++i)
-        outWeights[i] = total > 0.0001f ? outWeights[i] / total : 0.0f;
+        outWeights[i] = total > 0.0001 ? float(outWeights[i] / total) : 0.0f;
 }
 } // namespace
 

@@ -52,26 +52,74 @@ void WriteTransformCurve(const AnimationCurveTpl<T>& curve, const char* path, co
     bound.targetObject->AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
+void WriteFloatCurve(AnimationClip::FloatCurve& record, Transform& root, float time)
+{
+    if (record.curve.GetKeyCount() < kMinimumKeyCount)
+        return;
+    CurveID id(record.path.c_str(), record.classID, record.attribute.c_str(), record.script, 0);
+    id.CalculateHash();
+    BoundCurveDeprecated bound;
+    if (!GetAnimationBinder().BindCurve(id, bound, root))
+        return;
+    if (AnimationBinder::SetFloatValue(bound, record.curve.EvaluateClamp(time)))
+        AnimationBinder::SetValueAwakeGeneric(bound);
+}
+
+// Writes can run scripts (an active flag's OnEnable and OnDisable, a
+// behaviour's enabled flag, a script's OnDidApplyAnimationProperties), which
+// may change or destroy the clip or the hierarchy at once. The curves are
+// walked by index, each write's record taken afresh, and the walk ends as soon
+// as the clip, the root or the clip's curves are no longer what it began with.
+class LegacySampleWalk
+{
+public:
+    LegacySampleWalk(Transform& root, AnimationClip& clip)
+        : m_RootID(root.GetInstanceID()), m_ClipID(clip.GetInstanceID()), m_ChangeCount(clip.GetChangeCount())
+    {
+    }
+    // The clip while the walk may go on, else null.
+    AnimationClip* Clip() const
+    {
+        AnimationClip* clip = dynamic_cast<AnimationClip*>(Object::IDToPointer(m_ClipID));
+        return clip != nullptr && clip->GetChangeCount() == m_ChangeCount && Root() != nullptr ? clip : nullptr;
+    }
+    Transform* Root() const { return dynamic_cast<Transform*>(Object::IDToPointer(m_RootID)); }
+
+private:
+    int m_RootID;
+    int m_ClipID;
+    std::uint32_t m_ChangeCount;
+};
+
+// Writes each record of one of the clip's lists; false once the walk must end.
+template<class Records, class Write>
+bool WriteRecords(const LegacySampleWalk& walk, Records& (AnimationClip::*records)(), Write write)
+{
+    for (size_t i = 0;; ++i)
+    {
+        AnimationClip* clip = walk.Clip();
+        if (clip == nullptr)
+            return false;
+        Records& list = (clip->*records)();
+        if (i >= list.size())
+            return true;
+        write(list[i], *walk.Root());
+    }
+}
+
 void SampleLegacyCurves(Transform& root, AnimationClip& clip, float time)
 {
-    for (AnimationClip::QuaternionCurve& record : clip.GetRotationCurves())
-        WriteTransformCurve(record.curve, record.path.c_str(), "m_LocalRotation", root, time);
-    for (AnimationClip::Vector3Curve& record : clip.GetPositionCurves())
-        WriteTransformCurve(record.curve, record.path.c_str(), "m_LocalPosition", root, time);
-    for (AnimationClip::Vector3Curve& record : clip.GetScaleCurves())
-        WriteTransformCurve(record.curve, record.path.c_str(), "m_LocalScale", root, time);
-    for (AnimationClip::FloatCurve& record : clip.GetFloatCurves())
-    {
-        if (record.curve.GetKeyCount() < kMinimumKeyCount)
-            continue;
-        CurveID id(record.path.c_str(), record.classID, record.attribute.c_str(), record.script, 0);
-        id.CalculateHash();
-        BoundCurveDeprecated bound;
-        if (!GetAnimationBinder().BindCurve(id, bound, root))
-            continue;
-        if (AnimationBinder::SetFloatValue(bound, record.curve.EvaluateClamp(time)))
-            AnimationBinder::SetValueAwakeGeneric(bound);
-    }
+    const LegacySampleWalk walk(root, clip);
+    auto transformCurves = [time](const char* attribute) {
+        return [time, attribute](auto& record, Transform& target) {
+            WriteTransformCurve(record.curve, record.path.c_str(), attribute, target, time);
+        };
+    };
+    WriteRecords(walk, &AnimationClip::GetRotationCurves, transformCurves("m_LocalRotation")) &&
+        WriteRecords(walk, &AnimationClip::GetPositionCurves, transformCurves("m_LocalPosition")) &&
+        WriteRecords(walk, &AnimationClip::GetScaleCurves, transformCurves("m_LocalScale")) &&
+        WriteRecords(walk, &AnimationClip::GetFloatCurves,
+                     [time](AnimationClip::FloatCurve& record, Transform& target) { WriteFloatCurve(record, target, time); });
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationState.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationValueLimits.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -44,6 +45,12 @@ double PingPongCycle(double time, float start, float length)
 bool IsOdd(double cycle)
 {
     return std::fmod(std::fabs(cycle), 2.0) == 1.0;
+}
+
+float ClampedProduct(float value, float length, float limit)
+{
+    const double product = double(value) * double(length);
+    return float(product < -limit ? -limit : (product > limit ? limit : product));
 }
 } // namespace
 
@@ -239,6 +246,41 @@ void AnimationState::StopAfterFade()
 }
 
 // ---- Advancing ---------------------------------------------------------------
+
+bool AnimationState::RecoverNonFiniteState()
+{
+    bool reset = false;
+    if (!std::isfinite(m_Time) || !std::isfinite(m_WrappedTime) || !std::isfinite(m_LastGlobalTime))
+    {
+        m_Time = 0.0;
+        m_WrappedTime = WrapTime(0.0f, m_Range, m_WrapMode);
+        m_LastGlobalTime = GetAnimationGlobalTime();
+        ResetCursorToSearch();
+        reset = true;
+    }
+    if (!std::isfinite(m_Speed) || !std::isfinite(m_EffectiveSpeed))
+    {
+        m_Speed = 1.0f;
+        m_EffectiveSpeed = 1.0f;
+        SetupStopTime();
+        reset = true;
+    }
+    if (!std::isfinite(m_Weight) || !std::isfinite(m_WeightTarget) || !std::isfinite(m_FadeSpeed))
+    {
+        m_Weight = 0.0f;
+        m_WeightTarget = 0.0f;
+        m_FadeSpeed = 0.0f;
+        SetFlag(kFading, false);
+        SetFlag(kAutoFadeOutStarted, false);
+        reset = true;
+    }
+    if (!std::isfinite(m_FadeOutLength))
+    {
+        m_FadeOutLength = 0.0f;
+        reset = true;
+    }
+    return reset;
+}
 
 bool AnimationState::FireWindow(float time, bool forward, Tovix::Component& component, float offset, double base,
                                 bool reverse)
@@ -575,24 +617,31 @@ bool AnimationState::ShouldMixTransform(Transform& transform) const
 
 // ---- Script-facing values and the clip callback --------------------------------
 
+// A clip of length 0 has no normalized time or speed: 0, not 0 / 0.
 float AnimationState::GetNormalizedTime() const
 {
-    return float(m_Time / double(m_Range.second));
+    return m_Range.second != 0.0f ? float(m_Time / double(m_Range.second)) : 0.0f;
 }
 
+// The products are taken in double and held to the state's ranges (the
+// bindings refuse what lies beyond): in float, 3e38 times a length of 2 is
+// infinite, and the wrapped time of an infinite one NaN.
 void AnimationState::SetNormalizedTime(float value)
 {
-    SetTime(value * m_Range.second);
+    if (IsFinite(value))
+        SetTime(ClampedProduct(value, m_Range.second, kMaxAnimationStateTime));
 }
 
 float AnimationState::GetNormalizedSpeed() const
 {
-    return m_Speed / m_Range.second;
+    return m_Range.second != 0.0f ? m_Speed / m_Range.second : 0.0f;
 }
 
 void AnimationState::SetNormalizedSpeed(float value)
 {
-    m_Speed = value * m_Range.second;
+    if (!IsFinite(value))
+        return;
+    m_Speed = ClampedProduct(value, m_Range.second, kMaxAnimationStateSpeed);
     m_EffectiveSpeed = m_Speed;
 }
 

@@ -85,6 +85,9 @@ public:
     void SetupStopTime();
     void Stop();
 
+    // Resets a time, speed, weight or fade value that is not finite (time 0,
+    // speed 1, weight 0, no fade); true when one was.
+    bool RecoverNonFiniteState();
     // Advances an enabled state to `globalTime`; true when it stopped in this update.
     bool UpdateAnimationState(double globalTime, Tovix::Component& component);
     bool UpdateFading(float deltaTime);

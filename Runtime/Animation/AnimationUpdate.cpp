@@ -104,27 +104,105 @@ bool IsMemberKind(int kind)
     return kind == AnimationBinder::kBindFloat || kind == AnimationBinder::kBindFloatToBool;
 }
 
-// Awakes a run of member writes to one object once, when the target changes and after the last.
+// Awakes a run of member writes to one object once, when the target changes
+// and after the last. An awake may run scripts (a behaviour's enabled flag):
+// Wrote answers whether it awoke one.
 class MemberAwakeRun
 {
 public:
-    void Wrote(const BoundCurveDeprecated& bound)
+    bool Wrote(const BoundCurveDeprecated& bound)
     {
         if (!IsMemberKind(bound.GetKind()))
-            return;
-        if (m_Last != nullptr && m_Last != bound.targetObject)
-            m_Last->AwakeFromLoad(kDefaultAwakeFromLoad);
+            return false;
+        const bool awoke = m_Last != nullptr && m_Last != bound.targetObject;
+        if (awoke)
+            AwakeLast();
         m_Last = bound.targetObject;
+        m_LastID = bound.targetInstanceID;
+        return awoke;
     }
     void Finish()
     {
         if (m_Last != nullptr)
-            m_Last->AwakeFromLoad(kDefaultAwakeFromLoad);
+            AwakeLast();
         m_Last = nullptr;
     }
 
 private:
+    void AwakeLast()
+    {
+        if (m_LastID == 0 || Object::IDToPointer(m_LastID) == m_Last)
+            m_Last->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
     Object* m_Last = nullptr;
+    int m_LastID = 0;
+};
+
+// What the blends read through pointers: the states' curves (inside their
+// clips) and the bound curves. A write that runs scripts (an active flag's
+// OnEnable and OnDisable, a behaviour's enabled flag through its awake) may
+// change them meanwhile: a clip's curves cleared or set, a clip destroyed,
+// states added or removed, the bindings rebuilt by a nested sample, an object
+// destroyed. The blend stops then, and the next sample rebuilds.
+class BlendInputs
+{
+public:
+    explicit BlendInputs(const Animation& animation)
+        : m_Animation(animation)
+        , m_StateCount(animation.GetAnimationStatesNoBuild().size())
+        , m_Bound(animation.GetBoundCurves().data())
+        , m_BoundCount(animation.GetBoundCurves().size())
+        , m_Removals(GetObjectRemovalCount())
+        , m_ClipChanges(ClipChanges())
+    {
+    }
+    bool Changed() const
+    {
+        return m_Animation.GetAnimationStatesNoBuild().size() != m_StateCount || m_Animation.GetBoundCurves().data() != m_Bound ||
+               m_Animation.GetBoundCurves().size() != m_BoundCount || (m_Animation.GetDirtyMask() & Animation::kRebuild) != 0 ||
+               GetObjectRemovalCount() != m_Removals || ClipChanges() != m_ClipChanges;
+    }
+
+private:
+    // Only grows: each change of a state's clip counts, and so does a clip
+    // destroyed (its states let go of it).
+    std::uint64_t ClipChanges() const
+    {
+        std::uint64_t changes = 0;
+        for (const AnimationState* state : m_Animation.GetAnimationStatesNoBuild())
+            changes += state->GetClip() != nullptr ? std::uint64_t(state->GetClip()->GetChangeCount()) : (std::uint64_t(1) << 32);
+        return changes;
+    }
+
+    const Animation& m_Animation;
+    size_t m_StateCount;
+    const BoundCurveDeprecated* m_Bound;
+    size_t m_BoundCount;
+    std::uint64_t m_Removals;
+    std::uint64_t m_ClipChanges;
+};
+
+// A float write, then its member awake; true when scripts may have run.
+bool WriteFloat(const BoundCurveDeprecated& bound, float value, MemberAwakeRun& awake)
+{
+    AnimationBinder::SetFloatValue(bound, value);
+    const bool activeFlag = bound.GetKind() == AnimationBinder::kBindGameObjectActive;
+    return awake.Wrote(bound) || activeFlag;
+}
+
+// Immediate destruction stays refused while the blend holds pointers to the
+// component's targets, as in the Animator's passes: what scripts destroy
+// meanwhile goes at the end of the frame.
+class ImmediateDestructionRefused
+{
+public:
+    ImmediateDestructionRefused() : m_WasRefused(GetDisableImmediateDestruction()) { SetDisableImmediateDestruction(true); }
+    ~ImmediateDestructionRefused() { SetDisableImmediateDestruction(m_WasRefused); }
+    ImmediateDestructionRefused(const ImmediateDestructionRefused&) = delete;
+    ImmediateDestructionRefused& operator=(const ImmediateDestructionRefused&) = delete;
+
+private:
+    bool m_WasRefused;
 };
 
 void InsertCurveIDs(AnimationClip& clip, CurveIDLookup& table);
@@ -181,6 +259,10 @@ void Animation::UpdateAnimationInternal(double time)
         // A receiver may have changed the list.
         if (i >= m_AnimationStates.size() || m_AnimationStates[i] != state)
             continue;
+        // Before the state is sampled: a NaN time or weight would be blended
+        // straight into the bound fields.
+        if (state->RecoverNonFiniteState())
+            ReportNonFiniteState(*state);
         if (IsContributing(*state))
             needsSample = true;
         m_DirtyMask |= state->GetDirtyMask();
@@ -331,13 +413,16 @@ void Animation::SampleInternal()
         m_ActiveAnimationStatesSize = 0;
     }
     m_LastBlendKind = 0;
+    const ImmediateDestructionRefused refused;
     if (!m_BoundCurves.empty())
     {
+        bool complete = true;
         if (!RebuildBoundStateMask())
-            BlendGeneric();
+            complete = BlendGeneric();
         else if (m_ActiveAnimationStatesSize != 0)
-            BlendOptimized();
-        BlendAdditive();
+            complete = BlendOptimized();
+        if (complete)
+            BlendAdditive();
     }
     const int mask = m_TransformChangeMask | (m_AnimatePhysics ? 16 : 0);
     for (Transform* root : m_AffectedRootTransforms)
@@ -465,7 +550,7 @@ bool Animation::RebuildBoundStateMask()
 
 // ---- Blending ----------------------------------------------------------------------------------
 
-void Animation::BlendOptimized()
+bool Animation::BlendOptimized()
 {
     m_LastBlendKind = 1;
     const int count = m_ActiveAnimationStatesSize;
@@ -473,6 +558,7 @@ void Animation::BlendOptimized()
     std::uint32_t weightsMask = 0;
     bool haveWeights = false;
     MemberAwakeRun awake;
+    const BlendInputs inputs(*this);
     for (size_t i = 0; i < m_BoundCurves.size(); ++i)
     {
         BoundCurveDeprecated& bound = m_BoundCurves[i];
@@ -521,21 +607,27 @@ void Animation::BlendOptimized()
                     value += CurveAt<float>(*m_ActiveAnimationStates[k], i)
                                  .EvaluateClamp(m_ActiveAnimationStates[k]->GetWrappedTime()) *
                              weights[k];
-            AnimationBinder::SetFloatValue(bound, value);
-            awake.Wrote(bound);
+            if (WriteFloat(bound, value, awake) && inputs.Changed())
+            {
+                m_DirtyMask |= kRebuild;
+                awake.Finish();
+                return false;
+            }
             break;
         }
         }
     }
     awake.Finish();
+    return true;
 }
 
-void Animation::BlendGeneric()
+bool Animation::BlendGeneric()
 {
     m_LastBlendKind = 2;
     const size_t count = m_AnimationStates.size();
     AnimationTempArray<float> weights(count);
     MemberAwakeRun awake;
+    const BlendInputs inputs(*this);
     for (size_t i = 0; i < m_BoundCurves.size(); ++i)
     {
         BoundCurveDeprecated& bound = m_BoundCurves[i];
@@ -594,13 +686,18 @@ void Animation::BlendGeneric()
             }
             if (!contributed)
                 break;
-            AnimationBinder::SetFloatValue(bound, value);
-            awake.Wrote(bound);
+            if (WriteFloat(bound, value, awake) && inputs.Changed())
+            {
+                m_DirtyMask |= kRebuild;
+                awake.Finish();
+                return false;
+            }
             break;
         }
         }
     }
     awake.Finish();
+    return true;
 }
 
 void Animation::BlendAdditive()

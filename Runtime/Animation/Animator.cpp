@@ -326,12 +326,18 @@ int Animator::ComputeNestingDepth() const
 // taken again, so their writes move to a later group.
 void Animator::RefreshNestingBelow(Transform& transform)
 {
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    // An explicit stack: a deep hierarchy must not overflow the native one.
+    std::vector<Transform*> open;
+    for (int i = transform.GetChildrenCount(); i-- > 0;)
+        open.push_back(&transform.GetChild(i));
+    while (!open.empty())
     {
-        Transform& child = transform.GetChild(i);
+        Transform& child = *open.back();
+        open.pop_back();
         if (Animator* inner = child.GetGameObject().QueryComponent<Animator>())
             inner->m_NestingDepth = inner->ComputeNestingDepth();
-        RefreshNestingBelow(child);
+        for (int i = child.GetChildrenCount(); i-- > 0;)
+            open.push_back(&child.GetChild(i));
     }
 }
 

@@ -373,6 +373,7 @@ private:
     void TargetMatch();
     void InitStep(float deltaTime);
     void FKStep();
+    void FKEvaluate();
     void RetargetStep();
     void AvatarIKAndEndStep();
     void AvatarWriteStep();
@@ -383,6 +384,20 @@ private:
     static void* AvatarWriteStepStatic(void* animator);
     bool HasRootMotionInternal() const;
     kinemar::animation::ControllerWorkspace* GetControllerWorkspace() const;
+
+    // ---- The guard of the integrating state (AnimatorStateRecovery.cpp)
+    // Each resets what is not finite and answers whether it did: the
+    // controller's parameters, layers and jump requests (before the FK
+    // evaluation), those and the match, root placement and root motion
+    // (after it), the humanoid's IK requests and its output pose (in the IK
+    // step). They run in the steps' jobs; only ReportNonFiniteState logs, on
+    // the main thread.
+    bool RecoverNonFiniteControllerState();
+    bool RecoverNonFiniteEvaluation();
+    bool RecoverNonFiniteIKRequests();
+    bool RecoverNonFiniteOutputPose();
+    // Warns the first time only.
+    void ReportNonFiniteState(const char* what);
 
     void SetupAvatarKinemarDataSet(const kinemar::animation::AvatarConstant* avatar,
                                    kinemar::memory::Allocator& allocator, KinemarDataSet& dataSet);
@@ -425,6 +440,11 @@ private:
     Vector3f m_PivotPosition = Vector3f(0, 0, 0);
     Vector3f m_TargetPosition = Vector3f(0, 0, 0);
     Quaternionf m_TargetRotation = Quaternionf(0, 0, 0, 1);
+    bool m_ReportedNonFiniteState = false;
+    // Set by the FK and IK steps' jobs, reported by the main thread after
+    // their groups.
+    bool m_RecoveredEvaluation = false;
+    bool m_RecoveredPose = false;
     bool m_MustCompleteMatch = false;
     // The running match; a negative start time means none.
     float m_MatchStartTime = -1;

@@ -10,6 +10,8 @@
 // are all sent, before the camera reads Transforms (VisibilityNotifiedCallbacks.h).
 #include "Runtime/Animation/Animator.h"
 
+#include <vector>
+
 #include <algorithm>
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -144,17 +146,25 @@ void Animator::ClearContainedRenderers()
     m_ContainedRenderers.shrink_to_fit();
 }
 
-void Animator::RecomputeContainedRenderersRecurse(Transform& transform)
+void Animator::RecomputeContainedRenderersRecurse(Transform& root)
 {
-    Tovix::Component* component = transform.GetGameObject().QueryComponentImplementation(ClassID(Renderer));
-    if (component != nullptr)
+    // Pre-order with an explicit stack: a deep hierarchy must not overflow
+    // the native one. Nothing here runs a script.
+    std::vector<Transform*> open{&root};
+    while (!open.empty())
     {
-        Renderer* renderer = static_cast<Renderer*>(component);
-        renderer->AddEvent(&AnimatorVisibilityCallback, this);
-        m_ContainedRenderers.push_back(renderer);
+        Transform& transform = *open.back();
+        open.pop_back();
+        Tovix::Component* component = transform.GetGameObject().QueryComponentImplementation(ClassID(Renderer));
+        if (component != nullptr)
+        {
+            Renderer* renderer = static_cast<Renderer*>(component);
+            renderer->AddEvent(&AnimatorVisibilityCallback, this);
+            m_ContainedRenderers.push_back(renderer);
+        }
+        for (int i = transform.GetChildrenCount(); i-- > 0;)
+            open.push_back(&transform.GetChild(i));
     }
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
-        RecomputeContainedRenderersRecurse(transform.GetChild(i));
 }
 
 void Animator::InitializeVisibilityCulling()

@@ -9,6 +9,7 @@
 
 #include "Runtime/Animation/AnimatorGenericBindings.h"
 #include "Runtime/Animation/AnimatorLog.h"
+#include "Runtime/Animation/AnimationValueLimits.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Math/FiniteChecks.h"
@@ -35,10 +36,12 @@ math::float4 Float4(const Quaternionf& q)
 }
 
 // A script's default quaternion is (0, 0, 0, 0): a rotation too short to
-// have a direction is the identity, never a NaN pose.
-math::float4 UsableRotation(const Quaternionf& q)
+// have a direction is the identity, never a NaN pose. Any other finite one is
+// normalised in double: (1e20, 0, 0, 0) is a half turn, and squared in float
+// it would be infinite.
+math::float4 UnitRotation(const Quaternionf& q)
 {
-    return IsUsableRotation(q) ? Float4(q) : math::quatIdentity();
+    return Float4(UnitOrIdentity(q, kMinRotationLength));
 }
 
 Vector3f ToVector3(const math::float4& v)
@@ -97,7 +100,7 @@ Vector3f Animator::GetGoalPosition(int goal) const
 
 void Animator::SetGoalPosition(int goal, const Vector3f& position)
 {
-    if (!IsFinite(position))
+    if (!IsAnimatorPosition(position))
         return;
     if (human::HumanGoal* found = Goal(*this, goal))
         found->m_X.t = Float4(position, 0);
@@ -118,7 +121,7 @@ void Animator::SetGoalRotation(int goal, const Quaternionf& rotation)
     if (!IsFinite(rotation))
         return;
     if (human::HumanGoal* found = Goal(*this, goal))
-        found->m_X.q = math::normalize(math::quatMul(UsableRotation(rotation), math::quatConj(GoalOffset(goal))));
+        found->m_X.q = math::normalize(math::quatMul(UnitRotation(rotation), math::quatConj(GoalOffset(goal))));
 }
 
 float Animator::GetGoalWeightPosition(int goal) const
@@ -151,7 +154,7 @@ void Animator::SetGoalWeightRotation(int goal, float weight)
 
 void Animator::SetLookAtPosition(const Vector3f& position)
 {
-    if (!IsFinite(position))
+    if (!IsAnimatorPosition(position))
         return;
     if (human::HumanPose* pose = OutputPose(m_EvaluationDataSet))
         pose->m_LookAtPosition = Float4(position, 0);
@@ -197,7 +200,7 @@ Vector3f Animator::GetBodyPosition() const
 
 void Animator::SetBodyPosition(const Vector3f& position)
 {
-    if (!IsFinite(position))
+    if (!IsAnimatorPosition(position))
         return;
     if (human::HumanPose* pose = HumanoidPose(m_EvaluationDataSet))
         pose->m_RootX.t = Float4(position, 0);
@@ -211,12 +214,15 @@ Quaternionf Animator::GetBodyRotation() const
     return ToQuaternion(math::normalizeOr(pose->m_RootX.q, math::quatIdentity()));
 }
 
+// Stored as a unit quaternion: the skeleton's pose passes rotate the body's
+// children by it as it stands, which scales and skews them unless it has
+// length 1.
 void Animator::SetBodyRotation(const Quaternionf& rotation)
 {
     if (!IsFinite(rotation))
         return;
     if (human::HumanPose* pose = HumanoidPose(m_EvaluationDataSet))
-        pose->m_RootX.q = UsableRotation(rotation);
+        pose->m_RootX.q = UnitRotation(rotation);
 }
 
 float Animator::GetPivotWeight() const
@@ -233,8 +239,12 @@ float Animator::GetFeetPivotActive() const
     return input != nullptr ? input->m_FeetPivotActive : 0.0f;
 }
 
+// A weight of the feet pivot's motion in the root's: beyond the weight range
+// its product with that motion overflows.
 void Animator::SetFeetPivotActive(float active)
 {
+    if (!IsFinite(active) || std::fabs(active) > kMaxAnimatorWeight)
+        return;
     if (m_EvaluationDataSet.m_AvatarMemory != nullptr && m_EvaluationDataSet.m_AvatarInput != nullptr)
         m_EvaluationDataSet.m_AvatarInput->m_FeetPivotActive = active;
 }
@@ -265,7 +275,8 @@ void Animator::SetLayersAffectMassCenter(bool affect)
 
 void Animator::SetTarget(int targetIndex, float targetNormalizedTime)
 {
-    if (!ValidateTargetIndex(targetIndex) || !IsInitialize())
+    // The evaluation samples the target's clip at this time.
+    if (!ValidateTargetIndex(targetIndex) || !IsInitialize() || !IsFinite(targetNormalizedTime))
         return;
     if (IsMatchingTarget())
     {

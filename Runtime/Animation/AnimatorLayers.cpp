@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include "Runtime/Animation/AnimationSetBinding.h"
+#include "Runtime/Animation/AnimationValueLimits.h"
 #include "Runtime/Animation/AnimatorLog.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Math/FiniteChecks.h"
@@ -129,8 +130,9 @@ float Animator::GetLayerWeight(int layer) const
 // Kept as given: weights outside 0 to 1 over- or under-drive the layer.
 void Animator::SetLayerWeight(int layer, float weight)
 {
-    // ... but a NaN or infinite weight would make the whole pose NaN.
-    if (!IsFinite(weight))
+    // ... but a NaN or infinite weight would make the whole pose NaN, and so
+    // would one large enough to overflow its product with a pose.
+    if (!IsFinite(weight) || std::fabs(weight) > kMaxAnimatorWeight)
         return;
     LayerView view;
     if (ViewLayer(*this, layer, view))
@@ -260,7 +262,11 @@ const TovixEngine::Animation::AnimationSetBindings* Animator::GetAnimationSetBin
 
 void Animator::GotoState(int layer, int stateId, float normalizedTime, float transitionDuration, float transitionTime)
 {
-    if (!IsInitialize())
+    // Negative infinity is "no time given"; NaN, or any other non-finite
+    // value, would hold the layer's time or transition at NaN for good.
+    const bool timeGiven = !(std::isinf(normalizedTime) && normalizedTime < 0);
+    if (!IsInitialize() || (timeGiven && !IsFinite(normalizedTime)) || !IsFinite(transitionDuration) ||
+        !IsFinite(transitionTime))
         return;
     const KinemarDataSet& set = m_EvaluationDataSet;
     const ControllerConstant& controller = *set.m_ControllerConstant;

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Animator.h"
 
 #include <cmath>
+#include "Runtime/Animation/AnimationValueLimits.h"
 #include "Runtime/Animation/AnimatorLog.h"
 #include "Runtime/kinemar/animation/AvatarConstant.h"
 #include "Runtime/kinemar/animation/AvatarRecords.h"
@@ -117,6 +118,14 @@ void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation
 {
     if (!ValidateTargetIndex(targetIndex))
         return;
+    // Every later step adds a correction made of these to the root motion: a
+    // NaN one, or one past what a transform holds, would make it NaN or
+    // infinite for as long as the match runs.
+    if (!IsAnimatorPosition(position) || !IsFinite(rotation) || !IsFinite(mask.positionWeights) ||
+        MaxAbsComponent(mask.positionWeights) > kMaxAnimatorWeight || !IsFinite(mask.orientationWeight) ||
+        std::fabs(mask.orientationWeight) > kMaxAnimatorWeight || !IsFinite(startNormalizedTime) ||
+        !IsFinite(targetNormalizedTime))
+        return;
     const StateMachineConstant* machine = nullptr;
     StateMachineMemory* memory = nullptr;
     if (IsMatchingTarget() || !IsInitialize() || !LayerZeroMachine(m_EvaluationDataSet, machine, memory))
@@ -156,9 +165,9 @@ void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation
     m_MatchStartTime = start;
     m_MatchStateID = std::int32_t(state.m_NameHash);
     m_MatchPosition = position;
-    const float lengthSquared =
-        rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
-    m_MatchRotation = lengthSquared > 0 ? rotation : Quaternionf(0, 0, 0, 1);
+    // Normalised in double: a long quaternion squared in float would pass as
+    // infinite, and a zero one becomes the identity.
+    m_MatchRotation = UnitOrIdentity(rotation, kMinRotationLength);
     AvatarInput* input = m_EvaluationDataSet.m_AvatarInput;
     input->m_TargetIndex = targetIndex;
     input->m_TargetTime = start > end ? end + 1 : end;

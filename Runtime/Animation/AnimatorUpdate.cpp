@@ -46,6 +46,9 @@ ProfilerInformation gApplyProperties("Animator.ApplyGenericAnimatedProperties", 
 
 bool gUpdatingAvatars = false;
 
+// What the guard names when it resets a value.
+const char* const kEvaluationState = "parameters, layer times and weights, target match or root motion";
+
 // The pass's lists keep their capacity from frame to frame, so a steady
 // frame allocates nothing (passes never nest, see above).
 std::vector<Animator*> gFKList;
@@ -178,6 +181,12 @@ void Animator::UpdateAvatars(Animator** animators, unsigned count, float deltaTi
         }
         RunGroup(gFKStep, gFKList, &FKStepStatic);
         for (Animator* animator : gFKList)
+            if (animator->m_RecoveredEvaluation)
+            {
+                animator->m_RecoveredEvaluation = false;
+                animator->ReportNonFiniteState(kEvaluationState);
+            }
+        for (Animator* animator : gFKList)
             if (animator->IsInitialize())
                 animator->FireAnimationEvents();
         for (Animator* animator : gFKList)
@@ -233,6 +242,12 @@ void Animator::UpdateAvatars(Animator** animators, unsigned count, float deltaTi
             RunWriteGroups(gHumanList, &AvatarWriteStepStatic);
         }
         RunWriteGroups(gAllList, &AvatarWriteStepStatic);
+        for (Animator* animator : gHumanList)
+            if (animator->m_RecoveredPose)
+            {
+                animator->m_RecoveredPose = false;
+                animator->ReportNonFiniteState("humanoid pose or IK goals");
+            }
         for (Animator* animator : gAllList)
         {
             if (!animator->IsInitialize() || !animator->GetGameObject().IsActive())
@@ -299,6 +314,20 @@ void Animator::FKStep()
 {
     if (!IsInitialize())
         return;
+    // The guard runs on both sides of the evaluation, in this job while the
+    // records are at hand: before it for what a script may have written into
+    // the controller's state since the last frame, after it for everything
+    // the evaluation integrates. The main thread reports it once the group
+    // is done.
+    if (RecoverNonFiniteControllerState())
+        m_RecoveredEvaluation = true;
+    FKEvaluate();
+    if (IsInitialize() && RecoverNonFiniteEvaluation())
+        m_RecoveredEvaluation = true;
+}
+
+void Animator::FKEvaluate()
+{
     KinemarDataSet& set = m_EvaluationDataSet;
     m_DeltaPosition = Vector3f(0, 0, 0);
     m_DeltaRotation = Quaternionf(0, 0, 0, 1);
@@ -353,10 +382,15 @@ void Animator::AvatarIKAndEndStep()
     if (workspace == nullptr || !workspace->m_IKAndEndRequested)
         return;
     KinemarDataSet& set = m_EvaluationDataSet;
+    // Reported on the main thread once the group is done.
+    if (RecoverNonFiniteIKRequests())
+        m_RecoveredPose = true;
     EvaluateAvatarIK(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory,
                      set.m_AvatarWorkspace, set.m_ControllerConstant);
     EvaluateAvatarEnd(set.m_AvatarConstant, set.m_AvatarInput, set.m_AvatarOutput, set.m_AvatarMemory,
                       set.m_AvatarWorkspace);
+    if (RecoverNonFiniteOutputPose())
+        m_RecoveredPose = true;
 }
 
 void Animator::AvatarWriteStep()

@@ -1,7 +1,9 @@
 #include "Runtime/Animation/Avatar.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
+#include "Runtime/Animation/AnimationValueLimits.h"
 #include "Runtime/Animation/AvatarBlob.h"
 #include "Runtime/Animation/AvatarLoading.h"
 #include "Runtime/Animation/HumanTrait.h"
@@ -188,7 +190,7 @@ void Avatar::SetParameter(int index, float value)
     float* const fields[7] = {&human->m_ArmTwist,   &human->m_ForeArmTwist, &human->m_UpperLegTwist,
                               &human->m_LegTwist,   &human->m_ArmStretch,   &human->m_LegStretch,
                               &human->m_FeetSpacing};
-    if (index >= 0 && index < 7 && IsFinite(value))
+    if (index >= 0 && index < 7 && IsFinite(value) && std::fabs(value) <= kMaxHumanParameter)
         *fields[index] = value;
 }
 

@@ -106,21 +106,31 @@ Transform& TopmostAncestor(Transform& transform)
     return *top;
 }
 
-void CollectChildren(Transform& transform, std::string path, AvatarBuilder::NamedTransforms& transforms,
+// Pre-order, with an explicit stack of the transforms still to visit and
+// their paths, so that a deep hierarchy costs no native stack.
+void CollectChildren(Transform& root, std::string rootPath, AvatarBuilder::NamedTransforms& transforms,
                      const AvatarBuilder::Names& names)
 {
-    const std::string name = NameOf(transform);
-    bool wanted = names.empty();
-    for (size_t i = 0; i < names.size() && !wanted; ++i)
-        wanted = names[i] == name;
-    if (wanted)
-        transforms.push_back({name, path, &transform});
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    std::vector<std::pair<Transform*, std::string>> open;
+    open.emplace_back(&root, std::move(rootPath));
+    while (!open.empty())
     {
-        Transform& child = transform.GetChild(i);
-        std::string childPath = path;
-        AppendTransformPath(childPath, NameOf(child));
-        CollectChildren(child, childPath, transforms, names);
+        Transform& transform = *open.back().first;
+        const std::string path = std::move(open.back().second);
+        open.pop_back();
+        const std::string name = NameOf(transform);
+        bool wanted = names.empty();
+        for (size_t i = 0; i < names.size() && !wanted; ++i)
+            wanted = names[i] == name;
+        if (wanted)
+            transforms.push_back({name, path, &transform});
+        for (int i = transform.GetChildrenCount(); i-- > 0;)
+        {
+            Transform& child = transform.GetChild(i);
+            std::string childPath = path;
+            AppendTransformPath(childPath, NameOf(child));
+            open.emplace_back(&child, std::move(childPath));
+        }
     }
 }
 

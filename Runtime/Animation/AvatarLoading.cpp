@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "Runtime/Animation/AnimationValueLimits.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/kinemar/memory/LinkedArray.h"
@@ -58,19 +59,48 @@ private:
 // largest the passes can still multiply a stored position by.
 constexpr float kMaxHumanScale = 1e6f;
 
+// A non-finite stored value takes its default, a huge one the nearest end of
+// its range; true when it was either.
+bool RepairHumanValue(float& value, float fallback, float limit)
+{
+    if (!std::isfinite(value))
+        value = fallback;
+    else if (std::fabs(value) > limit)
+        value = value > 0.0f ? limit : -limit;
+    else
+        return false;
+    return true;
+}
+
 void RepairHumanValues(kinemar::human::Human& human, const char* avatarName)
 {
+    const std::string avatar = "The avatar '" + std::string(avatarName != nullptr ? avatarName : "");
     const float stored = human.m_Scale;
-    if (!std::isfinite(stored))
-        human.m_Scale = 1.0f;
-    else if (std::fabs(stored) > kMaxHumanScale)
-        human.m_Scale = stored > 0.0f ? kMaxHumanScale : -kMaxHumanScale;
-    else
-        return;
-    char what[160];
-    std::snprintf(what, sizeof(what), "' stores the human scale %g; it is set to %g", double(stored),
-                  double(human.m_Scale));
-    WarningString(("The avatar '" + std::string(avatarName != nullptr ? avatarName : "") + what).c_str());
+    if (RepairHumanValue(human.m_Scale, 1.0f, kMaxHumanScale))
+    {
+        char what[160];
+        std::snprintf(what, sizeof(what), "' stores the human scale %g; it is set to %g", double(stored),
+                      double(human.m_Scale));
+        WarningString((avatar + what).c_str());
+    }
+    // The defaults a new human gets.
+    struct Setting
+    {
+        float* value;
+        float fallback;
+        const char* name;
+    } settings[] = {{&human.m_ArmTwist, 0.5f, "m_ArmTwist"},         {&human.m_ForeArmTwist, 0.5f, "m_ForeArmTwist"},
+                    {&human.m_UpperLegTwist, 0.5f, "m_UpperLegTwist"}, {&human.m_LegTwist, 0.5f, "m_LegTwist"},
+                    {&human.m_ArmStretch, 0.05f, "m_ArmStretch"},      {&human.m_LegStretch, 0.05f, "m_LegStretch"},
+                    {&human.m_FeetSpacing, 0.0f, "m_FeetSpacing"}};
+    std::string repaired;
+    for (const Setting& setting : settings)
+        if (RepairHumanValue(*setting.value, setting.fallback, kMaxHumanParameter))
+            repaired += (repaired.empty() ? "" : ", ") + std::string(setting.name);
+    if (!repaired.empty())
+        WarningString((avatar + "' stores a value that is not finite or beyond 1e6 in " + repaired +
+                       "; each takes its default or the nearest end of its range")
+                          .c_str());
 }
 
 void CheckSkeleton(skeleton::Skeleton* s, IndexCheck& check)

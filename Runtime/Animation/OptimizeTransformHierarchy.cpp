@@ -1,5 +1,6 @@
 #include "Runtime/Animation/OptimizeTransformHierarchy.h"
 
+#include "Runtime/Animation/AnimationUtility.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
@@ -39,11 +40,10 @@ std::string ParentPath(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-void BuildTransformList(Transform& transform, std::vector<Transform*>& list)
+template<class T>
+T* Alive(int instanceID)
 {
-    list.push_back(&transform);
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
-        BuildTransformList(transform.GetChild(i), list);
+    return dynamic_cast<T*>(Object::IDToPointer(instanceID));
 }
 
 std::vector<SkinnedMeshRenderer*> SkinnedMeshesBelow(const Tovix::GameObject& go)
@@ -71,14 +71,33 @@ void SetTransformHierarchyObjectCalls(const TransformHierarchyObjectCalls& calls
     gObjectCalls = calls;
 }
 
+// Depth first, as a recursion over each moved child would go, but with an
+// explicit stack of instance IDs: every SetParent sends transform messages to
+// scripts, which may destroy any Transform here (the root included) at once.
 void FlattenHierarchyRecurse(Transform& root, Transform& transform)
 {
-    while (transform.GetChildrenCount() > 0)
+    const int rootID = root.GetInstanceID();
+    std::vector<int> stack{transform.GetInstanceID()};
+    while (!stack.empty())
     {
-        Transform& child = transform.GetChild(0);
-        if (!child.SetParent(&root, kWorldPositionStays))
+        Transform* rootNow = Alive<Transform>(rootID);
+        if (rootNow == nullptr)
             return;
-        FlattenHierarchyRecurse(root, child);
+        Transform* current = Alive<Transform>(stack.back());
+        if (current == nullptr || current->GetChildrenCount() == 0)
+        {
+            stack.pop_back();
+            continue;
+        }
+        Transform& child = current->GetChild(0);
+        const int childID = child.GetInstanceID();
+        if (!child.SetParent(rootNow, kWorldPositionStays))
+        {
+            // Its children stay where they are; the walk goes on with the parent's.
+            stack.pop_back();
+            continue;
+        }
+        stack.push_back(childID);
     }
 }
 
@@ -130,10 +149,18 @@ void RemoveUnnecessaryTransforms(Tovix::GameObject& go, const HumanDescription* 
             if (parent != -1)
                 keep[size_t(parent)] = 1;
         }
-    // Children before parents: a destroyed game object takes nothing kept along.
-    for (size_t i = transforms.size(); i-- > 0;)
+    // Children before parents: a destroyed game object takes nothing kept
+    // along. Each destruction sends transform messages to scripts, which may
+    // destroy listed Transforms at once: they are looked up again by ID.
+    std::vector<int> ids(transforms.size());
+    for (size_t i = 0; i < transforms.size(); ++i)
+        ids[i] = transforms[i]->GetInstanceID();
+    transforms.clear();
+    for (size_t i = ids.size(); i-- > 0;)
         if (!keep[i])
-            gObjectCalls.destroyObject(&transforms[i]->GetGameObject());
+            if (Transform* transform = Alive<Transform>(ids[i]))
+                if (Tovix::GameObject* owner = transform->GetGameObjectPtr())
+                    gObjectCalls.destroyObject(owner);
 }
 
 void OptimizeTransformHierarchy(Tovix::GameObject& go, const std::string* exposedPaths, size_t count)
@@ -141,7 +168,12 @@ void OptimizeTransformHierarchy(Tovix::GameObject& go, const std::string* expose
     Animator* animator = AnimatorToSwitch(go, true);
     if (animator == nullptr || !HasObjectCalls())
         return;
+    // The walks below send transform messages to scripts, which may destroy
+    // the rig, its Animator or any bone at once: only IDs are held across them.
+    const int goID = go.GetInstanceID();
+    const int animatorID = animator->GetInstanceID();
     Transform& rootTransform = animator->GetAvatarRoot();
+    const int rootID = rootTransform.GetInstanceID();
     Tovix::GameObject& root = rootTransform.GetGameObject();
 
     // A skinned mesh keeps its place: its Transform goes where its root bone was.
@@ -153,62 +185,120 @@ void OptimizeTransformHierarchy(Tovix::GameObject& go, const std::string* expose
         renderer->SetBones(std::vector<PPtr<Transform>>());
     }
 
-    std::vector<Transform*> children;
+    std::vector<int> children;
     for (int i = 0; i < rootTransform.GetChildrenCount(); ++i)
-        children.push_back(&rootTransform.GetChild(i));
-    for (Transform* child : children)
-        FlattenHierarchyRecurse(rootTransform, *child);
+        children.push_back(rootTransform.GetChild(i).GetInstanceID());
+    // Ends quietly once the rig, its Animator or its root is gone.
+    auto rigAlive = [&]() {
+        return Alive<Tovix::GameObject>(goID) != nullptr && Alive<Animator>(animatorID) != nullptr &&
+               Alive<Transform>(rootID) != nullptr;
+    };
+    for (int childID : children)
+    {
+        if (!rigAlive())
+            return;
+        if (Transform* child = Alive<Transform>(childID))
+            FlattenHierarchyRecurse(*Alive<Transform>(rootID), *child);
+    }
 
     std::vector<std::string> names;
     names.reserve(count);
     for (size_t i = 0; i < count; ++i)
         names.push_back(LastPathComponent(exposedPaths[i]));
-    RemoveUnnecessaryTransforms(go, nullptr, names.data(), names.size(), false);
-    animator->SetHasTransformHierarchy(false);
+    if (!rigAlive())
+        return;
+    RemoveUnnecessaryTransforms(*Alive<Tovix::GameObject>(goID), nullptr, names.data(), names.size(), false);
+    if (rigAlive())
+        Alive<Animator>(animatorID)->SetHasTransformHierarchy(false);
 }
+
+namespace
+{
+// What the avatar says of one skeleton node, read before any script runs.
+struct BonePlan
+{
+    std::string name;
+    std::string parentPath;
+    bool hasPose = false;
+    Vector3f position, scale;
+    Quaternionf rotation;
+};
+
+std::vector<BonePlan> PlanBones(const Avatar& avatar)
+{
+    std::vector<BonePlan> plan;
+    const kinemar::animation::AvatarConstant* constant = avatar.GetAsset();
+    const kinemar::skeleton::Skeleton* skeleton = constant != nullptr ? constant->m_AvatarSkeleton.Get() : nullptr;
+    const kinemar::skeleton::SkeletonPose* defaults = constant != nullptr ? constant->m_DefaultPose.Get() : nullptr;
+    if (skeleton == nullptr)
+        return plan;
+    const TOSVector& tos = avatar.GetTOS();
+    for (std::uint32_t i = 1; i < skeleton->m_Count; ++i)
+    {
+        const std::string path = FindString(tos, skeleton->m_ID[i]);
+        BonePlan bone;
+        bone.name = LastPathComponent(path);
+        bone.parentPath = ParentPath(path);
+        if (defaults != nullptr && i < defaults->m_Count)
+        {
+            const math::xform& x = defaults->m_X[i];
+            bone.hasPose = true;
+            bone.position = Vector3f(x.t.x, x.t.y, x.t.z);
+            bone.rotation = Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w);
+            bone.scale = Vector3f(x.s.x, x.s.y, x.s.z);
+        }
+        plan.push_back(bone);
+    }
+    return plan;
+}
+} // namespace
 
 void DeoptimizeTransformHierarchy(Tovix::GameObject& go)
 {
     Animator* animator = AnimatorToSwitch(go, false);
     if (animator == nullptr || !HasObjectCalls())
         return;
-    const Avatar* avatar = animator->GetAvatar();
-    const kinemar::animation::AvatarConstant* constant = avatar->GetAsset();
-    const kinemar::skeleton::Skeleton* skeleton = constant != nullptr ? constant->m_AvatarSkeleton.Get() : nullptr;
-    const kinemar::skeleton::SkeletonPose* defaults = constant != nullptr ? constant->m_DefaultPose.Get() : nullptr;
-    Transform& root = animator->GetAvatarRoot();
+    // Each SetParent sends transform messages to scripts, which may destroy
+    // the rig, its Animator, its avatar or a bone at once: IDs and a plan
+    // read from the avatar beforehand are all that is held across them.
+    const int animatorID = animator->GetInstanceID();
+    const int rootID = animator->GetAvatarRoot().GetInstanceID();
+    const std::vector<BonePlan> plan = PlanBones(*animator->GetAvatar());
 
-    if (skeleton != nullptr)
+    for (const BonePlan& bone : plan)
     {
-        const TOSVector& tos = avatar->GetTOS();
-        for (std::uint32_t i = 1; i < skeleton->m_Count; ++i)
-        {
-            const std::string path = FindString(tos, skeleton->m_ID[i]);
-            const std::string name = LastPathComponent(path);
-            Transform* transform = FindTransformWithName(&root, name.c_str());
-            if (transform == nullptr)
-                transform = &gObjectCalls.createGameObject(name).GetTransform();
-            const std::string parentPath = ParentPath(path);
-            Transform* parent = parentPath.empty() ? &root : FindRelativeTransformWithPath(root, parentPath.c_str());
-            // A parent the table cannot name leaves the bone at the root.
-            transform->SetParent(parent != nullptr ? parent : &root, kWorldPositionStays);
-            if (defaults != nullptr && i < defaults->m_Count)
-            {
-                const math::xform& x = defaults->m_X[i];
-                transform->SetLocalPosition(Vector3f(x.t.x, x.t.y, x.t.z));
-                transform->SetLocalRotation(Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
-                transform->SetLocalScale(Vector3f(x.s.x, x.s.y, x.s.z));
-            }
-        }
+        Transform* root = Alive<Transform>(rootID);
+        if (root == nullptr || Alive<Animator>(animatorID) == nullptr)
+            return;
+        Transform* transform = FindTransformWithName(root, bone.name.c_str());
+        if (transform == nullptr)
+            transform = &gObjectCalls.createGameObject(bone.name).GetTransform();
+        const int transformID = transform->GetInstanceID();
+        Transform* parent = bone.parentPath.empty() ? root : FindRelativeTransformWithPath(*root, bone.parentPath.c_str());
+        // A parent the table cannot name leaves the bone at the root.
+        transform->SetParent(parent != nullptr ? parent : root, kWorldPositionStays);
+        transform = Alive<Transform>(transformID);
+        if (transform == nullptr || !bone.hasPose)
+            continue;
+        transform->SetLocalPosition(bone.position);
+        transform->SetLocalRotation(bone.rotation);
+        transform->SetLocalScale(bone.scale);
     }
 
+    animator = Alive<Animator>(animatorID);
+    Transform* root = Alive<Transform>(rootID);
+    const Avatar* avatar = animator != nullptr ? animator->GetAvatar() : nullptr;
+    if (root == nullptr || avatar == nullptr)
+        return;
+    const kinemar::animation::AvatarConstant* constant = avatar->GetAsset();
+    const kinemar::skeleton::Skeleton* skeleton = constant != nullptr ? constant->m_AvatarSkeleton.Get() : nullptr;
     // The Transform of the skeleton node with that key, or null.
     auto boneOf = [&](std::uint32_t key) -> Transform* {
         if (skeleton == nullptr || key == 0 || kinemar::skeleton::SkeletonFindNode(skeleton, key) < 0)
             return nullptr;
-        return FindRelativeTransformWithPath(root, FindString(avatar->GetTOS(), key).c_str());
+        return FindRelativeTransformWithPath(*root, FindString(avatar->GetTOS(), key).c_str());
     };
-    for (SkinnedMeshRenderer* renderer : SkinnedMeshesBelow(root.GetGameObject()))
+    for (SkinnedMeshRenderer* renderer : SkinnedMeshesBelow(root->GetGameObject()))
     {
         const Mesh* mesh = renderer->GetMesh();
         Transform* rootBone = mesh != nullptr ? boneOf(mesh->GetRootBoneNameHash()) : nullptr;

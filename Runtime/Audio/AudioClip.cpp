@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Video/MoviePlayback.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <type_traits>
@@ -504,10 +506,20 @@ void AudioClip::Set3D(bool threeD)
             pair.second->setMode(mode);
 }
 
+unsigned MovieTrackUnits(float seconds, double perSecond)
+{
+    const double units = double(seconds) * perSecond;
+    if (!(units > 0))
+        return 0;
+    return units < 4294967295.0 ? unsigned(units) : 0xFFFFFFFFu;
+}
+
 unsigned AudioClip::GetLength() const
 {
+    // An unknown (negative) duration reads as it always did, a wrapped
+    // negative count; a huge or NaN one saturates instead of overflowing.
     if (m_MoviePlayback != nullptr)
-        return unsigned(int(m_MoviePlayback->GetMovieDuration() * 1000.0f));
+        return unsigned(FloatToIntSaturated(m_MoviePlayback->GetMovieDuration() * 1000.0f));
     unsigned length = 0;
     if (m_Sound != nullptr)
         m_Sound->getLength(&length, FMOD_TIMEUNIT_MS);
@@ -525,8 +537,8 @@ unsigned AudioClip::GetSampleCount() const
 {
     if (m_MoviePlayback != nullptr)
     {
-        const float duration = m_MoviePlayback->GetMovieDuration();
-        return duration < 0 ? 0u : unsigned(m_Channels) * unsigned(duration * float(m_Frequency));
+        const unsigned frames = MovieTrackUnits(m_MoviePlayback->GetMovieDuration(), double(m_Frequency));
+        return unsigned(std::min<std::uint64_t>(std::uint64_t(m_Channels > 0 ? m_Channels : 0) * frames, 0xFFFFFFFFu));
     }
     unsigned length = 0;
     if (m_Sound != nullptr)

@@ -155,3 +155,9 @@ private:
     MonoMethod* m_PCMReaderMethod = nullptr;
     MonoMethod* m_PCMSetPositionMethod = nullptr;
 };
+
+// A movie's sound track in whole units (frames, samples or bytes) from its
+// stored duration and a per-second count: 0 for a negative or NaN duration,
+// at most the kit's 32-bit range, where a duration of 1e30 overflowed the
+// conversion.
+unsigned MovieTrackUnits(float seconds, double perSecond);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -135,6 +136,22 @@ bool ReadSamples(int format, const unsigned char* from, float* to, size_t count)
 void LogKitError(FMOD_RESULT result)
 {
     ErrorString(FMOD_ErrorString(result));
+}
+
+// The byte range of `frames` frames from frame `offset`, in the kit's 32-bit
+// lock arguments; false (logged as the kit's refusal) when it does not fit
+// them, where narrowing would wrap to the clip's first bytes.
+bool LockRange(std::uint32_t offset, std::uint32_t frames, std::uint64_t frameBytes, unsigned& start, unsigned& length)
+{
+    const std::uint64_t first = std::uint64_t(offset) * frameBytes, count = std::uint64_t(frames) * frameBytes;
+    if (first > UINT32_MAX || count > UINT32_MAX)
+    {
+        LogKitError(FMOD_ERR_INVALID_PARAM);
+        return false;
+    }
+    start = unsigned(first);
+    length = unsigned(count);
+    return true;
 }
 } // namespace
 
@@ -259,10 +276,13 @@ void AudioClip::SetData(const float* samples, std::uint32_t frames, std::uint32_
     const std::uint64_t frameBytes = std::uint64_t(m_Channels) * bytesPerSample;
     if (frames == 0 || frameBytes == 0)
         return;
+    unsigned start = 0, length = 0;
+    if (!LockRange(offset, frames, frameBytes, start, length))
+        return;
     void* first = nullptr;
     void* second = nullptr;
     unsigned firstLength = 0, secondLength = 0;
-    FMOD_RESULT result = m_Sound->lock(unsigned(offset * frameBytes), unsigned(frames * frameBytes), &first, &second, &firstLength, &secondLength);
+    FMOD_RESULT result = m_Sound->lock(start, length, &first, &second, &firstLength, &secondLength);
     if (result != FMOD_OK)
     {
         LogKitError(result);
@@ -297,10 +317,13 @@ void AudioClip::GetData(float* samples, std::uint32_t frames, std::uint32_t offs
     if (frames == 0 || frameBytes == 0)
         return;
     const std::uint64_t wanted = frames * frameBytes;
+    unsigned start = 0, length = 0;
+    if (!LockRange(offset, frames, frameBytes, start, length))
+        return;
     void* first = nullptr;
     void* second = nullptr;
     unsigned firstLength = 0, secondLength = 0;
-    FMOD_RESULT result = m_Sound->lock(unsigned(offset * frameBytes), unsigned(wanted), &first, &second, &firstLength, &secondLength);
+    FMOD_RESULT result = m_Sound->lock(start, length, &first, &second, &firstLength, &secondLength);
     if (result != FMOD_OK)
     {
         LogKitError(result);

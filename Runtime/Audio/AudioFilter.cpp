@@ -3,6 +3,8 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 
@@ -70,6 +72,20 @@ void AudioFilter::Cleanup()
         return;
     m_DSP->release();
     m_DSP = nullptr;
+}
+
+void AudioFilter::WarnNonFiniteReset(FMOD::DSP* dsp)
+{
+    for (AudioFilter* filter : LiveFilters())
+    {
+        if (dsp == nullptr || filter->m_DSP != dsp || filter->m_WarnedNonFinite)
+            continue;
+        filter->m_WarnedNonFinite = true;
+        DebugStringToFile(Format("%s: its sound became NaN or infinite; the filter's memory was cleared and the block silenced",
+                                 filter->GetClassName().c_str())
+                              .c_str(),
+                          0, __FILE__, __LINE__, kLogModeWarning, filter->GetInstanceID());
+    }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(AudioFilter)

@@ -30,9 +30,17 @@ public:
     // Releases the unit (the kit is about to close); a later GetDSP makes a new one.
     void Cleanup();
 
+    // The kit silenced this unit's block and cleared its memory for a NaN
+    // or infinite signal: a warning for the filter that owns it, once per
+    // filter. Unknown units are ignored.
+    static void WarnNonFiniteReset(FMOD::DSP* dsp);
+
 protected:
     FMOD_DSP_TYPE m_Type = FMOD_DSP_TYPE_FORCEINT;
     FMOD::DSP* m_DSP = nullptr;
+
+private:
+    bool m_WarnedNonFinite = false; // not stored
 };
 
 // In the header: every filter's Transfer starts with it. Only the

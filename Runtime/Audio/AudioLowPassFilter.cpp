@@ -41,6 +41,8 @@ void AudioLowPassFilter::Reset()
 void AudioLowPassFilter::CheckConsistency()
 {
     Super::CheckConsistency();
+    // A bare stored curve: keys a script could not set are left out.
+    m_LowpassLevelCustomCurve.RepairStoredKeys();
     m_CutoffFrequency = ClampOrLow(m_CutoffFrequency, 10.0f, 22000.0f);
     m_LowpassResonanceQ = ClampOrLow(m_LowpassResonanceQ, 1.0f, 10.0f);
     // A plain filter: a flat curve at its own cutoff.

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioClock.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioStats.h"
@@ -135,8 +136,8 @@ unsigned long long AudioManager::ScheduledStartClock(double time, unsigned long 
     int rate = 0;
     m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (time > 0)
-        return m_PausedDSPTicks + (unsigned long long)(time * rate);
-    return now + (unsigned long long)(-time * rate);
+        return ClockAfter(m_PausedDSPTicks, time, rate);
+    return ClockAfter(now, -time, rate);
 }
 
 void AudioManager::SetVolume(float volume)

@@ -161,6 +161,7 @@ private:
     FMOD::ChannelGroup* m_ChannelGroup_NoFX_UseVolume = nullptr;
     float m_CurrentVolume = 1;
     bool m_IsPaused = false;
+    bool m_WarnedNonFiniteMix = false; // the kit silenced a non-finite mix: warned once
     int m_ActiveSpeakerMode = FMOD_SPEAKERMODE_STEREO;
     FMOD_CAPS m_DriverCaps = 0;
     int m_DriverSpeakerMode = FMOD_SPEAKERMODE_STEREO;

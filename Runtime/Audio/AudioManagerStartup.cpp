@@ -224,8 +224,19 @@ void AudioManager::SetSampleRate(int rate)
     ReloadFMODSounds();
 }
 
-FMOD_RESULT AudioManager::systemCallback(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE type, void*, void*)
+FMOD_RESULT AudioManager::systemCallback(FMOD::System* system, FMOD_SYSTEM_CALLBACKTYPE type, void* data1, void*)
 {
+    if (type == FMOD_SYSTEM_CALLBACKTYPE_NONFINITERESET)
+    {
+        if (data1 != nullptr)
+            AudioFilter::WarnNonFiniteReset(static_cast<FMOD::DSP*>(data1));
+        else if (AudioManager* manager = GetAudioManagerPtr(); manager != nullptr && !manager->m_WarnedNonFiniteMix)
+        {
+            manager->m_WarnedNonFiniteMix = true;
+            WarningString("The audio mix became NaN or infinite; the block was silenced");
+        }
+        return FMOD_OK;
+    }
     if (type != FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED)
         return FMOD_OK;
     int drivers = 0;
@@ -333,10 +344,13 @@ FMOD::Sound* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip, bool threeD
     exInfo.format = FMOD_SOUND_FORMAT_PCM16;
     exInfo.pcmreadcallback = &AudioClip::pcmread;
     exInfo.userdata = clip;
+    // Twice the track's bytes; an unknown (negative or NaN) duration is the
+    // longest length, as a huge one is.
     const float duration = clip->GetMoviePlayback()->GetMovieDuration();
-    exInfo.length = duration < 0 ? 0xFFFFFFFFu
-                                 : unsigned(2.0f * duration * float(clip->GetFrequency()) * float(clip->GetChannelCount()) *
-                                            (float(clip->GetBitsPerSample()) / 8.0f));
+    exInfo.length = !(duration >= 0)
+                        ? 0xFFFFFFFFu
+                        : MovieTrackUnits(duration, 2.0 * double(clip->GetFrequency()) * double(clip->GetChannelCount()) *
+                                                        (double(clip->GetBitsPerSample()) / 8.0));
     FMOD_MODE mode = 0x60004CA;
     if (threeD)
         mode = (mode & ~FMOD_MODE(FMOD_2D)) | FMOD_3D;

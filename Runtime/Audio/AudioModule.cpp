@@ -1,8 +1,11 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptFilter.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ClassIDTable.h"
 #include "Runtime/BaseClasses/CreateObjectFromCode.h"
 #include "Runtime/Interfaces/AudioCustomFilter.h"
@@ -89,6 +92,13 @@ public:
     AudioCustomFilter* CreateAudioCustomFilter(DazuRavodorud* behaviour) override { return new AudioScriptFilter(behaviour); }
     FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) override { return static_cast<AudioScriptFilter*>(filter)->GetDSP(); }
     void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) override { dsp->setBypass(bypass); }
+    void ApplyFiltersOf(Tovix::GameObject& go) override
+    {
+        if (AudioSource* source = go.QueryComponent<AudioSource>())
+            source->ApplyFilters();
+        if (AudioListener* listener = go.QueryComponent<AudioListener>())
+            listener->ApplyFilters();
+    }
     void GetProfilerStats(AudioStats& stats) override
     {
         if (AudioManager* manager = GetAudioManagerPtr())

@@ -5,6 +5,7 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioClock.h"
 #include "Runtime/Audio/AudioCurves.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -585,7 +586,7 @@ void AudioSource::SetScheduledDelay(FMOD_DELAYTYPE type, double time)
         return;
     int rate = 0;
     manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
-    const unsigned long long clock = manager->GetPausedDSPTicks() + (unsigned long long)(time * rate);
+    const unsigned long long clock = ClockAfter(manager->GetPausedDSPTicks(), time, rate);
     (type == FMOD_DELAYTYPE_DSPCLOCK_START ? m_HasScheduledStartDelay : m_HasScheduledEndDelay) = true;
     m_Channel->setDelay(type, unsigned(clock >> 32), unsigned(clock));
 }
@@ -612,7 +613,7 @@ void AudioSource::CorrectScheduledTimeAfterUnpause(unsigned long long ticks)
         unsigned hi = 0, lo = 0;
         if (m_Channel->getDelay(type, &hi, &lo) != FMOD_OK)
             continue;
-        const unsigned long long clock = ((unsigned long long)hi << 32 | lo) + ticks;
+        const unsigned long long clock = ClockPlus((unsigned long long)hi << 32 | lo, ticks);
         m_Channel->setDelay(type, unsigned(clock >> 32), unsigned(clock));
     }
 }

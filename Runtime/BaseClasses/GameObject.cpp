@@ -297,18 +297,15 @@ bool GameObject::IsActiveIgnoreImplicitPrefab() const
     return true;
 }
 
-void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, ActivationAwakeQueue& queue)
+bool GameObject::EnterActivation(bool& changed, bool& state)
 {
     if (m_IsActivating)
     {
         ErrorStringObject("GameObject is already being activated or deactivated.", GetInstanceID());
-        return;
+        return false;
     }
     m_IsActivating = true;
-
     const uint8_t old = m_ActiveCached;
-    bool changed;
-    bool state;
     if (old == 255)
     {
         state = IsActive();
@@ -320,14 +317,11 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
         state = IsActive();
         changed = (old != 0) != state;
     }
+    return true;
+}
 
-    if (Transform* transform = QueryComponentTransform())
-    {
-        for (int i = 0; i < ChildCount(*transform); ++i)
-            if (GameObject* child = ChildGameObject(*transform, i))
-                child->ActivateAwakeRecursivelyInternal(operation, queue);
-    }
-
+void GameObject::LeaveActivation(bool changed, bool state, DeactivateOperation operation, ActivationAwakeQueue& queue)
+{
     if (changed)
     {
         for (size_t i = 0; i < m_Component.size(); ++i)
@@ -349,6 +343,47 @@ void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation,
             m_ActiveGONode.RemoveFromList();
     }
     m_IsActivating = false;
+}
+
+void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, ActivationAwakeQueue& queue)
+{
+    // Post-order with an explicit stack, so that a deep hierarchy costs no
+    // native stack: a game object's own state on entering, its children in
+    // child order, then its components. The game objects on the stack are
+    // in the pass, which refuses their destruction and their re-parenting,
+    // so holding them across the OnDisable calls of their children is safe;
+    // the child count is read again after each child.
+    struct Open
+    {
+        GameObject* go;
+        Transform* transform;
+        int nextChild;
+        bool changed;
+        bool state;
+    };
+    std::vector<Open> open;
+    const auto enter = [&open](GameObject& go) {
+        Open entry{&go, nullptr, 0, false, false};
+        if (!go.EnterActivation(entry.changed, entry.state))
+            return;
+        entry.transform = go.QueryComponentTransform();
+        open.push_back(entry);
+    };
+    enter(*this);
+    while (!open.empty())
+    {
+        Open& top = open.back();
+        if (top.transform != nullptr && top.nextChild < ChildCount(*top.transform))
+        {
+            GameObject* child = ChildGameObject(*top.transform, top.nextChild++);
+            if (child != nullptr)
+                enter(*child); // may move `top`
+            continue;
+        }
+        const Open done = top;
+        open.pop_back();
+        done.go->LeaveActivation(done.changed, done.state, operation, queue);
+    }
 }
 
 void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
@@ -395,11 +430,19 @@ void GameObject::SetSelfActive(bool state)
 
 void GameObject::MarkActiveRecursively(bool state)
 {
-    if (Transform* transform = QueryComponentTransform())
-        for (int i = 0; i < ChildCount(*transform); ++i)
-            if (GameObject* child = ChildGameObject(*transform, i))
-                child->MarkActiveRecursively(state);
-    m_IsActive = state;
+    // Every game object of the hierarchy; the order does not matter, as
+    // nothing runs between the marks.
+    std::vector<GameObject*> open{this};
+    while (!open.empty())
+    {
+        GameObject* go = open.back();
+        open.pop_back();
+        go->m_IsActive = state;
+        if (Transform* transform = go->QueryComponentTransform())
+            for (int i = 0; i < ChildCount(*transform); ++i)
+                if (GameObject* child = ChildGameObject(*transform, i))
+                    open.push_back(child);
+    }
 }
 
 void GameObject::SetActiveRecursivelyDeprecated(bool state)

@@ -135,6 +135,10 @@ public:
 private:
     friend class GameObjectManager;
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, ActivationAwakeQueue& queue);
+    // The activation pass's step on entering this game object (false when
+    // it is already in a pass) and on leaving it, after its children.
+    bool EnterActivation(bool& changed, bool& state);
+    void LeaveActivation(bool changed, bool state, DeactivateOperation operation, ActivationAwakeQueue& queue);
     void MarkActiveRecursively(bool state);
 
     Container m_Component;

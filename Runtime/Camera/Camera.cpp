@@ -102,7 +102,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     , m_ImageFilters(TOVIX_NEW(ImageFilters, label)())
     , m_TargetColorBufferCount(1)
     , m_TargetDepthBuffer(BackBufferDepthSurface())
-    , m_CurrentTargetTexture(nullptr)
+    , m_CurrentTargetTextureID(0)
     , m_DepthTexture(nullptr)
     , m_DepthNormalsTexture(nullptr)
     , m_EventMask(0xFFFFFFFFu)
@@ -270,20 +270,10 @@ Rectf Camera::GetCameraRect(bool zeroOrigin) const
     return Rectf(left, bottom, width, height);
 }
 
-RenderTexture* Camera::GetCurrentTargetTexture() const
-{
-    return m_CurrentTargetTexture;
-}
-
-void Camera::SetCurrentTargetTexture(RenderTexture* texture)
-{
-    m_CurrentTargetTexture = texture;
-}
-
 Rectf Camera::GetRenderRectangle() const
 {
     // An intermediate texture of the image filters is covered whole.
-    RenderTexture* current = m_CurrentTargetTexture;
+    const RenderTexture* current = GetCurrentTargetTexture();
     if (current != nullptr && current != GetTargetTexture())
         return Rectf(0.0f, 0.0f, float(current->GetWidth()), float(current->GetHeight()));
     return GetCameraRect(false);
@@ -378,11 +368,11 @@ void Camera::SetTargetTexture(RenderTexture* texture)
 {
     RenderSurfaceHandle color = texture != nullptr ? texture->GetColorSurfaceHandle() : BackBufferColorSurface();
     const RenderSurfaceHandle depth = texture != nullptr ? texture->GetDepthSurfaceHandle() : BackBufferDepthSurface();
-    SetTargetTextureBuffers(texture, 1, &color, depth, &texture);
+    SetTargetTextureBuffers(texture, 1, &color, depth, &texture, texture);
 }
 
 void Camera::SetTargetTextureBuffers(RenderTexture* texture, int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
-                                     RenderTexture* const* originatingTextures)
+                                     RenderTexture* const* originatingTextures, RenderTexture* depthOriginatingTexture)
 {
     count = std::max(0, std::min(count, int(kMaxCameraColorSurfaces)));
     const int textureID = texture != nullptr ? texture->GetInstanceID() : 0;
@@ -406,6 +396,7 @@ void Camera::SetTargetTextureBuffers(RenderTexture* texture, int count, const Re
     }
     m_TargetColorBufferCount = count;
     m_TargetDepthBuffer = depth;
+    m_TargetDepthOriginatingRT = PPtr<RenderTexture>(depthOriginatingTexture);
     WindowSizeHasChanged();
 
     if (IsAddedToManager())
@@ -419,9 +410,9 @@ void Camera::SetTargetTextureBuffers(RenderTexture* texture, int count, const Re
 }
 
 void Camera::SetTargetBuffers(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
-                              RenderTexture* const* originatingTextures)
+                              RenderTexture* const* originatingTextures, RenderTexture* depthOriginatingTexture)
 {
-    SetTargetTextureBuffers(nullptr, count, colors, depth, originatingTextures);
+    SetTargetTextureBuffers(nullptr, count, colors, depth, originatingTextures, depthOriginatingTexture);
 }
 
 void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth)
@@ -448,7 +439,7 @@ void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colo
         return;
     }
     // A buffer kept across its texture's Release names a freed surface.
-    const RenderTexture* depthTexture = dynamic_cast<RenderTexture*>(PPtrToObject(depth.m_RenderTextureInstanceID));
+    RenderTexture* depthTexture = dynamic_cast<RenderTexture*>(PPtrToObject(depth.m_RenderTextureInstanceID));
     bool stale = depthTexture != nullptr && !depthTexture->HasSurface(depth.m_BufferPtr);
     for (int i = 0; i < count; ++i)
         stale = stale || (textures[i] != nullptr && !textures[i]->HasSurface(colors[i].m_BufferPtr));
@@ -478,7 +469,7 @@ void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colo
         }
     }
 
-    SetTargetTextureBuffers(nullptr, count, colorHandles, depthHandle, textures);
+    SetTargetTextureBuffers(nullptr, count, colorHandles, depthHandle, textures, depthTexture);
     if (IsScreenSurface(m_TargetColorBuffer[0]))
         WindowSizeHasChanged();
 }
@@ -494,7 +485,10 @@ bool Camera::HasLostTargetBuffers() const
         if (texture == nullptr || !texture->HasSurface(m_TargetColorBuffer[i].object))
             return true;
     }
-    return false;
+    if (m_TargetDepthOriginatingRT.IsNull())
+        return false;
+    const RenderTexture* depthTexture = m_TargetDepthOriginatingRT;
+    return depthTexture == nullptr || !depthTexture->HasSurface(m_TargetDepthBuffer.object);
 }
 
 RenderSurfaceHandle Camera::GetTargetColorBuffer(int index) const
@@ -512,6 +506,16 @@ RenderSurfaceHandle Camera::GetTargetDepthBuffer() const
 RenderTexture* Camera::GetTargetBuffersOriginatingTexture(int index) const
 {
     return m_TargetBuffersOriginatingRT[index];
+}
+
+RenderTexture* Camera::GetCurrentTargetTexture() const
+{
+    return dynamic_cast<RenderTexture*>(Object::IDToPointer(m_CurrentTargetTextureID));
+}
+
+void Camera::SetCurrentTargetTexture(RenderTexture* texture)
+{
+    m_CurrentTargetTextureID = texture != nullptr ? texture->GetInstanceID() : 0;
 }
 
 bool Camera::GetStereoEnabled() const
@@ -532,7 +536,7 @@ void Camera::CopyFrom(const Camera& other)
         const Transform& source = otherGo->GetTransform();
         transform.SetLocalScale(source.GetLocalScale());
         transform.SetPosition(source.GetPosition());
-        transform.SetRotation(Normalize(source.GetRotation()));
+        transform.SetRotation(Normalize(source.GetRotation())); // a product of unit rotations: no overflow
         GetGameObject().SetLayer(otherGo->GetLayer());
     }
 
@@ -560,7 +564,7 @@ void Camera::CopyFrom(const Camera& other)
     m_ImplicitAspect = other.m_ImplicitAspect;
     m_Orthographic = other.m_Orthographic;
     m_TargetTexture = other.m_TargetTexture;
-    m_CurrentTargetTexture = other.m_CurrentTargetTexture;
+    m_CurrentTargetTextureID = other.m_CurrentTargetTextureID;
     m_TargetColorBufferCount = other.m_TargetColorBufferCount;
     for (int i = 0; i < kMaxCameraColorSurfaces; ++i)
     {
@@ -568,6 +572,7 @@ void Camera::CopyFrom(const Camera& other)
         m_TargetBuffersOriginatingRT[i] = other.m_TargetBuffersOriginatingRT[i];
     }
     m_TargetDepthBuffer = other.m_TargetDepthBuffer;
+    m_TargetDepthOriginatingRT = other.m_TargetDepthOriginatingRT;
     m_ReplacementShader = other.m_ReplacementShader;
     m_ReplacementTag = other.m_ReplacementTag;
     m_DepthTextureMode = other.m_DepthTextureMode;

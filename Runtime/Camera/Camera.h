@@ -218,10 +218,12 @@ public:
     // Null when none is set or it no longer exists.
     RenderTexture* GetTargetTexture() const;
     void SetTargetTexture(RenderTexture* texture);
+    // The depth buffer's texture, when it has one, is kept like the colour
+    // buffers' ones: released, it takes all the buffers with it.
     void SetTargetTextureBuffers(RenderTexture* texture, int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
-                                 RenderTexture* const* originatingTextures);
+                                 RenderTexture* const* originatingTextures, RenderTexture* depthOriginatingTexture = nullptr);
     void SetTargetBuffers(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
-                          RenderTexture* const* originatingTextures);
+                          RenderTexture* const* originatingTextures, RenderTexture* depthOriginatingTexture = nullptr);
     // Logs an error and leaves the camera unchanged for mixed or mismatched buffers.
     void SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth);
     // The buffers of a render texture that no longer exists are gone with it:
@@ -231,6 +233,8 @@ public:
     RenderSurfaceHandle GetTargetDepthBuffer() const;
     // Null for screen buffers and for textures that no longer exist.
     RenderTexture* GetTargetBuffersOriginatingTexture(int index) const;
+    // What the camera draws into now; null once that texture is gone (a
+    // script may destroy it during the render or after it).
     RenderTexture* GetCurrentTargetTexture() const;
     void SetCurrentTargetTexture(RenderTexture* texture);
     bool GetStereoEnabled() const;
@@ -381,9 +385,8 @@ private:
     int m_TargetColorBufferCount;
     RenderSurfaceHandle m_TargetDepthBuffer;
     PPtr<RenderTexture> m_TargetBuffersOriginatingRT[kMaxCameraColorSurfaces];
-    // By ID: scripts that run while it is set (the render's callbacks, image
-    // filters) or between renders may destroy it.
-    PPtr<RenderTexture> m_CurrentTargetTexture;
+    PPtr<RenderTexture> m_TargetDepthOriginatingRT;
+    int m_CurrentTargetTextureID;
     RenderTexture* m_DepthTexture;
     RenderTexture* m_DepthNormalsTexture;
     PPtr<Shader> m_ReplacementShader;

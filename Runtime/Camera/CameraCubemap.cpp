@@ -136,7 +136,9 @@ bool Camera::StandaloneRenderToCubemap(RenderTexture* texture, int faceMask)
     }
     if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap)
         return false;
-    // The faces' scripts may destroy renderers or this camera: they go after the faces.
+    // The faces' scripts may destroy renderers or this camera: they go after
+    // the faces. They may also destroy the target at once: the rest stops.
+    const int targetID = texture->GetInstanceID();
     CulledObjectDestructionBracket delay(GetInstanceID());
     CubemapRenderScope scope(*this, texture);
     if (!scope.IsValid())
@@ -146,12 +148,15 @@ bool Camera::StandaloneRenderToCubemap(RenderTexture* texture, int faceMask)
     {
         if ((faceMask & (1 << face)) == 0)
             continue;
+        texture = dynamic_cast<RenderTexture*>(Object::IDToPointer(targetID));
+        if (texture == nullptr)
+            return false;
         m_CurrentCubeFace = face;
         RenderTexture::SetActive(texture, 0, CubemapFace(face));
         device.SetUserBackfaceMode(true);
         scope.RenderFace(face);
     }
-    return true;
+    return Object::IDToPointer(targetID) != nullptr;
 }
 
 bool Camera::StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask)
@@ -180,28 +185,39 @@ bool Camera::StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask)
         ErrorStringObject("Error while rendering to cubemap - failed to get temporary render texture", GetInstanceID());
         return false;
     }
+    // A face's script may destroy the cube map at once: no face is read into
+    // it after that, and the call fails. The temporary, which the camera
+    // renders into, is held: its destruction waits for the end of the call.
+    const int cubemapID = cubemap->GetInstanceID();
     bool rendered = false;
     {
         CulledObjectDestructionBracket delay(GetInstanceID());
-        CubemapRenderScope scope(*this, temporary);
-        if (scope.IsValid())
+        CulledObjectDestructionBracket holdTemporary(temporary->GetInstanceID());
         {
-            GfxDevice& device = GetGfxDevice();
-            RenderTexture::SetActive(temporary);
-            device.SetUserBackfaceMode(true);
-            for (int face = 0; face < kCubeFaceCount; ++face)
+            CubemapRenderScope scope(*this, temporary);
+            if (scope.IsValid())
             {
-                if ((faceMask & (1 << face)) == 0)
-                    continue;
-                scope.RenderFace(face);
-                cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, device.GetInvertProjectionMatrix(), false);
+                GfxDevice& device = GetGfxDevice();
+                RenderTexture::SetActive(temporary);
+                device.SetUserBackfaceMode(true);
+                rendered = true;
+                for (int face = 0; face < kCubeFaceCount && rendered; ++face)
+                {
+                    if ((faceMask & (1 << face)) == 0)
+                        continue;
+                    scope.RenderFace(face);
+                    cubemap = dynamic_cast<Cubemap*>(Object::IDToPointer(cubemapID));
+                    rendered = cubemap != nullptr;
+                    if (rendered)
+                        cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, device.GetInvertProjectionMatrix(), false);
+                }
             }
-            rendered = true;
         }
+        // The camera lets go of the texture before it goes back to the pool.
+        buffers->ReleaseTempBuffer(temporary);
     }
-    // The camera lets go of the texture before it goes back to the pool.
-    buffers->ReleaseTempBuffer(temporary);
-    if (!rendered)
+    cubemap = dynamic_cast<Cubemap*>(Object::IDToPointer(cubemapID));
+    if (!rendered || cubemap == nullptr)
         return false;
     cubemap->SetStoredColorSpace(kTexColorSpaceSRGB);
     cubemap->UpdateImageData();

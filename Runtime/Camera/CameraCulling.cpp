@@ -124,6 +124,10 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     // The guard covers OnPreCull too: a script that culls or renders this
     // camera from there would otherwise recurse without end.
     m_IsCulling = true;
+    // OnPreCull may destroy the caller's replacement shader: it is looked up
+    // again afterwards, and one that is gone counts as none.
+    const Shader* explicitShader = parameters.explicitShaderReplace.replacementShader;
+    const int explicitShaderID = explicitShader != nullptr ? explicitShader->GetInstanceID() : 0;
     Tovix::GameObject* go = GetGameObjectPtr();
     if (go != nullptr)
     {
@@ -198,14 +202,19 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
 
 
     results.shaderReplaceData = ShaderReplaceData();
-    if (parameters.explicitShaderReplace.replacementShader != nullptr)
+    if (Shader* given = dynamic_cast<Shader*>(Object::IDToPointer(explicitShaderID)))
+    {
         results.shaderReplaceData = parameters.explicitShaderReplace;
+        results.shaderReplaceData.replacementShader = given;
+    }
     else if (Shader* own = dynamic_cast<Shader*>(PPtrToObject(m_ReplacementShader.GetInstanceID())))
     {
         results.shaderReplaceData.replacementShader = own;
         results.shaderReplaceData.replacementTagSet = !m_ReplacementTag.empty();
         results.shaderReplaceData.replacementTagID = Tessaline::GetShaderTagID(m_ReplacementTag);
     }
+    if (results.shaderReplaceData.replacementShader != nullptr && !results.replacementShaderHold)
+        results.replacementShaderHold.emplace(results.shaderReplaceData.replacementShader->GetInstanceID());
 
     if (params.cullLights)
     {

@@ -210,9 +210,10 @@ void Camera::CalculateFrustumPlanes(Plane planes[6], const Matrix4x4f& worldToCl
     }
     // Near and far square to the view direction, whatever the projection.
     const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    // A script's camera matrix may be scaled near the float range.
     Vector3f z = cameraToWorld.GetAxisZ();
-    const float length = Magnitude(z);
-    z = length > 0.00001f ? z / length : Vector3f(0.0f, 0.0f, 0.0f);
+    const double length = MagnitudeNoOverflow(z);
+    z = length > 0.00001 ? DivideNoOverflow(z, length) : Vector3f(0.0f, 0.0f, 0.0f);
     const Vector3f position = cameraToWorld.GetPosition();
     nearPlane.normal = -z;
     nearPlane.distance = -Dot(-z, position) - m_NearClip;
@@ -345,12 +346,12 @@ Ray Camera::ScreenPointToRay(const Vector2f& point) const
     if (!CameraUnProject(Vector3f(point.x, point.y, m_NearClip), cameraToWorld, clipToWorld, viewport, onNear))
         return fallback;
     if (m_Orthographic)
-        return Ray(onNear, -Normalize(cameraToWorld.GetAxisZ()));
+        return Ray(onNear, -NormalizeNoOverflow(cameraToWorld.GetAxisZ()));
     const float kFarther = 1000.0f;
     Vector3f beyond;
     if (!CameraUnProject(Vector3f(point.x, point.y, m_NearClip + kFarther), cameraToWorld, clipToWorld, viewport, beyond))
         return fallback;
-    return Ray(onNear, Normalize(beyond - onNear));
+    return Ray(onNear, NormalizeNoOverflow(beyond - onNear));
 }
 
 Ray Camera::ViewportPointToRay(const Vector2f& point) const
@@ -364,7 +365,7 @@ float Camera::CalculatePlaneWorldSpaceLength(float distance) const
     const Rectf r = GetCameraRect(true);
     const Vector3f a = ScreenToWorldPoint(Vector3f(r.x, r.y, distance));
     const Vector3f b = ScreenToWorldPoint(Vector3f(r.x + r.width, r.y, distance));
-    return Magnitude(b - a);
+    return DoubleToFloatSaturated(MagnitudeNoOverflow(b - a)); // a far plane near the float range
 }
 
 float Camera::CalculateFarPlaneWorldSpaceLength() const

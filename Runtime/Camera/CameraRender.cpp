@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CulledObjectDestruction.h"
 #include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
@@ -81,6 +82,10 @@ void Camera::Render(CullResults& results, int renderFlags)
 
     UpdateDepthTextures(results);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
+    // The image filters' intermediates, which scripts reach as the active
+    // texture, outlive whatever the render's scripts destroy.
+    const CulledObjectDestructionHolds intermediates{m_ImageFilters->GetTargetBeforeOpaque(),
+                                                     m_ImageFilters->GetIntermediateAfterOpaque()};
     DoRender(results, nullptr, renderFlags);
 
     const bool runsPostSteps = (renderFlags & kRenderFlagStandalone) != 0 || GetEnabled();
@@ -90,7 +95,7 @@ void Camera::Render(CullResults& results, int renderFlags)
             DoRenderPostLayers();
         RenderImageFilters(*m_RenderLoop, GetTargetTexture(), false);
     }
-    m_CurrentTargetTexture = GetTargetTexture();
+    SetCurrentTargetTexture(GetTargetTexture());
     m_IsRendering = false;
 
     if (runsPostSteps && (renderFlags & kRenderFlagExplicitShaderReplace) == 0)
@@ -144,7 +149,9 @@ void Camera::StandaloneRender(unsigned flags, Shader* replacementShader, const s
     ProfilerScope sample(gStandaloneRenderProfile, this);
     DeviceProfileEvent event(gStandaloneRenderProfile.name);
     // What the scripts called from here destroy (renderers the results point
-    // at, this camera) waits for the end of the render.
+    // at, this camera) waits for the end of the render. The replacement
+    // shader is kept by ID until the cull: the canvases' scripts run first.
+    const int replacementShaderID = replacementShader != nullptr ? replacementShader->GetInstanceID() : 0;
     CulledObjectDestructionBracket delay(GetInstanceID());
     RenderManager::UpdateAllRenderers();
     // The UI module's canvases line up with the camera and announce their
@@ -162,6 +169,7 @@ void Camera::StandaloneRender(unsigned flags, Shader* replacementShader, const s
     WindowSizeHasChanged();
 
     CullResults results;
+    replacementShader = dynamic_cast<Shader*>(Object::IDToPointer(replacementShaderID));
     StandaloneCull(replacementShader, replacementTag, results);
 
     GfxDevice& device = GetGfxDevice();
@@ -176,7 +184,9 @@ void Camera::StandaloneRender(unsigned flags, Shader* replacementShader, const s
         }
     }
     int renderFlags = int(flags) | kRenderFlagStandalone;
-    if (replacementShader != nullptr)
+    // A replacement destroyed by OnPreCull counts as none: the render is a plain one.
+    const Object* explicitShader = Object::IDToPointer(replacementShaderID);
+    if (explicitShader != nullptr && results.shaderReplaceData.replacementShader == explicitShader)
         renderFlags |= kRenderFlagExplicitShaderReplace;
     Render(results, renderFlags);
     if (restore)

@@ -113,7 +113,7 @@ void Camera::SetupRender(int renderFlags)
     }
     if (current == nullptr)
         current = GetTargetTexture();
-    m_CurrentTargetTexture = current;
+    SetCurrentTargetTexture(current);
 
     RenderManager* manager = GetRenderManagerPtr();
     int* currentViewport = manager != nullptr ? manager->GetCurrentViewPortWriteable() : nullptr;
@@ -125,7 +125,7 @@ void Camera::SetupRender(int renderFlags)
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
         current = EnsureRenderTextureIsCreated(current);
-        m_CurrentTargetTexture = current;
+        SetCurrentTargetTexture(current);
         const CubemapFace face =
             current != nullptr && current->GetDimension() == kTexDimCUBE ? CubemapFace(m_CurrentCubeFace) : kCubeFaceUnknown;
         RenderSurfaceHandle colors[kMaxCameraColorSurfaces];
@@ -147,7 +147,7 @@ void Camera::SetupRender(int renderFlags)
                 textures[i] = GetTargetBuffersOriginatingTexture(i);
             }
             depth = GetTargetDepthBuffer();
-            m_CurrentTargetTexture = textures[0];
+            SetCurrentTargetTexture(textures[0]);
         }
         RenderTexture::SetActive(count, colors, depth, textures, 0, face, 1);
 
@@ -167,7 +167,7 @@ void Camera::SetupRender(int renderFlags)
 
 void Camera::ApplyRenderTexture()
 {
-    RenderTexture* current = m_CurrentTargetTexture;
+    RenderTexture* current = GetCurrentTargetTexture();
     const CubemapFace face =
         current != nullptr && current->GetDimension() == kTexDimCUBE ? CubemapFace(m_CurrentCubeFace) : kCubeFaceUnknown;
     if (current != nullptr)

@@ -5,11 +5,13 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CulledObjectDestruction.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Camera/ShaderReplaceData.h"
 
+#include <optional>
 #include <vector>
 
 template<class T> using TempArray = std::vector<T, stl_allocator<T, kMemTempAllocId>>;
@@ -48,6 +50,10 @@ public:
     TempArray<AABB> terrainBounds;
     // The replacement the camera or its caller asked for; no shader when none.
     ShaderReplaceData shaderReplaceData;
+    // The replacement shader is held from the end of the cull to the end of
+    // these results: scripts of the cull and the render (OnWillRenderObject,
+    // OnPreRender, image filters) that destroy it have it destroyed after.
+    std::optional<CulledObjectDestructionBracket> replacementShaderHold;
     bool isValid = false;
 };
 

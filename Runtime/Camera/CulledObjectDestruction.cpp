@@ -1,5 +1,7 @@
 #include "Runtime/Camera/CulledObjectDestruction.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
+
 namespace
 {
 // Constant-initialised: installed from another file's static initialiser.
@@ -21,4 +23,11 @@ CulledObjectDestructionBracket::~CulledObjectDestructionBracket()
 {
     if (gCalls.end != nullptr)
         gCalls.end();
+}
+
+CulledObjectDestructionHolds::CulledObjectDestructionHolds(std::initializer_list<const Object*> objects)
+{
+    for (const Object* object : objects)
+        if (object != nullptr && m_Count < kMaxHeld)
+            m_Holds[m_Count++].emplace(object->GetInstanceID());
 }

@@ -1,4 +1,8 @@
 #pragma once
+#include <initializer_list>
+#include <optional>
+
+class Object;
 // While a camera culls and renders, its cull results point at renderers and
 // lights, so scripts that destroy one (or the camera itself, the bracket's
 // held object) meanwhile must wait for the results to go. The object
@@ -21,4 +25,21 @@ public:
     ~CulledObjectDestructionBracket();
     CulledObjectDestructionBracket(const CulledObjectDestructionBracket&) = delete;
     CulledObjectDestructionBracket& operator=(const CulledObjectDestructionBracket&) = delete;
+};
+
+// Several objects held at once (null ones left out), until it goes: what
+// scripts hand each other during a render (a filter's textures, the image
+// filters' intermediates) that the render still draws into afterwards.
+class CulledObjectDestructionHolds
+{
+public:
+    explicit CulledObjectDestructionHolds(std::initializer_list<const Object*> objects);
+    CulledObjectDestructionHolds(const CulledObjectDestructionHolds&) = delete;
+    CulledObjectDestructionHolds& operator=(const CulledObjectDestructionHolds&) = delete;
+
+private:
+    static constexpr int kMaxHeld = 10;
+    // Closed in reverse order, as the brackets nest.
+    std::optional<CulledObjectDestructionBracket> m_Holds[kMaxHeld];
+    int m_Count = 0;
 };

@@ -10,9 +10,12 @@
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Shaders/VBO.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -113,6 +116,33 @@ void Flare::Reset()
     m_TextureLayout = 0;
     m_UseFog = true;
     m_Elements.assign(1, FlareElement());
+}
+
+void Flare::CheckConsistency()
+{
+    Super::CheckConsistency();
+    const FlareElement defaults;
+    bool repaired = false;
+    for (FlareElement& e : m_Elements)
+    {
+        for (std::pair<float*, float> value : {std::make_pair(&e.m_Position, defaults.m_Position), std::make_pair(&e.m_Size, defaults.m_Size)})
+            if (!IsFinite(*value.first) || std::fabs(*value.first) > kMaxFlareElementValue)
+            {
+                *value.first = value.second;
+                repaired = true;
+            }
+        if (!IsFinite(e.m_Color))
+        {
+            e.m_Color = defaults.m_Color;
+            repaired = true;
+        }
+    }
+    if (repaired)
+        DebugStringToFile(Format("Flare '%s' has an element whose place, size or colour is not finite or out of range; it takes "
+                                 "the element's default",
+                                 GetName())
+                              .c_str(),
+                          0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
 }
 
 void Flare::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -19,6 +19,13 @@ namespace Tovix
 class Texture;
 }
 
+// The largest brightness a flare is drawn with (a lens flare's brightness,
+// the render settings' flare strength), and the largest element size and
+// place on the line. A sprite's half-extent is size times view depth times
+// brightness: within these it stays finite for every depth a transform holds.
+constexpr float kMaxFlareBrightness = 1e6f;
+constexpr float kMaxFlareElementValue = 1e6f;
+
 struct FlareElement
 {
     unsigned int m_ImageIndex = 0;
@@ -46,6 +53,10 @@ class Flare : public NamedObject
     DECLARE_OBJECT_SERIALIZE()
 public:
     void Reset() override;
+    // A stored element whose place, size or colour is not finite, or whose
+    // place or size lies beyond kMaxFlareElementValue, takes the element
+    // defaults for those values, with a warning.
+    void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     // viewPosition in view space (z negative in front of the camera).

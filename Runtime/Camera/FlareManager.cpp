@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
@@ -158,8 +159,10 @@ void FlareManager::Update()
             const Vector3f viewport = camera->WorldToViewportPoint(entry.position);
             inView = viewport.z < camera->GetFar() && InsideViewport(viewport);
             const Vector3f toFlare = entry.position - eye;
-            length = Magnitude(toFlare);
-            ray = Ray(eye, length > 0.0f ? toFlare / length : Vector3f(0, 0, 1));
+            // World positions reach past 1.8e19, where a float square overflows.
+            const double wide = MagnitudeNoOverflow(toFlare);
+            length = DoubleToFloatSaturated(wide);
+            ray = Ray(eye, wide > 0.0 ? DivideNoOverflow(toFlare, wide) : Vector3f(0, 0, 1));
         }
         if (inView)
         {

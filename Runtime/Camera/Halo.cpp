@@ -44,6 +44,11 @@ void OnHaloTransformChanged(void* receiver, int, MessageData&)
     static_cast<Halo*>(receiver)->TransformChanged();
 }
 
+void OnHaloLevelWasLoaded(void* receiver, int, MessageData&)
+{
+    static_cast<Halo*>(receiver)->LevelWasLoaded();
+}
+
 // Full colour from two radii in front of the eye, fading to nothing at one.
 ColorRGBA32 FadedColor(ColorRGBA32 color, float depth, float radius)
 {
@@ -209,21 +214,19 @@ Halo::Halo(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)
     , m_Color(128, 128, 128, 255)
     , m_Size(5.0f)
-    , m_Handle(0)
 {
 }
 
 Halo::~Halo()
 {
     // Destroyed without leaving its manager first: no entry outlives it.
-    if (m_Handle != 0)
-        if (HaloManager* manager = GetHaloManagerPtr())
-            manager->DeleteHalo(m_Handle);
+    m_Entry.Release();
 }
 
 void Halo::InitializeClass()
 {
     Tovix::GameObject::RegisterMessageHandler(ClassID(Halo), kTransformChanged, &OnHaloTransformChanged, kIntParameter);
+    Tovix::GameObject::RegisterMessageHandler(ClassID(Halo), kLevelWasLoaded, &OnHaloLevelWasLoaded, kIntParameter);
 }
 
 void Halo::Reset()
@@ -244,40 +247,69 @@ void Halo::Transfer(TransferFunction& transfer)
 void Halo::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (m_Handle != 0 && (int(mode) & 1) == 0)
+    if (m_Entry.IsHeld() && (int(mode) & 1) == 0)
         PushToManager();
     LoadHaloMaterial();
 }
 
 void Halo::AddToManager()
 {
-    HaloManager* manager = GetHaloManagerPtr();
-    if (manager == nullptr)
-        return;
-    m_Handle = manager->AddHalo();
+    m_Entry.Release();
     PushToManager();
 }
 
 void Halo::RemoveFromManager()
 {
-    if (HaloManager* manager = GetHaloManagerPtr())
-        manager->DeleteHalo(m_Handle);
-    m_Handle = 0;
+    m_Entry.Release();
 }
 
 void Halo::TransformChanged()
 {
-    if (m_Handle != 0)
+    if (m_Entry.IsHeld())
+        PushToManager();
+}
+
+void Halo::LevelWasLoaded()
+{
+    if (m_Entry.IsHeld())
         PushToManager();
 }
 
 void Halo::PushToManager()
 {
-    HaloManager* manager = GetHaloManagerPtr();
     const Tovix::GameObject* go = GetGameObjectPtr();
-    if (manager == nullptr || go == nullptr)
+    if (go == nullptr)
         return;
-    manager->UpdateHalo(m_Handle, go->GetTransform().GetPosition(), m_Color, m_Size, 1u << go->GetLayer());
+    m_Entry.Push(go->GetTransform().GetPosition(), m_Color, m_Size, 1u << go->GetLayer());
+}
+
+// ---- HaloEntryHandle
+
+void HaloEntryHandle::Push(const Vector3f& position, const ColorRGBA32& color, float size, unsigned layers)
+{
+    HaloManager* manager = GetHaloManagerPtr();
+    if (manager == nullptr)
+        return;
+    if (m_Handle == 0 || m_ManagerInstanceID != manager->GetInstanceID())
+    {
+        m_Handle = manager->AddHalo();
+        m_ManagerInstanceID = manager->GetInstanceID();
+    }
+    manager->UpdateHalo(m_Handle, position, color, size, layers);
+}
+
+void HaloEntryHandle::Release()
+{
+    if (m_Handle != 0 && GetHandle() != 0)
+        GetHaloManagerPtr()->DeleteHalo(m_Handle);
+    m_Handle = 0;
+    m_ManagerInstanceID = 0;
+}
+
+int HaloEntryHandle::GetHandle() const
+{
+    const HaloManager* manager = GetHaloManagerPtr();
+    return manager != nullptr && m_ManagerInstanceID == manager->GetInstanceID() ? m_Handle : 0;
 }
 
 // ---- HaloLayer

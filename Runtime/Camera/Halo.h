@@ -8,6 +8,7 @@
 // Main thread only.
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Camera/HaloEntryHandle.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Color.h"
@@ -72,15 +73,17 @@ public:
     void SetColor(const ColorRGBA32& color) { m_Color = color; }
     float GetSize() const { return m_Size; }
     void SetSize(float size) { m_Size = size; }
-    // 0 while the halo has no entry.
-    int GetHandle() const { return m_Handle; }
+    // 0 while the halo has no entry in the level's manager.
+    int GetHandle() const { return m_Entry.GetHandle(); }
+    // A survivor of a level change takes an entry from the new level's manager.
+    void LevelWasLoaded();
 
 private:
     void PushToManager();
 
     ColorRGBA32 m_Color;
     float m_Size;
-    int m_Handle;
+    HaloEntryHandle m_Entry;
 };
 
 // Halos are drawn for every camera: the layer only marks a camera.

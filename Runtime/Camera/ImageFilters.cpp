@@ -3,6 +3,7 @@
 #include "External/tessaline/Library/FastPropertyName.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
+#include "Runtime/Camera/CulledObjectDestruction.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
@@ -17,7 +18,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace
 {
@@ -28,30 +28,16 @@ const int kInternalMaterialHideFlags = 13;
 // The usage mode of texture data padded inside a larger device texture.
 const int kTexUsagePaddedData = 6;
 
-// A texture of the pass with its instance ID: a filter's script may destroy
-// it, so it is looked up again before each use.
-struct HeldTexture
-{
-    RenderTexture* texture = nullptr;
-    int instanceID = 0;
-
-    HeldTexture() = default;
-    explicit HeldTexture(RenderTexture* rt) : texture(rt), instanceID(rt != nullptr ? rt->GetInstanceID() : 0) {}
-    RenderTexture* Get() const
-    {
-        return texture != nullptr && Object::IDToPointer(instanceID) == texture ? texture : nullptr;
-    }
-};
-
 bool s_InsideFilterChain = false;
-HeldTexture s_CurrentSrcRT;
-HeldTexture s_CurrentFinalRT;
+RenderTexture* s_CurrentSrcRT = nullptr;
+RenderTexture* s_CurrentFinalRT = nullptr;
 // Held by ID: a material destroyed with every object (level change, tests)
 // is made again instead of dangling.
 int s_BlitMaterialID = 0;
 bool s_ErrorShown = false;
 
 ProfilerInformation gImageFxProfile("Camera.ImageEffects", kProfilerRender);
+
 ProfilerInformation gGraphicsBlitProfile("Graphics.Blit", kProfilerRender);
 
 Tessaline::FastPropertyName PropertyName(const char* text)
@@ -270,6 +256,9 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
 {
     if (!CanUseImageFilters())
         return;
+    // What the filters' scripts destroy waits at least for the end of the
+    // pass; a camera's render brackets its passes, so until its end.
+    CulledObjectDestructionBracket passBracket;
     GfxDevice& device = GetGfxDevice();
     ProfilerScope passSample(gImageFxProfile);
     device.BeginProfileEvent("Camera.ImageEffects");
@@ -291,11 +280,11 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
     }
 
     const bool savedInside = s_InsideFilterChain;
-    const HeldTexture savedSrc = s_CurrentSrcRT;
-    const HeldTexture savedFinal = s_CurrentFinalRT;
+    RenderTexture* const savedSrc = s_CurrentSrcRT;
+    RenderTexture* const savedFinal = s_CurrentFinalRT;
     s_InsideFilterChain = false;
-    s_CurrentSrcRT = HeldTexture(source);
-    s_CurrentFinalRT = HeldTexture(finalDest);
+    s_CurrentSrcRT = source;
+    s_CurrentFinalRT = finalDest;
 
     // A callback may remove filters from the live list (a component disabled
     // while it renders): the pass walks the list as it stood when it began.
@@ -340,9 +329,8 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
         if (!IsBackBuffer(color) && color.IsValid())
             device.DiscardContents(color);
         RenderSurfaceHandle sourceDepth;
-        RenderTexture* const chainSource = s_CurrentSrcRT.Get();
-        if (chainSource != nullptr && chainSource->IsCreated())
-            sourceDepth = chainSource->GetDepthSurfaceHandle();
+        if (s_CurrentSrcRT != nullptr && s_CurrentSrcRT->IsCreated())
+            sourceDepth = s_CurrentSrcRT->GetDepthSurfaceHandle();
         if (depth.IsValid() && (depth == sourceDepth || IsBackBuffer(depth)))
             device.IgnoreNextUnresolveOnRS(depth);
         else if (depth.IsValid())
@@ -350,23 +338,12 @@ void ImageFilters::DoRender(RenderTexture* finalRT, bool forceIntoRT, bool after
 
         if (stillListed && filter.callback != nullptr)
         {
-            // The script may destroy any texture of the pass (its source, its
-            // destination, the camera's target): each is held by ID across
-            // the call and forgotten once it is gone, by the pool too.
-            RenderTexture** const slots[] = {&filterSource, &dest, &finalDest, &finalRT, &current, &spare,
-                                             &m_TargetBeforeOpaque, &m_TargetAfterOpaque, &m_TargetFinal};
-            HeldTexture held[std::size(slots)];
-            for (size_t k = 0; k < std::size(slots); ++k)
-                held[k] = HeldTexture(*slots[k]);
+            // What the script is handed (its source and destination, the
+            // camera's target) goes when the camera's render is over, not
+            // while the pass still draws into it and gives it back to the pool.
+            const CulledObjectDestructionHolds hold{filterSource, dest, spare, source, finalDest,
+                                                    finalRT, m_TargetFinal, m_TargetBeforeOpaque, m_TargetAfterOpaque};
             filter.callback(filter.component, filterSource, dest);
-            for (size_t k = 0; k < std::size(slots); ++k)
-            {
-                if (held[k].texture == nullptr || held[k].Get() != nullptr)
-                    continue;
-                *slots[k] = nullptr;
-                if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-                    pool->ForgetTempBuffer(held[k].instanceID);
-            }
         }
         else
             Blit(filterSource, dest);
@@ -433,14 +410,13 @@ void GetDestRenderTargetSurfaces(RenderTexture* rt, RenderSurfaceHandle& color, 
 {
     if (rt != nullptr && !rt->IsCreated())
         rt->Create();
-    RenderTexture* const chainSource = s_InsideFilterChain ? s_CurrentSrcRT.Get() : nullptr;
-    if (rt != nullptr && chainSource != nullptr && rt == s_CurrentFinalRT.Get() && rt->GetWidth() == chainSource->GetWidth() &&
-        rt->GetHeight() == chainSource->GetHeight())
+    if (s_InsideFilterChain && rt != nullptr && s_CurrentSrcRT != nullptr && rt == s_CurrentFinalRT &&
+        rt->GetWidth() == s_CurrentSrcRT->GetWidth() && rt->GetHeight() == s_CurrentSrcRT->GetHeight())
     {
         color = rt->GetColorSurfaceHandle();
-        if (!chainSource->IsCreated())
-            chainSource->Create();
-        depth = chainSource->GetDepthSurfaceHandle();
+        if (!s_CurrentSrcRT->IsCreated())
+            s_CurrentSrcRT->Create();
+        depth = s_CurrentSrcRT->GetDepthSurfaceHandle();
         return;
     }
     if (rt != nullptr)

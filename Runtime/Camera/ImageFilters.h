@@ -84,6 +84,8 @@ public:
     void Prepare(bool forceIntoRT, bool hdr, int antiAliasing);
     RenderTexture* GetTargetBeforeOpaque() const { return m_TargetBeforeOpaque; }
     RenderTexture* GetTargetAfterOpaque(bool forceIntoRT, bool usingScreenToComposite) const;
+    // The second intermediate itself, whatever the filters in force.
+    RenderTexture* GetIntermediateAfterOpaque() const { return m_TargetAfterOpaque; }
     // Where the last pass left the image; null is the screen.
     RenderTexture* GetTargetFinal() const { return m_TargetFinal; }
 

@@ -159,6 +159,7 @@ void LODGroupManager::CalculateLODMasks(const CullingParameters& params, uint8_t
         }
         else
         {
+            // A square past the float range is +inf: beyond every LOD distance, so culled, as so far a group is.
             const float q = s * s * SqrMagnitude(data.worldReferencePoint - params.viewPosition);
             if (q > data.maxDistanceSqr)
                 continue;

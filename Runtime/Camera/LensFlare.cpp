@@ -8,7 +8,12 @@
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/BitField.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cmath>
 
 namespace
 {
@@ -53,6 +58,36 @@ void LensFlare::Reset()
     m_FadeSpeed = 3.0f;
     m_IgnoreLayers = kDefaultIgnoreLayers;
     m_Directional = false;
+}
+
+void LensFlare::CheckConsistency()
+{
+    Super::CheckConsistency();
+    bool repaired = false;
+    if (!IsFinite(m_Brightness) || std::fabs(m_Brightness) > kMaxFlareBrightness)
+    {
+        m_Brightness = 1.0f;
+        repaired = true;
+    }
+    if (!IsFinite(m_FadeSpeed))
+    {
+        m_FadeSpeed = 3.0f;
+        repaired = true;
+    }
+    if (!IsFinite(m_Color))
+    {
+        m_Color = ColorRGBAf(1, 1, 1, 0);
+        repaired = true;
+    }
+    if (repaired)
+    {
+        const Tovix::GameObject* go = GetGameObjectPtr();
+        DebugStringToFile(Format("LensFlare of game object '%s' has a brightness, fade speed or colour that is not finite or out "
+                                 "of range; it takes its default",
+                                 go != nullptr ? go->GetName() : "")
+                              .c_str(),
+                          0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
+    }
 }
 
 template<class TransferFunction>

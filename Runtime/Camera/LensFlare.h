@@ -21,6 +21,9 @@ public:
     static void CleanupClass() {}
 
     void Reset() override;
+    // A stored brightness, fade speed or colour channel that is not finite,
+    // or a brightness beyond kMaxFlareBrightness, takes Reset's value.
+    void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AddToManager() override;
     void RemoveFromManager() override;

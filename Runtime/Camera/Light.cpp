@@ -11,6 +11,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/Graphics/Textures/GeneratedTextures.h"
 #include "Runtime/Graphics/Textures/LightAttenuation.h"
 #include "Runtime/Graphics/Textures/Texture.h"
@@ -40,6 +41,11 @@ const float kPi = 3.1415927f;
 void HandleTransformChanged(void* receiver, int, MessageData&)
 {
     static_cast<Light*>(receiver)->TransformChanged();
+}
+
+void HandleLevelWasLoaded(void* receiver, int, MessageData&)
+{
+    static_cast<Light*>(receiver)->SetupHalo();
 }
 
 float Linearised(float c)
@@ -78,7 +84,6 @@ Light::Light(MemLabelId label, ObjectCreationMode mode)
     , m_LightTextureID(0)
     , m_MatrixKind(0)
     , m_LightKeyword(keywords::kDirectional)
-    , m_HaloHandle(0)
     , m_FlareHandle(-1)
     , m_GfxLightValid(false)
 {
@@ -95,6 +100,8 @@ Light::~Light()
 void Light::InitializeClass()
 {
     Tovix::GameObject::RegisterMessageHandler(ClassID(Light), kTransformChanged, &HandleTransformChanged, kIntParameter);
+    // A light that outlives its level takes a halo entry from the new level's manager.
+    Tovix::GameObject::RegisterMessageHandler(ClassID(Light), kLevelWasLoaded, &HandleLevelWasLoaded, kIntParameter);
 }
 
 template<class TransferFunction>
@@ -169,11 +176,14 @@ void Light::CheckConsistency()
     m_SpotAngle = ClampOrLow(m_SpotAngle, 1.0f, 179.0f);
     m_CookieSize = ClampOrLow(m_CookieSize, 0.0f, INFINITY);
     // An infinite range would reach the culling bounds, an infinite cookie
-    // size the cookie matrix: Reset's values (scripts may set neither).
+    // size the cookie matrix: Reset's values (scripts may set neither). A
+    // finite one is held to the range scripts are: the bounds add and square it.
     if (std::isinf(m_Range))
         m_Range = 10.0f;
     if (std::isinf(m_CookieSize))
         m_CookieSize = 10.0f;
+    m_Range = std::min(m_Range, kMaxTransformComponent);
+    m_CookieSize = std::min(m_CookieSize, kMaxTransformComponent);
     m_Shadows.m_Bias = ClampOrLow(m_Shadows.m_Bias, 0.0f, 10.0f);
     m_Shadows.m_Softness = ClampOrLow(m_Shadows.m_Softness, 1.0f, 8.0f);
     m_Shadows.m_SoftnessFade = ClampOrLow(m_Shadows.m_SoftnessFade, 0.1f, 5.0f);
@@ -241,10 +251,7 @@ void Light::RemoveFromManager()
 {
     if (GetLightManagerPtr() != nullptr)
         GetLightManagerPtr()->RemoveLight(this);
-    if (m_HaloHandle != 0)
-        if (HaloManager* halos = GetHaloManagerPtr())
-            halos->DeleteHalo(m_HaloHandle);
-    m_HaloHandle = 0;
+    m_HaloEntry.Release();
     if (m_FlareHandle != -1)
         FlareManager::Get().DeleteFlare(m_FlareHandle);
     m_FlareHandle = -1;
@@ -523,26 +530,16 @@ uint8_t HaloByte(float v)
 void Light::SetupHalo()
 {
     const Tovix::GameObject* go = GetGameObjectPtr();
-    HaloManager* halos = GetHaloManagerPtr();
-    if (m_DrawHalo && go != nullptr && go->IsActive() && GetEnabled() && halos != nullptr)
+    if (m_DrawHalo && go != nullptr && go->IsActive() && GetEnabled() && GetHaloManagerPtr() != nullptr)
     {
         const RenderSettings* settings = GetRenderSettingsPtr();
         const float h = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
-        if (m_HaloHandle == 0)
-            m_HaloHandle = halos->AddHalo();
-        if (m_HaloHandle == 0)
-            return;
         const float m = m_Intensity * h * m_Color.a;
         const ColorRGBA32 color(HaloByte(m_Color.r * m), HaloByte(m_Color.g * m), HaloByte(m_Color.b * m), HaloByte(m_Color.a * m));
-        halos->UpdateHalo(m_HaloHandle, go->GetTransform().GetPosition(), color, h * m_Range, 1u << go->GetLayer());
+        m_HaloEntry.Push(go->GetTransform().GetPosition(), color, h * m_Range, 1u << go->GetLayer());
         return;
     }
-    if (m_HaloHandle != 0)
-    {
-        if (halos != nullptr)
-            halos->DeleteHalo(m_HaloHandle);
-        m_HaloHandle = 0;
-    }
+    m_HaloEntry.Release();
 }
 
 Flare* Light::GetFlare() const

@@ -7,6 +7,7 @@
 // fixed-function vertex lights. Main thread only.
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/HaloEntryHandle.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Math/Color.h"
@@ -182,7 +183,7 @@ private:
     int m_LightTextureID;
     int m_MatrixKind;
     int m_LightKeyword;
-    int m_HaloHandle;
+    HaloEntryHandle m_HaloEntry;
     int m_FlareHandle;
     GfxVertexLight m_GfxLight;
     bool m_GfxLightValid;

@@ -121,7 +121,7 @@ void SetupActiveLocalLight(const LocalLightCullingParameters& params, const Shad
             out.isVisible = false;
             out.screenRect = Rectf();
         }
-        out.boundingBox = AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+        out.boundingBox = AABB(CenterOfCorners(lo, hi), ExtentOfCorners(lo, hi));
     }
 
     if (cullData.shadowDistance > nearestDepth)
@@ -132,7 +132,7 @@ void SetupActiveLocalLight(const LocalLightCullingParameters& params, const Shad
             if (cullData.useSphereCulling)
             {
                 const float reach = radius + cullData.shadowCullRadius;
-                if (SqrMagnitude(center - cullData.shadowCullCenter) > reach * reach)
+                if (SqrMagnitudeWide(center - cullData.shadowCullCenter) > double(reach) * reach) // both may pass 3.4e38
                     out.insideShadowRange = false;
             }
             else if (!IsObjectWithinShadowRange(cullData, out.boundingBox))
@@ -257,9 +257,10 @@ void SetupLightCullData(const Camera& camera, const SceneCullingParameters& para
     out.cameraCullingMask = camera.GetCullingMask();
     out.actualWorldToClip = camera.GetWorldToClipMatrix();
     out.eyePos = camera.GetPosition();
+    // A script's camera matrix may be scaled near the float range.
     const Vector3f forward = -camera.GetCameraToWorldMatrix().GetAxisZ();
-    const float length = Magnitude(forward);
-    out.viewDir = length > 1e-5f ? forward / length : Vector3f(0.0f, 0.0f, 0.0f);
+    const double length = MagnitudeNoOverflow(forward);
+    out.viewDir = length > 1e-5 ? DivideNoOverflow(forward, length) : Vector3f(0.0f, 0.0f, 0.0f);
     out.projectionNear = camera.GetProjectionNear();
     const QualitySettings* quality = GetQualitySettingsPtr();
     const float qualityDistance = quality != nullptr ? quality->GetShadowDistanceForRendering() : 0.0f;
@@ -274,6 +275,7 @@ bool IsObjectWithinShadowRange(const ShadowCullData& data, const AABB& box)
 {
     if (!data.useSphereCulling)
         return IntersectAABBPlaneBounds(box, &data.shadowCullPlanes[5], 1);
+    // A square past the float range is +inf: not inside, and the exact test below decides.
     if (SqrMagnitude(box.GetCenter() - data.shadowCullCenter) < data.shadowCullSquareRadius)
         return true;
     return IntersectAABBSphere(box, Sphere(data.shadowCullCenter, data.shadowCullRadius));

@@ -181,6 +181,7 @@ void SortLights(CulledLightArray& out, const uint32_t* lightIndices, uint32_t li
                 importance *= 16.0f;
         }
         else
+            // Beyond 1.8e19 the square is +inf, which attenuates to nothing, as so far a light does.
             importance *= light.AttenuateApprox(SqrMagnitude(light.GetWorldPosition() - objectCenter));
         importance += kRenderModeSortBias[std::clamp(light.GetRenderMode(), 0, 2)];
         out[i] = CulledLight{lightIndices[i], importance};
@@ -385,16 +386,19 @@ void AddLightToSH(const VisibleNode& node, const Light& light, ForwardLightsBloc
     else
     {
         const Vector3f toLight = light.GetWorldPosition() - worldAABB.GetCenter();
+        // Distances and extents may pass 1.8e19 (world boxes reach 3.4e38):
+        // the direction and the ratio are taken without overflow; a square
+        // that is +inf attenuates to nothing.
         const float sqrDistance = SqrMagnitude(toLight);
-        const float distance = sqrtf(sqrDistance);
-        if (distance > 0.00001f)
-            d = toLight / distance;
+        const double distance = MagnitudeNoOverflow(toLight);
+        if (distance > 0.00001)
+            d = DivideNoOverflow(toLight, distance);
         const float invScale = node.transformInfo.invScale;
         const Vector3f extent = node.transformInfo.localAABB.GetExtent() / (invScale != 0.0f ? invScale : 1.0f);
         const float r2 = SqrMagnitude(extent);
-        const float range2 = light.GetRange() * light.GetRange();
-        if (r2 > range2)
-            g *= range2 / r2;
+        const double wideR2 = SqrMagnitudeWide(extent), range2 = double(light.GetRange()) * light.GetRange();
+        if (wideR2 > range2)
+            g *= float(range2 / wideR2);
         g *= light.AttenuateApprox(std::max(r2, sqrDistance));
     }
     const ColorRGBAf& c = light.GetColor();

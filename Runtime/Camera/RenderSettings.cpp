@@ -5,6 +5,7 @@
 #include "External/tessaline/Library/Tessaline.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopHooks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -153,7 +154,7 @@ void RenderSettings::CheckConsistency()
         m_LinearFogEnd = defaults.linearFogEnd;
     m_LinearFogStart = ClampOrLow(m_LinearFogStart, -kMaxLinearFogDistance, kMaxLinearFogDistance);
     m_LinearFogEnd = ClampOrLow(m_LinearFogEnd, -kMaxLinearFogDistance, kMaxLinearFogDistance);
-    if (!std::isfinite(m_FlareStrength))
+    if (!std::isfinite(m_FlareStrength) || std::fabs(m_FlareStrength) > kMaxFlareBrightness)
         m_FlareStrength = defaults.flareStrength;
     if (!std::isfinite(m_FlareFadeSpeed))
         m_FlareFadeSpeed = defaults.flareFadeSpeed;

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Scene.h"
 
 #include "External/Umbra/UmbraQuery.h"
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/SceneSettings.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace Tovix
 {
@@ -214,17 +216,25 @@ void Scene::NotifyVisible(const int* staticVisible, size_t staticCount, const in
 
 void Scene::NotifyInvisible()
 {
+    // The calls run scripts, which may destroy renderers at once (the last
+    // node then moves into the freed slot) or add some. So the renderers that
+    // left the view are gathered by instance ID and every node's flags are
+    // settled first; then each one still alive gets its call, unless it was
+    // told on its way out of the scene meanwhile.
+    std::vector<int, stl_allocator<int, kMemTempAllocId>> left;
     for (size_t i = 0; i < m_Nodes.size(); ++i)
     {
         uint8_t& flags = m_VisibilityFlags[i];
         // A node waiting for its removal told its renderer on the way out.
         if (flags == kVisiblePreviousFrame && m_Nodes[i].renderer != nullptr && !m_Nodes[i].disabled)
-            m_Nodes[i].renderer->RendererBecameInvisible();
-        // The call may have removed nodes.
-        if (i >= m_Nodes.size())
-            break;
-        uint8_t& current = m_VisibilityFlags[i];
-        current = (current & kVisibleCurrentFrame) ? uint8_t(kVisiblePreviousFrame) : uint8_t(0);
+            left.push_back(static_cast<Renderer*>(m_Nodes[i].renderer)->GetInstanceID());
+        flags = (flags & kVisibleCurrentFrame) ? uint8_t(kVisiblePreviousFrame) : uint8_t(0);
+    }
+    for (int instanceID : left)
+    {
+        Renderer* renderer = dynamic_cast<Renderer*>(Object::IDToPointer(instanceID));
+        if (renderer != nullptr && renderer->IsVisibleInScene())
+            renderer->RendererBecameInvisible();
     }
 }
 

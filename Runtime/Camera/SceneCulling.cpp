@@ -12,7 +12,8 @@ bool IsInLayerDistance(const SceneNode& node, const AABB& bounds, const SceneCul
     {
     case kLayerCullSpherical:
         // On the box centre, not the box: equal counts as inside.
-        return distance == 0.0f || SqrMagnitude(bounds.GetCenter() - params.cameraPosition) <= distance * distance;
+        // In double: a box centre and a script's layer distance may both square past 3.4e38.
+        return distance == 0.0f || SqrMagnitudeWide(bounds.GetCenter() - params.cameraPosition) <= double(distance) * distance;
     case kLayerCullPlanar:
     {
         const Plane layerPlane(params.planes[5].normal, distance);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Geometry/BoundingUtils.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,7 +194,10 @@ void FitShadowCascade(const ShadowCameraData& data, int index, const ShadowCasca
     {
         const Vector3f c = ClipToPoint(input.inverseImplicitProjection, Vector4f(1.0f, 1.0f, 1.0f, 1.0f));
         const float o = input.sphereOffset;
-        const float a = data.projectionFar != 0.0f ? SqrMagnitude(c) / (data.projectionFar * data.projectionFar) : 0.0f;
+        // A ratio of squares that both overflow past a far plane of 1.8e19: in double.
+        const float a = data.projectionFar != 0.0f
+                            ? float(SqrMagnitudeWide(c) / (double(data.projectionFar) * data.projectionFar))
+                            : 0.0f;
         if (a > 0.0f)
             factor = (o + std::sqrt(std::max(0.0f, o * o + a * (1.0f - o) * (1.0f - o) - o * a * o))) / a;
     }
@@ -224,7 +228,7 @@ void FitShadowCascade(const ShadowCameraData& data, int index, const ShadowCasca
     const Vector3f& up = input.lightUp;
     const Vector3f& forward = input.lightForward;
     const Vector3f casterCenter = input.casterBounds.GetCenter();
-    const float casterRadius = Magnitude(input.casterBounds.GetExtent());
+    const float casterRadius = DoubleToFloatSaturated(MagnitudeWide(input.casterBounds.GetExtent())); // world extents reach 3.4e38
     const Vector3f p = casterCenter - forward * (1.2f * casterRadius);
 
     MinMaxAABB all = input.casterBounds;
@@ -238,8 +242,8 @@ void FitShadowCascade(const ShadowCameraData& data, int index, const ShadowCasca
         minZ = std::min(minZ, d);
         maxZ = std::max(maxZ, d);
     }
-    const float halfDepth = (maxZ - minZ) * 0.5f;
-    const float centerZ = (maxZ + minZ) * 0.5f;
+    const float halfDepth = ExtentOfCorners(minZ, maxZ);
+    const float centerZ = CenterOfCorners(minZ, maxZ);
 
     float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
     auto grow = [&](const Vector3f& point) {
@@ -272,7 +276,7 @@ void FitShadowCascade(const ShadowCameraData& data, int index, const ShadowCasca
             grow(point);
 
     const float extentX = maxX - minX, extentY = maxY - minY;
-    const Vector3f centred = p + right * ((minX + maxX) * 0.5f) + up * ((minY + maxY) * 0.5f) + forward * centerZ;
+    const Vector3f centred = p + right * CenterOfCorners(minX, maxX) + up * CenterOfCorners(minY, maxY) + forward * centerZ;
     // Whole texels only: a sub-texel view move leaves the map's texels where they were.
     const double texelX = double(extentX) / double(std::max(1, input.cellWidth));
     const double texelY = double(extentY) / double(std::max(1, input.cellHeight));

@@ -13,6 +13,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Sphere.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -71,7 +72,8 @@ bool IsPlainProjectionAroundEye(const Matrix4x4f& clipToWorld, const Vector3f& e
         const Vector3f& n = corners[i];
         const Vector3f& f = corners[i + 4];
         const Vector3f expected = eye + (n - eye) * g;
-        if (0.01f * SqrMagnitude(f - n) < SqrMagnitude(expected - f))
+        // A script's far plane can put the corners past 1.8e19: squares in double.
+        if (0.01 * SqrMagnitudeWide(f - n) < SqrMagnitudeWide(expected - f))
             return false;
     }
     return true;
@@ -96,11 +98,13 @@ int AddShadowCasterCullPlane(const Plane frustum[6], const Matrix4x4f& clipToWor
     Vector3f n;
     if (lightType == kLightDirectional)
     {
+        // The frustum's corners lie as far as a script's far plane puts them:
+        // lengths measured without overflow.
         Vector3f e = p1 - p2;
-        const float len = Magnitude(e);
-        e = len > 0.0f ? e / len : Vector3f(0.0f, 0.0f, 0.0f);
+        const double len = MagnitudeNoOverflow(e);
+        e = len > 0.0 ? DivideNoOverflow(e, len) : Vector3f(0.0f, 0.0f, 0.0f);
         n = Cross(e, lightVector);
-        const float nLen = Magnitude(n);
+        const float nLen = Magnitude(n); // of unit vectors: at most 1
         // An edge parallel to the light spans no plane.
         if (nLen < 0.001f)
             return 0;
@@ -108,9 +112,18 @@ int AddShadowCasterCullPlane(const Plane frustum[6], const Matrix4x4f& clipToWor
     }
     else
     {
-        n = Cross(p1 - p2, lightVector - p2);
-        const float nLen = Magnitude(n);
-        n = nLen > 0.0f ? n / nLen : Vector3f(0.0f, 0.0f, 0.0f);
+        Vector3f edge = p1 - p2, toLight = lightVector - p2;
+        n = Cross(edge, toLight);
+        if (!IsFinite(n))
+        {
+            // Only the plane's direction is used: sides near the float range
+            // are brought down first, whose product would overflow.
+            edge = edge / std::max(MaxAbsComponent(edge), 1.0f);
+            toLight = toLight / std::max(MaxAbsComponent(toLight), 1.0f);
+            n = Cross(edge, toLight);
+        }
+        const double nLen = MagnitudeNoOverflow(n);
+        n = nLen > 0.0 ? DivideNoOverflow(n, nLen) : Vector3f(0.0f, 0.0f, 0.0f);
     }
 
     out = Plane(n, -Dot(n, p2));
@@ -185,9 +198,10 @@ void SetupShadowCullData(Camera& camera, const Vector3f& eyePos, const ShaderRep
     out.viewHeight = rect.height;
     out.camera = &camera;
     out.eyePos = eyePos;
+    // A script's camera matrix may be scaled near the float range.
     const Vector3f forward = -camera.GetCameraToWorldMatrix().GetAxisZ();
-    const float length = Magnitude(forward);
-    out.viewDir = length > 1e-5f ? forward / length : Vector3f(0.0f, 0.0f, 0.0f);
+    const double length = MagnitudeNoOverflow(forward);
+    out.viewDir = length > 1e-5 ? DivideNoOverflow(forward, length) : Vector3f(0.0f, 0.0f, 0.0f);
     out.cameraNear = camera.GetNear();
     out.cameraFar = camera.GetFar();
     out.cameraCullingMask = camera.GetCullingMask();
@@ -314,7 +328,7 @@ bool CullCastersCommon(const ShadowCullContext& context, const SceneNode& node, 
     if (dist == 0.0f)
         return true;
     if (data.layerCullSpherical)
-        return SqrMagnitude(box.GetCenter() - data.eyePos) <= dist * dist;
+        return SqrMagnitudeWide(box.GetCenter() - data.eyePos) <= double(dist) * dist; // both squares may pass 3.4e38
     const Plane farPlane(data.shadowCullPlanes[kPlaneFar].normal, data.baseFarDistance + dist);
     return IntersectAABBPlaneBounds(box, &farPlane, 1);
 }
@@ -517,7 +531,7 @@ void CullDirectionalCascades(ShadowCasters& casters, const ShadowCascadeInfo* ca
         if (stable)
         {
             const Vector2f c(Dot(box.GetCenter(), axisX), Dot(box.GetCenter(), axisY));
-            const float extent = Magnitude(box.GetExtent());
+            const float extent = DoubleToFloatSaturated(MagnitudeWide(box.GetExtent())); // world extents reach 3.4e38
             for (int i = 0; i < cascadeCount; ++i)
             {
                 if (!cascades[i].enabled)

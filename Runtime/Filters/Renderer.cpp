@@ -174,8 +174,10 @@ void Renderer::SetVisible(bool visible)
     }
     if (!IsInScene())
         return;
+    const int instanceID = GetInstanceID();
     RemoveFromSceneAndUpdateList();
-    InvokeEvent(kBecameInvisibleEvent);
+    if (Object::IDToPointer(instanceID) == this)
+        InvokeEvent(kBecameInvisibleEvent);
 }
 
 void Renderer::UpdateManagerState(bool needsUpdate)
@@ -191,12 +193,16 @@ void Renderer::UpdateManagerState(bool needsUpdate)
 
 void Renderer::UpdateAllRenderersInternal()
 {
-    for (ListNode<Renderer>* node = s_RenderersToUpdate.front(); node != s_RenderersToUpdate.end();)
+    // An update may call scripts (a renderer leaving the scene is told it
+    // became invisible), which may destroy other queued renderers: the queue
+    // is taken whole, and a destroyed renderer's node leaves it on its own.
+    List<Renderer> queued;
+    queued.append(s_RenderersToUpdate);
+    while (!queued.empty())
     {
-        ListNode<Renderer>* next = node->GetNext();
+        ListNode<Renderer>* node = queued.front();
         node->RemoveFromList();
         node->GetData()->UpdateRenderer();
-        node = next;
     }
 }
 
@@ -258,8 +264,9 @@ void Renderer::RemoveFromScene()
 
 void Renderer::RemoveFromSceneAndUpdateList()
 {
-    RemoveFromScene();
+    // Leaving the scene may run scripts that destroy this renderer.
     m_UpdateNode.RemoveFromList();
+    RemoveFromScene();
 }
 
 void Renderer::BoundsChanged()
@@ -304,9 +311,13 @@ void Renderer::RendererBecameVisible()
 void Renderer::RendererBecameInvisible()
 {
     BaseRenderer::RendererBecameInvisible();
+    // The scripts' handlers may destroy this renderer: its listeners are told
+    // only while it lives.
+    const int instanceID = GetInstanceID();
     MessageData data;
     SendMessageAny(kBecameInvisible, data);
-    InvokeEvent(kBecameInvisibleEvent);
+    if (Object::IDToPointer(instanceID) == this)
+        InvokeEvent(kBecameInvisibleEvent);
 }
 
 // ---- Lifecycle -------------------------------------------------------------

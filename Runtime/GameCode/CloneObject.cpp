@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -94,14 +95,18 @@ void CollectAndProduceSingleObject(Object& object, TempRemapTable& remap)
         remap.Add(object.GetInstanceID(), copy->GetInstanceID());
 }
 
-Transform* CollectAndProduceGameObjectHierarchy(GameObject& go, Transform* transform, TempRemapTable& remap)
+namespace
 {
+// The copy of one game object with its components, entered into the table;
+// false when the game object itself cannot be produced. `transformCopy` is
+// the copy of `transform` (null when it has none).
+bool ProduceGameObjectCopy(GameObject& go, Transform* transform, TempRemapTable& remap, Transform*& transformCopy)
+{
+    transformCopy = nullptr;
     GameObject* goCopy = static_cast<GameObject*>(ProduceClone(go));
     if (goCopy == nullptr)
-        return nullptr;
+        return false;
     remap.Add(go.GetInstanceID(), goCopy->GetInstanceID());
-
-    Transform* transformCopy = nullptr;
     for (int i = 0; i < go.GetComponentCount(); ++i)
     {
         Component* component = go.GetComponentPtrAtIndex(i);
@@ -115,23 +120,47 @@ Transform* CollectAndProduceGameObjectHierarchy(GameObject& go, Transform* trans
         if (component == transform)
             transformCopy = static_cast<Transform*>(componentCopy);
     }
-
     if (transform != nullptr && transformCopy != nullptr)
+        transformCopy->GetChildrenInternalMutable().reserve(size_t(transform->GetChildrenCount()));
+    return true;
+}
+} // namespace
+
+Transform* CollectAndProduceGameObjectHierarchy(GameObject& go, Transform* transform, TempRemapTable& remap)
+{
+    // Pre-order, with an explicit stack of the transforms whose children are
+    // being copied, so that a deep chain costs no native stack. Nothing here
+    // runs a script.
+    Transform* rootCopy = nullptr;
+    if (!ProduceGameObjectCopy(go, transform, remap, rootCopy))
+        return nullptr;
+    struct Open
     {
-        Transform::TransformComList& children = transformCopy->GetChildrenInternalMutable();
-        children.reserve(size_t(transform->GetChildrenCount()));
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        Transform* source;
+        Transform* copy;
+        int nextChild;
+    };
+    std::vector<Open> open;
+    if (transform != nullptr && rootCopy != nullptr)
+        open.push_back({transform, rootCopy, 0});
+    while (!open.empty())
+    {
+        Open& top = open.back();
+        if (top.nextChild >= top.source->GetChildrenCount())
         {
-            Transform& child = transform->GetChild(i);
-            GameObject* childGO = child.GetGameObjectPtr();
-            Transform* childCopy = childGO != nullptr ? CollectAndProduceGameObjectHierarchy(*childGO, &child, remap) : nullptr;
-            if (childCopy == nullptr)
-                continue;
-            childCopy->SetFatherInternal(transformCopy);
-            children.push_back(ImmediatePtr<Transform>(childCopy));
+            open.pop_back();
+            continue;
         }
+        Transform& child = top.source->GetChild(top.nextChild++);
+        GameObject* childGO = child.GetGameObjectPtr();
+        Transform* childCopy = nullptr;
+        if (childGO == nullptr || !ProduceGameObjectCopy(*childGO, &child, remap, childCopy) || childCopy == nullptr)
+            continue;
+        childCopy->SetFatherInternal(top.copy);
+        top.copy->GetChildrenInternalMutable().push_back(ImmediatePtr<Transform>(childCopy));
+        open.push_back({&child, childCopy, 0}); // may move `top`
     }
-    return transformCopy;
+    return rootCopy;
 }
 
 void CollectAndProduceClonedIsland(Object& object, TempRemapTable& remap)
@@ -147,6 +176,11 @@ Object* CloneObjectImpl(Object* object, TempRemapTable& remap)
 {
     if (object == nullptr)
         return nullptr;
+    // The serialization hooks of scripts run inside the transfers below
+    // (OnBeforeSerialize in the write, OnAfterDeserialize in the read and the
+    // remap) and may destroy any object of the island at once: the walk holds
+    // instance IDs only and looks each object up again after every transfer.
+    const int originalID = object->GetInstanceID();
     CollectAndProduceClonedIsland(*object, remap);
 
     BlockMemoryCacheWriter blocks(kMemTempAlloc);
@@ -157,20 +191,23 @@ Object* CloneObjectImpl(Object* object, TempRemapTable& remap)
     for (const TempRemapTable::Entry& entry : remap)
     {
         Object* source = PPtrToObject(entry.first);
-        Object* copy = Object::IDToPointer(entry.second);
-        if (source == nullptr || copy == nullptr)
+        if (source == nullptr || Object::IDToPointer(entry.second) == nullptr)
             continue;
 
+        const int sourceClassID = source->GetClassID();
         StreamedBinaryWrite<false> writer;
         CachedWriter& writeCache = writer.Init(kCopySerialized, BuildTargetSelection());
         writeCache.InitWrite(blocks);
         source->VirtualRedirectTransfer(writer);
         if (!writeCache.CompleteWriting())
         {
-            ErrorString(("Instantiate: the data of " + source->GetClassName() + " could not be copied.").c_str());
+            ErrorString(("Instantiate: the data of " + Object::ClassIDToString(sourceClassID) + " could not be copied.").c_str());
             continue;
         }
 
+        Object* copy = Object::IDToPointer(entry.second);
+        if (copy == nullptr)
+            continue;
         MemoryCacherReadBlocks reader(blocks.GetBlocks(), blocks.GetFileLength(), BlockMemoryCacheWriter::kBlockSize);
         StreamedBinaryRead<false> readTransfer;
         CachedReader& readCache = readTransfer.Init(kCopySerialized);
@@ -178,9 +215,12 @@ Object* CloneObjectImpl(Object* object, TempRemapTable& remap)
         copy->VirtualRedirectTransfer(readTransfer);
         readCache.End();
 
+        copy = Object::IDToPointer(entry.second);
+        if (copy == nullptr)
+            continue;
         copy->VirtualRedirectTransfer(remapReferences);
     }
-    return Object::IDToPointer(remap.FindCopy(object->GetInstanceID()));
+    return Object::IDToPointer(remap.FindCopy(originalID));
 }
 
 void AwakeAndActivateClonedObjects(const TempRemapTable& remap)
@@ -229,11 +269,18 @@ Object* InstantiateObject(Object& object, const Vector3f& position, const Quater
     if (transform != nullptr)
     {
         // Layout components of a UI transform need their data awake before
-        // the position goes through them.
+        // the position goes through them; that sends their dimension message
+        // to scripts, which may destroy the copy.
+        const int copyID = copy->GetInstanceID();
+        const int transformID = transform->GetInstanceID();
         if (transform->GetClassID() == ClassID(RectTransform))
             transform->AwakeFromLoad(kDefaultAwakeFromLoad);
+        transform = dynamic_cast<Transform*>(Object::IDToPointer(transformID));
+        if (transform == nullptr)
+            return Object::IDToPointer(copyID);
         transform->SetPosition(position);
         transform->SetRotationSafe(rotation);
+        return Object::IDToPointer(copyID);
     }
     return copy;
 }

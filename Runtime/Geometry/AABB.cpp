@@ -1,5 +1,6 @@
 #include "Runtime/Geometry/AABB.h"
 
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -35,8 +36,8 @@ void AABB::Encapsulate(const Vector3f& point)
     {
         const float hi = std::max(point[i], m_Center[i] + m_Extent[i]);
         const float lo = std::min(point[i], m_Center[i] - m_Extent[i]);
-        m_Center[i] = (hi + lo) * 0.5f;
-        m_Extent[i] = (hi - lo) * 0.5f;
+        m_Center[i] = CenterOfCorners(lo, hi);
+        m_Extent[i] = ExtentOfCorners(lo, hi);
     }
 }
 
@@ -112,11 +113,48 @@ float ClampToBox(const Vector3f& point, const AABB& box, Vector3f& clamped)
     return sqrDistance;
 }
 
-Vector3f AbsRotatedExtent(const Matrix3x3f& m, const Vector3f& extent)
+// The extent rule for a box whose float products overflow: in double, a
+// zero entry adding nothing (in float it times an infinite extent is NaN),
+// each row saturated at the largest float.
+template<class Matrix>
+Vector3f AbsRotatedExtentWide(const Matrix& m, const Vector3f& extent)
+{
+    Vector3f result;
+    for (int i = 0; i < 3; ++i)
+    {
+        double sum = 0.0;
+        for (int j = 0; j < 3; ++j)
+            if (m.Get(i, j) != 0.0f)
+                sum += std::fabs(double(m.Get(i, j)) * double(extent[j]));
+        result[i] = DoubleToFloatSaturated(sum);
+    }
+    return result;
+}
+
+// Rotated extents in float as the rule gives them; only a result that is
+// not finite is taken again in double.
+template<class Matrix>
+Vector3f AbsRotatedExtent(const Matrix& m, const Vector3f& extent)
 {
     Vector3f result;
     for (int i = 0; i < 3; ++i)
         result[i] = std::fabs(m.Get(i, 0) * extent.x) + std::fabs(m.Get(i, 1) * extent.y) + std::fabs(m.Get(i, 2) * extent.z);
+    return IsFinite(result) ? result : AbsRotatedExtentWide(m, extent);
+}
+
+// m * v + offset in double, saturated: for a centre the float product
+// carried beyond the float range.
+template<class Matrix>
+Vector3f MultiplyAddSaturated(const Matrix& m, const Vector3f& v, const Vector3f& offset)
+{
+    Vector3f result;
+    for (int i = 0; i < 3; ++i)
+    {
+        double sum = offset[i];
+        for (int j = 0; j < 3; ++j)
+            sum += double(m.Get(i, j)) * double(v[j]);
+        result[i] = DoubleToFloatSaturated(sum);
+    }
     return result;
 }
 }
@@ -139,22 +177,22 @@ void TransformAABB(const AABB& box, const Vector3f& position, const Quaternionf&
     Matrix3x3f m;
     QuaternionToMatrix(rotation, m);
     result.m_Center = m.MultiplyVector3(box.m_Center) + position;
+    if (!IsFinite(result.m_Center))
+        result.m_Center = MultiplyAddSaturated(m, box.m_Center, position);
     result.m_Extent = AbsRotatedExtent(m, box.m_Extent);
 }
 
 Vector3f RotateExtents(const Vector3f& extents, const Matrix4x4f& rotation)
 {
-    Vector3f result;
-    for (int i = 0; i < 3; ++i)
-        result[i] = std::fabs(rotation.Get(i, 0) * extents.x) + std::fabs(rotation.Get(i, 1) * extents.y) +
-                    std::fabs(rotation.Get(i, 2) * extents.z);
-    return result;
+    return AbsRotatedExtent(rotation, extents);
 }
 
 void TransformAABB(const AABB& box, const Matrix4x4f& matrix, AABB& result)
 {
     result.m_Extent = RotateExtents(box.m_Extent, matrix);
     result.m_Center = matrix.MultiplyPoint3(box.m_Center);
+    if (!IsFinite(result.m_Center))
+        result.m_Center = MultiplyAddSaturated(matrix, box.m_Center, matrix.GetPosition());
 }
 
 void TransformAABBSlow(const AABB& box, const Matrix4x4f& matrix, AABB& result)
@@ -163,16 +201,35 @@ void TransformAABBSlow(const AABB& box, const Matrix4x4f& matrix, AABB& result)
     box.GetVertices(corners);
     MinMaxAABB bounds;
     for (const Vector3f& corner : corners)
-        bounds.Encapsulate(matrix.MultiplyPoint3(corner));
-    result.m_Center = (bounds.m_Max + bounds.m_Min) * 0.5f;
-    result.m_Extent = (bounds.m_Max - bounds.m_Min) * 0.5f;
+    {
+        Vector3f moved = matrix.MultiplyPoint3(corner);
+        if (!IsFinite(moved))
+            moved = MultiplyAddSaturated(matrix, corner, matrix.GetPosition());
+        bounds.Encapsulate(moved);
+    }
+    result.m_Center = bounds.GetCenter();
+    result.m_Extent = bounds.GetExtent();
 }
 
 void InverseTransformAABB(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& result)
 {
     Matrix3x3f m;
     QuaternionToMatrix(Conjugate(rotation), m);
-    result.m_Center = m.MultiplyVector3(box.m_Center - position);
+    const Vector3f offset = box.m_Center - position;
+    result.m_Center = m.MultiplyVector3(offset);
+    if (!IsFinite(result.m_Center))
+    {
+        // The offset itself may have overflowed: taken in double as well.
+        Vector3f wide;
+        for (int i = 0; i < 3; ++i)
+        {
+            double sum = 0.0;
+            for (int j = 0; j < 3; ++j)
+                sum += double(m.Get(i, j)) * (double(box.m_Center[j]) - double(position[j]));
+            wide[i] = DoubleToFloatSaturated(sum);
+        }
+        result.m_Center = wide;
+    }
     result.m_Extent = AbsRotatedExtent(m, box.m_Extent);
 }
 

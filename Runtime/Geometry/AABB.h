@@ -43,6 +43,15 @@ public:
     static const AABB zero;
 };
 
+// Centre and half size of the box between two corners, halved before they
+// are added or subtracted: (max + min) / 2 overflows for corners near the
+// float range (MaxValue - -MaxValue is +inf), these never do for finite ones.
+// Equal to the plain forms wherever those are finite and normal.
+inline float CenterOfCorners(float lo, float hi) { return hi * 0.5f + lo * 0.5f; }
+inline float ExtentOfCorners(float lo, float hi) { return hi * 0.5f - lo * 0.5f; }
+inline Vector3f CenterOfCorners(const Vector3f& lo, const Vector3f& hi) { return hi * 0.5f + lo * 0.5f; }
+inline Vector3f ExtentOfCorners(const Vector3f& lo, const Vector3f& hi) { return hi * 0.5f - lo * 0.5f; }
+
 class MinMaxAABB
 {
 public:
@@ -57,8 +66,8 @@ public:
     void Init();
     const Vector3f& GetMin() const { return m_Min; }
     const Vector3f& GetMax() const { return m_Max; }
-    Vector3f GetCenter() const { return (m_Max + m_Min) * 0.5f; }
-    Vector3f GetExtent() const { return (m_Max - m_Min) * 0.5f; }
+    Vector3f GetCenter() const { return CenterOfCorners(m_Min, m_Max); }
+    Vector3f GetExtent() const { return ExtentOfCorners(m_Min, m_Max); }
 
     void Encapsulate(const Vector3f& point)
     {
@@ -93,12 +102,17 @@ float CalculateSqrDistance(const Vector3f& point, const AABB& box);
 // comes back unchanged with 0.
 void CalculateClosestPoint(const Vector3f& point, const AABB& box, Vector3f& outPoint, float& outSqrDistance);
 
+// The transforms keep finite boxes finite: a centre carried beyond the float
+// range by the matrix stays at its largest value, the extents as RotateExtents.
 void TransformAABB(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& result);
 // Affine only: no divide by w.
 void TransformAABB(const AABB& box, const Matrix4x4f& matrix, AABB& result);
 // The same from the eight transformed corners.
 void TransformAABBSlow(const AABB& box, const Matrix4x4f& matrix, AABB& result);
 void InverseTransformAABB(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& result);
+// Per row |m0 * ex| + |m1 * ey| + |m2 * ez|. Finite for finite extents and
+// matrices: a zero entry adds nothing whatever the extent, and a sum beyond
+// the float range stays at its largest value.
 Vector3f RotateExtents(const Vector3f& extents, const Matrix4x4f& rotation);
 // Faces may touch.
 bool IsContainedInAABB(const AABB& inner, const AABB& outer);

@@ -1,6 +1,7 @@
 #include "Runtime/Geometry/Area.h"
 
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -42,7 +43,9 @@ void RadialScale2(const Vector3f* in, Vector3f* out, int count, float a, float b
 {
     for (int i = 0; i < count; ++i)
     {
-        const float s = c / (Magnitude(in[i]) * a + b);
+        // Camera-space corners may pass 1.8e19, where the float length overflows.
+        const float length = Magnitude(in[i]);
+        const float s = std::isfinite(length) ? c / (length * a + b) : float(c / (MagnitudeWide(in[i]) * a + b));
         out[i] = Vector3f(in[i].x * s, in[i].y * s, in[i].z);
     }
 }
@@ -60,7 +63,14 @@ float SignedTriangleArea2D(const Vector3f* p)
 
 float TriangleArea3D(const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
-    return 0.5f * Magnitude(Cross(b - a, c - a));
+    const float area = 0.5f * Magnitude(Cross(b - a, c - a));
+    if (std::isfinite(area))
+        return area;
+    // In double: the cross product of legs past 1.8e19 overflows a float.
+    const Vector3f u = b - a, v = c - a;
+    const double x = double(u.y) * v.z - double(u.z) * v.y, y = double(u.z) * v.x - double(u.x) * v.z,
+                 z = double(u.x) * v.y - double(u.y) * v.x;
+    return DoubleToFloatSaturated(0.5 * std::sqrt(x * x + y * y + z * z));
 }
 
 float CalculateProjectedBoxArea2D(const Vector3f* corners)
@@ -118,9 +128,18 @@ float CalculateTriangleAreaRotationless(const Vector3f* corners, float fieldOfVi
     const Vector3f d = viewPoint - centroid;
     const float dist = Magnitude(d);
     const Vector3f n2 = Cross(a - b, b - c);
-    const float cosine = Dot(d / dist, n2 / Magnitude(n2));
     const float s = std::sin(fieldOfView * 0.5f / 360.0f * 2.0f * 3.1415927f);
-    return Magnitude(n) * 0.5f * s * k1 * k2 * s * std::fabs(cosine) / dist;
+    const float n2Length = Magnitude(n2), nLength = Magnitude(n);
+    if (std::isfinite(dist) && std::isfinite(n2Length) && std::isfinite(nLength))
+    {
+        const float cosine = Dot(d / dist, n2 / n2Length);
+        return nLength * 0.5f * s * k1 * k2 * s * std::fabs(cosine) / dist;
+    }
+    // A far view point or a large triangle: lengths without overflow, or
+    // infinity would be divided by infinity.
+    const double wideDist = MagnitudeNoOverflow(d);
+    const float cosine = Dot(DivideNoOverflow(d, wideDist), DivideNoOverflow(n2, MagnitudeNoOverflow(n2)));
+    return DoubleToFloatSaturated(MagnitudeNoOverflow(n) * 0.5 * s * k1 * k2 * s * std::fabs(cosine) / wideDist);
 }
 
 int ClipPolygonAgainstPlane(int vertexCount, const Vector3f* vertices, const Plane& plane, signed char* vertexMarks,

@@ -203,6 +203,9 @@ void CalculateFocusedLightHull(const Vector3f corners[8], const Vector3f& lightD
     }
 }
 
+// The squares of the points below overflow for points past 1.8e19; the
+// callers pass frustum corners of a shadow range, whose far plane is the
+// camera's and the quality settings' to bound.
 void CalculateSphereFrom4Points(const Vector3f points[4], Vector3f& outCenter, float& outRadius)
 {
     // Determinants of 4x4 matrices whose rows belong to the points.
@@ -230,9 +233,10 @@ void CalculateSphereFrom4Points(const Vector3f points[4], Vector3f& outCenter, f
     outRadius = std::sqrt(SqrMagnitude(outCenter) - dc / d);
 }
 
+// Frustum corners, as above: squares past 1.8e19 are left to the far plane's range.
 void CalculateBoundingSphereFromFrustumPoints(const Vector3f corners[8], Vector3f& outCenter, float& outRadius)
 {
-    Vector3f center = (corners[5] + corners[7]) * 0.5f;
+    Vector3f center = CenterOfCorners(corners[5], corners[7]);
     float r2 = SqrMagnitude(corners[5] - center);
     if (r2 >= SqrMagnitude(corners[0] - center) && r2 >= SqrMagnitude(corners[3] - center))
     {
@@ -240,7 +244,7 @@ void CalculateBoundingSphereFromFrustumPoints(const Vector3f corners[8], Vector3
         outRadius = std::sqrt(r2);
         return;
     }
-    center = (corners[0] + corners[3]) * 0.5f;
+    center = CenterOfCorners(corners[0], corners[3]);
     r2 = SqrMagnitude(corners[0] - center);
     if (r2 >= SqrMagnitude(corners[5] - center) && r2 >= SqrMagnitude(corners[7] - center))
     {

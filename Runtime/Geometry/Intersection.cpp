@@ -230,14 +230,15 @@ bool IntersectSegmentPlane(const Vector3f& p0, const Vector3f& p1, const Plane& 
 
 bool IntersectSphereSphere(const Sphere& s0, const Sphere& s1)
 {
-    const float r = s0.m_Radius + s1.m_Radius;
-    return r * r > SqrMagnitude(s1.m_Center - s0.m_Center);
+    // In double: both squares overflow a float past 1.8e19 and would compare equal.
+    const double r = double(s0.m_Radius) + s1.m_Radius;
+    return r * r > SqrMagnitudeWide(s1.m_Center - s0.m_Center);
 }
 
 bool IntersectSphereSphereInclusive(const Sphere& s0, const Sphere& s1)
 {
-    const float r = s0.m_Radius + s1.m_Radius;
-    return r * r >= SqrMagnitude(s1.m_Center - s0.m_Center);
+    const double r = double(s0.m_Radius) + s1.m_Radius;
+    return r * r >= SqrMagnitudeWide(s1.m_Center - s0.m_Center);
 }
 
 bool IntersectAABBAABB(const AABB& b0, const AABB& b1)
@@ -268,11 +269,13 @@ bool IntersectAABBSphereInclusive(const AABB& box, const Sphere& sphere)
 
 bool IntersectSphereTriangle(const Sphere& sphere, const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
-    const float r2 = sphere.m_Radius * sphere.m_Radius;
     const Vector3f& center = sphere.m_Center;
-    if (SqrMagnitude(b - center) <= r2 || SqrMagnitude(c - center) <= r2 || SqrMagnitude(a - center) <= r2)
+    // The radius squared in double: past 1.8e19 its float square is +inf and
+    // would hold every triangle; a float distance past that is +inf, far.
+    const double r2 = double(sphere.m_Radius) * sphere.m_Radius;
+    if (SqrMagnitudeWide(b - center) <= r2 || SqrMagnitudeWide(c - center) <= r2 || SqrMagnitudeWide(a - center) <= r2)
         return true;
-    return r2 >= std::fabs(SqrDistancePointTriangle(center, a, b, c));
+    return r2 >= std::fabs(double(SqrDistancePointTriangle(center, a, b, c)));
 }
 
 bool IntersectAABBFrustum(const AABB& box, const Plane* planes, unsigned planeMask)

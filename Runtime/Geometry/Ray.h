@@ -18,6 +18,7 @@ public:
     Vector3f GetPoint(float t) const { return m_Origin + m_Direction * t; }
 
     // Squared distance to the line through the ray (behind the origin too).
+    // No caller in the player; past 1.8e19 the float square is +inf.
     float SqrDistToPoint(const Vector3f& p) const
     {
         const Vector3f v = p - m_Origin;

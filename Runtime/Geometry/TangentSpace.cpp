@@ -18,9 +18,11 @@ const float kMinTangentSqrLength = 1e-4f;
 Vector3f NormalizeOrZero(const Vector3f& v)
 {
     const float sqrLength = SqrMagnitude(v);
-    if (sqrLength == 0.0f)
-        return Vector3f(0.0f, 0.0f, 0.0f);
-    return v * (1.0f / std::sqrt(sqrLength));
+    if (sqrLength != 0.0f && std::isfinite(sqrLength))
+        return v * (1.0f / std::sqrt(sqrLength));
+    // A sum past 1.8e19 (or below 1e-19) squares to +inf (or 0) in float.
+    const double length = MagnitudeWide(v);
+    return length > 0.0 ? DivideWide(v, length) : Vector3f(0.0f, 0.0f, 0.0f);
 }
 }
 
@@ -79,7 +81,7 @@ void CreateTangentSpaceTangents(const Vector3f* positions, const Vector2f* uvs, 
         const Vector3f& n = normals[k];
         const Vector3f b = NormalizeRobust(binormals[k]);
         Vector3f t = tangents[k];
-        if (SqrMagnitude(t) < kMinTangentSqrLength)
+        if (SqrMagnitude(t) < kMinTangentSqrLength) // +inf for a huge one, which NormalizeRobust takes
             t = Cross(b, n);
         t = NormalizeRobust(t);
         outTangentSpace[k].SetOrthoNormalBasis(t, b, n);

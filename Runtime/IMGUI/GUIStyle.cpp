@@ -7,9 +7,12 @@
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/Camera/RenderLayers/GUICoordinateLimits.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Shaders/Assets/Material.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <limits>
@@ -233,16 +236,46 @@ void GUIStyle::DrawBackground(GUIState& state, const Rectf& rect, const GUIStyle
     if (!state.IsEnabled())
         color.a *= 0.5f;
     const Rectf grown(rect.x - float(m_Overflow.m_Left), rect.y - float(m_Overflow.m_Top),
-                      rect.width + float(m_Overflow.m_Left + m_Overflow.m_Right),
-                      rect.height + float(m_Overflow.m_Top + m_Overflow.m_Bottom));
+                      rect.width + float(m_Overflow.GetHorizontal()),
+                      rect.height + float(m_Overflow.GetVertical()));
     IMGUI::DrawGUITexture(grown, background, m_Border.m_Left, m_Border.m_Right, m_Border.m_Top, m_Border.m_Bottom,
                           GUIColorToBytes(color), GetGUIBlendMaterial());
+}
+
+namespace
+{
+bool RepairCoordinate(float& value)
+{
+    const float repaired = std::isfinite(value) ? std::clamp(value, -kMaxGUICoordinate, kMaxGUICoordinate) : 0.0f;
+    const bool changed = !(repaired == value);
+    value = repaired;
+    return changed;
+}
+} // namespace
+
+bool GUIStyle::RepairStoredValues()
+{
+    bool repaired = RepairCoordinate(m_ContentOffset.x);
+    repaired |= RepairCoordinate(m_ContentOffset.y);
+    repaired |= RepairCoordinate(m_FixedWidth);
+    repaired |= RepairCoordinate(m_FixedHeight);
+    for (GUIStyleState* state : {&m_Normal, &m_Hover, &m_Active, &m_Focused, &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused})
+        if (!IsFinite(state->m_TextColor))
+        {
+            state->m_TextColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
+            repaired = true;
+        }
+    if (repaired)
+        WarningString(("GUIStyle '" + m_Name + "' stores an offset, fixed size or text colour that is not finite or out of range; "
+                       "it takes its default or the nearest end")
+                          .c_str());
+    return repaired;
 }
 
 Rectf GUIStyle::ContentRect(const Rectf& rect) const
 {
     return Rectf(rect.x + float(m_Padding.m_Left), rect.y + float(m_Padding.m_Top),
-                 rect.width - float(m_Padding.m_Left + m_Padding.m_Right), rect.height - float(m_Padding.m_Top + m_Padding.m_Bottom));
+                 rect.width - float(m_Padding.GetHorizontal()), rect.height - float(m_Padding.GetVertical()));
 }
 
 void GUIStyle::DrawContent(GUIState& state, const Rectf& rect, GUIContent& content, const GUIStyleState& styleState) const

@@ -35,6 +35,10 @@ struct RectOffset
 
     bool operator==(const RectOffset&) const = default;
 
+    // The two sides added without wrapping: scripts may set any int on each.
+    int64_t GetHorizontal() const { return int64_t(m_Left) + m_Right; }
+    int64_t GetVertical() const { return int64_t(m_Top) + m_Bottom; }
+
     static const char* GetTypeString() { return "RectOffset"; }
     static constexpr bool kAllowTransferOptimization = false;
     static constexpr bool kMightContainPPtr = false;
@@ -101,6 +105,10 @@ public:
     static const char* GetTypeString() { return "GUIStyle"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    // After reading: an offset or fixed size that is not finite takes 0, one
+    // past kMaxGUICoordinate the nearest end, a text colour that is not
+    // finite opaque black; as the script setters refuse them. True when any was.
+    bool RepairStoredValues();
 
     // Drawing, with the situation taken from the state, or given.
     void Draw(GUIState& state, const Rectf& rect, GUIContent& content, int controlID, bool on);
@@ -229,4 +237,6 @@ void GUIStyle::Transfer(TransferFunction& transfer)
     transfer.TransferWithTypeString(m_StretchWidth, "m_StretchWidth", "bool");
     transfer.TransferWithTypeString(m_StretchHeight, "m_StretchHeight", "bool");
     transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+        RepairStoredValues();
 }

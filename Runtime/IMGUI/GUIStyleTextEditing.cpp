@@ -65,7 +65,7 @@ int GUIStyle::GetNumCharactersThatFitWithinWidth(const UTF16String& text, float 
     // Cached at the size and style measured with: a dynamic font has no
     // glyphs, so no widths, at any other.
     font->CacheFontForText(text.text, text.length, m_FontSize, unsigned(m_FontStyle));
-    const float available = width - float(m_Padding.m_Left + m_Padding.m_Right);
+    const float available = width - float(m_Padding.GetHorizontal());
     float sum = 0;
     for (int i = 0; i < text.length; ++i)
     {
@@ -197,11 +197,21 @@ void GUIStyle::DrawTextUnderline(GUIState& state, const Rectf& rect, GUIContent&
 // ---------------------------------------------------------------------------
 // Sizes
 
+namespace
+{
+// A size is never negative, whatever a script set: a negative fixed size or
+// padding measures 0.
+float SizeOf(float measured)
+{
+    return measured > 0.0f ? measured : 0.0f;
+}
+} // namespace
+
 Vector2f GUIStyle::CalcSize(GUIContent& content) const
 {
     Tovix::Texture* image = ResolveImage(content);
     if (m_FixedWidth != 0.0f && m_FixedHeight != 0.0f)
-        return Vector2f(m_FixedWidth, m_FixedHeight);
+        return Vector2f(SizeOf(m_FixedWidth), SizeOf(m_FixedHeight));
 
     Vector2f text(0, 0);
     if (content.m_Text.length > 0 && m_ImagePosition != 2)
@@ -223,14 +233,14 @@ Vector2f GUIStyle::CalcSize(GUIContent& content) const
     // An empty label is one line tall.
     if (m_ImagePosition != 2 && image == nullptr && content.m_Text.length == 0)
         size.y = GetLineHeight();
-    return Vector2f(m_FixedWidth != 0.0f ? m_FixedWidth : size.x + float(m_Padding.m_Left + m_Padding.m_Right),
-                    m_FixedHeight != 0.0f ? m_FixedHeight : size.y + float(m_Padding.m_Top + m_Padding.m_Bottom));
+    return Vector2f(SizeOf(m_FixedWidth != 0.0f ? m_FixedWidth : size.x + float(m_Padding.GetHorizontal())),
+                    SizeOf(m_FixedHeight != 0.0f ? m_FixedHeight : size.y + float(m_Padding.GetVertical())));
 }
 
 float GUIStyle::CalcHeight(GUIContent& content, float width) const
 {
     if (m_FixedHeight != 0.0f)
-        return m_FixedHeight;
+        return SizeOf(m_FixedHeight);
     const Tovix::Texture* image = ResolveImage(content);
     const float imageHeight = image != nullptr ? float(image->GetDataHeight()) : 0.0f;
     float textHeight = 0;
@@ -245,7 +255,7 @@ float GUIStyle::CalcHeight(GUIContent& content, float width) const
         case 3: height = textHeight; break;
         default: break;
     }
-    return height + float(m_Padding.m_Top + m_Padding.m_Bottom);
+    return SizeOf(height + float(m_Padding.GetVertical()));
 }
 
 void GUIStyle::CalcMinMaxWidth(GUIContent& content, float* minWidth, float* maxWidth) const
@@ -273,12 +283,12 @@ void GUIStyle::CalcMinMaxWidth(GUIContent& content, float* minWidth, float* maxW
                 default: break;
             }
         }
-        const float padding = float(m_Padding.m_Left + m_Padding.m_Right);
+        const float padding = float(m_Padding.GetHorizontal());
         low += padding;
         high += padding;
     }
     if (minWidth != nullptr)
-        *minWidth = low;
+        *minWidth = SizeOf(low);
     if (maxWidth != nullptr)
-        *maxWidth = high;
+        *maxWidth = SizeOf(high);
 }

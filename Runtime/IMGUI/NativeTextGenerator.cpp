@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/NativeTextGenerator.h"
 
 #include "Runtime/Filters/Misc/Font.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -20,7 +21,7 @@ TextFormat BaseFormat(int style, ColorRGBA32 color, int size)
 int WorkingSize(const Font& font, int fontSize, float sizeRatio)
 {
     const int base = fontSize != 0 ? fontSize : font.GetFontSize();
-    return int(std::floor(float(base) * sizeRatio + 0.5f));
+    return FloatToIntSaturated(std::floor(float(base) * sizeRatio + 0.5f));
 }
 } // namespace
 
@@ -49,8 +50,9 @@ bool NativeTextGenerator::Setup()
             continue;
         if ((change.flags & kFormatSize) != 0)
         {
-            change.size = change.size == 0 ? int(float(m_WorkingSize) * m_TagSizeScale)
-                                           : int(float(change.size) * m_TagSizeScale * m_SizeRatio);
+            // Tag sizes are a script's ints scaled by its factor: saturated, never an undefined conversion.
+            change.size = change.size == 0 ? FloatToIntSaturated(float(m_WorkingSize) * m_TagSizeScale)
+                                           : FloatToIntSaturated(float(change.size) * m_TagSizeScale * m_SizeRatio);
             smallestSize = std::min(smallestSize, change.size);
         }
         if ((change.flags & (kFormatMaterial | kFormatImage)) != 0)
@@ -71,7 +73,7 @@ bool NativeTextGenerator::Setup()
     float spaceAdvance = m_Font.GetCharacterWidth(' ', m_WorkingSize, unsigned(m_Style));
     if (spaceAdvance == 0)
         spaceAdvance = 4;
-    m_TabWidth = float(int(float(m_TabSize) * spaceAdvance));
+    m_TabWidth = float(FloatToIntSaturated(float(m_TabSize) * spaceAdvance));
 
     m_BaseLineHeight = Round(m_Font.GetLineSpacing(smallestSize) * m_LineSpacing);
     m_LineHeight = m_BaseLineHeight;

@@ -1,7 +1,11 @@
 #include "Runtime/IMGUI/ScriptingTextGenerator.h"
 
 #include "Runtime/IMGUI/NativeTextGenerator.h"
+#include "Runtime/IMGUI/TextLayoutLimits.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/Strings/UTF16String.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -25,6 +29,17 @@ int ScaledSize(int size, float scale)
 int32_t WholeHeight(float height)
 {
     return std::fabs(height) < 2147483520.0f ? int32_t(height) : 0;
+}
+
+// Settings whose placement stays finite: the area, the offsets the pivot
+// gives and the heights the line spacing gives.
+bool PlacementStaysFinite(float scaleFactor, float lineSpacing, Vector2f extents, Vector2f pivot)
+{
+    if (!IsFinite(scaleFactor) || !IsFinite(lineSpacing) || !IsFinite(extents) || !IsFinite(pivot))
+        return false;
+    const double scale = scaleFactor > 0 ? double(scaleFactor) : 1.0;
+    return std::fabs(double(extents.x) * scale) <= kMaxTextLayoutArea && std::fabs(double(extents.y) * scale) <= kMaxTextLayoutArea &&
+           MaxAbsComponent(pivot) <= kMaxTextPivot && std::fabs(lineSpacing) <= kMaxTextLineSpacing;
 }
 
 int Column(int anchor) { return anchor >= 0 && anchor <= 8 ? anchor % 3 : 0; }
@@ -51,6 +66,15 @@ void ScriptingTextGenerator::GetStringRenderInfo(const char* utf8, Font* font, C
     m_Populated = false;
     if (font == nullptr)
         return;
+    if (!PlacementStaysFinite(scaleFactor, lineSpacing, extents, pivot))
+    {
+        ErrorString(Format("TextGenerator.Populate: the scale factor, line spacing, extents and pivot must be finite, extents times "
+                           "the scale factor within %g, the line spacing within -%g..%g and the pivot within -%g..%g; nothing is laid out",
+                           double(kMaxTextLayoutArea), double(kMaxTextLineSpacing), double(kMaxTextLineSpacing),
+                           double(kMaxTextPivot), double(kMaxTextPivot))
+                        .c_str());
+        return;
+    }
     if (!(scaleFactor > 0))
         scaleFactor = 1;
     const int alignment = Column(anchor);

@@ -1,7 +1,10 @@
 #include "Runtime/Input/InputAxis.h"
 
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Math/FiniteChecks.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
+#include <cmath>
 
 void InputAxis::MakeAnalogKey(int positive, int negative, int altPositive, int altNegative)
 {
@@ -90,7 +93,7 @@ void InputAxis::UpdateKeyAxis(const InputManager& input, float deltaTime)
             if (value < 0.0f)
                 value += gravity * deltaTime;
         }
-        value = std::min(value, 1.0f);
+        value = ClampOrLow(value, -1.0f, 1.0f);
         rawValue = 1.0f;
     }
     else if (negative)
@@ -103,7 +106,7 @@ void InputAxis::UpdateKeyAxis(const InputManager& input, float deltaTime)
             if (value > 0.0f)
                 value -= gravity * deltaTime;
         }
-        value = std::max(value, -1.0f);
+        value = ClampOrLow(value, -1.0f, 1.0f);
         rawValue = -1.0f;
     }
     else
@@ -145,6 +148,15 @@ void InputAxis::Update(const InputManager& input, float deltaTime)
     {
         value = -value;
         rawValue = -rawValue;
+    }
+    // The value integrates from frame to frame: a NaN would stay for good.
+    if (!std::isfinite(value))
+    {
+        static bool warned = false;
+        if (!warned)
+            WarningString(("Input axis '" + m_Name + "' became NaN or infinite; it starts again at 0").c_str());
+        warned = true;
+        value = 0.0f;
     }
 }
 

@@ -8,6 +8,12 @@
 
 class InputManager;
 
+// The largest sensitivity or gravity an axis holds (stored data is brought
+// within -kMaxInputAxisRate..kMaxInputAxisRate; buttons use 1000): a rate
+// per second or a factor, never infinite, since an infinite one times a frame
+// of no time (a time scale of 0) is NaN.
+constexpr float kMaxInputAxisRate = 1e6f;
+
 class InputAxis
 {
 public:

@@ -140,16 +140,15 @@ IMPLEMENT_CLASS_HAS_INIT(InputManager)
 void InputManager::CheckConsistency()
 {
     // A stored dead zone of 1 or more would divide 0 by 0 at full deflection,
-    // and a NaN one, sensitivity or gravity would make the axis NaN: the dead
-    // zone is kept in [0, 1), NaN counting as 0 everywhere.
+    // and a NaN or infinite one, sensitivity or gravity would make the axis
+    // NaN (infinity times a frame of no time): the dead zone is kept in
+    // [0, 1), the rates within their range, NaN counting as 0 everywhere.
     const float belowOne = std::nextafter(1.0f, 0.0f);
     for (InputAxis& axis : m_Axes)
     {
         axis.dead = ClampOrLow(axis.dead, 0.0f, belowOne);
-        if (std::isnan(axis.sensitivity))
-            axis.sensitivity = 0.0f;
-        if (std::isnan(axis.gravity))
-            axis.gravity = 0.0f;
+        axis.sensitivity = ClampOr(axis.sensitivity, 0.0f, -kMaxInputAxisRate, kMaxInputAxisRate);
+        axis.gravity = ClampOr(axis.gravity, 0.0f, -kMaxInputAxisRate, kMaxInputAxisRate);
     }
     ResetInputAxes();
 }

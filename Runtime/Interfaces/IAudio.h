@@ -11,6 +11,7 @@ class AudioClip;
 class MovieTexture;
 struct AudioStats;
 namespace FMOD { class DSP; }
+namespace Tovix { class GameObject; }
 // The audio kit's sound type; its definition must keep int as the underlying type.
 enum FMOD_SOUND_TYPE : int;
 // Runtime/BaseClasses/AwakeFromLoadMode.h, above this layer.
@@ -33,6 +34,9 @@ public:
     virtual AudioCustomFilter* CreateAudioCustomFilter(DazuRavodorud* behaviour) = 0;
     virtual FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) = 0;
     virtual void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) = 0;
+    // The game object's source and listener take its filters again: a
+    // script filter added at run time joins their chain at once.
+    virtual void ApplyFiltersOf(Tovix::GameObject& go) = 0;
     virtual void GetProfilerStats(AudioStats& stats) = 0;
     virtual void AudioManagerAwakeFromLoad(AwakeFromLoadMode mode) = 0;
 

@@ -1,8 +1,13 @@
 #include "Runtime/Math/AnimationCurve.h"
 
+#include "Runtime/Math/FiniteChecks.h"
+#include "Runtime/Utilities/LogAssert.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -31,20 +36,116 @@ inline bool IsSteppedQuaternion(const KeyframeTpl<Quaternionf>& lhs, const Keyfr
     return false;
 }
 
-// Repeat wrap shared by Evaluate and WrapTime.
+// Repeat wrap shared by Evaluate and WrapTime. Keys more than the float
+// range apart have an infinite length in float (and infinity times 0 is
+// NaN): those wrap in double.
 inline float RepeatTime(float t, float begin, float end)
 {
     const float length = end - begin;
-    return t - begin - length * std::floor((t - begin) / length) + begin;
+    if (std::isfinite(length) && std::isfinite(t - begin))
+        return t - begin - length * std::floor((t - begin) / length) + begin;
+    const double wide = double(end) - begin;
+    const double wrapped = double(t) - begin - wide * std::floor((double(t) - begin) / wide) + begin;
+    return std::clamp(float(wrapped), begin, end);
 }
 
 inline float PingPongTime(float t, float begin, float end)
 {
     const float length = end - begin;
-    float a = t - begin;
-    a = a - 2.0f * length * std::floor(a / (2.0f * length));
-    a = a - length;
-    return begin + length - std::fabs(a);
+    if (std::isfinite(2.0f * length) && std::isfinite(t - begin))
+    {
+        float a = t - begin;
+        a = a - 2.0f * length * std::floor(a / (2.0f * length));
+        a = a - length;
+        return begin + length - std::fabs(a);
+    }
+    const double wide = double(end) - begin;
+    double a = double(t) - begin;
+    a = a - 2.0 * wide * std::floor(a / (2.0 * wide));
+    a = a - wide;
+    return std::clamp(float(begin + wide - std::fabs(a)), begin, end);
+}
+
+// Per value type: the components, so that one rule serves all three.
+inline int ComponentCount(const float&) { return 1; }
+inline int ComponentCount(const Vector3f&) { return 3; }
+inline int ComponentCount(const Quaternionf&) { return 4; }
+inline float Component(const float& v, int) { return v; }
+inline float Component(const Vector3f& v, int i) { return v[i]; }
+inline float Component(const Quaternionf& q, int i) { return q[i]; }
+inline float& Component(float& v, int) { return v; }
+inline float& Component(Vector3f& v, int i) { return v[i]; }
+inline float& Component(Quaternionf& q, int i) { return q[i]; }
+
+template<class T>
+bool IsSteppedAt(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs, int i)
+{
+    return IsSteppedComponent(Component(lhs.outSlope, i), Component(rhs.inSlope, i));
+}
+template<>
+bool IsSteppedAt<Quaternionf>(const KeyframeTpl<Quaternionf>& lhs, const KeyframeTpl<Quaternionf>& rhs, int)
+{
+    return IsSteppedQuaternion(lhs, rhs);
+}
+
+const double kFloatMax = double(std::numeric_limits<float>::max());
+// A sixteenth of the float range: with M the largest of the two values and
+// the two slopes times the segment length, every coefficient and partial
+// sum of the cubic is at most 15 M / min(1, length)^3.
+const float kFitLimit = std::numeric_limits<float>::max() / 16.0f;
+
+// Whether the segment's cubic, formed over absolute time in float, and its
+// Horner evaluation anywhere on the segment stay finite (see kFitLimit); the
+// keys of everyday curves are many orders of magnitude inside. Cheap: it
+// runs at every cache miss.
+template<class T>
+bool SegmentFitsInFloat(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs)
+{
+    float dx = rhs.time - lhs.time;
+    if (!(dx <= std::numeric_limits<float>::max()))
+        return false;
+    dx = std::max(dx, kMinSegmentLength);
+    const float limit = dx < 1.0f ? kFitLimit * dx * dx * dx : kFitLimit;
+    for (int i = 0; i < ComponentCount(lhs.value); ++i)
+    {
+        if (IsSteppedAt(lhs, rhs, i))
+            continue;
+        const float d1 = Component(lhs.outSlope, i) * dx, d2 = Component(rhs.inSlope, i) * dx;
+        if (!(std::fabs(Component(lhs.value, i)) <= limit && std::fabs(Component(rhs.value, i)) <= limit &&
+              std::fabs(d1) <= limit && std::fabs(d2) <= limit))
+            return false;
+    }
+    return true;
+}
+
+// A slope that is neither finite nor a step (-inf, or NaN from a file)
+// counts as the steepest finite one, or as flat.
+inline double UsableSlope(float slope)
+{
+    return std::isnan(slope) ? 0.0 : std::clamp(double(slope), -kFloatMax, kFloatMax);
+}
+
+// The segment's Hermite cubic over the normalised time s = (t - lhs.time) /
+// length, in double: for segments the float cubic cannot hold (keys 6e38
+// apart, values 1.2e38 apart). Slopes of 0 stay 0 and the keys' own values
+// come back at their times; the result is saturated to the float range.
+template<class T>
+T EvaluateSegmentWide(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs, float t)
+{
+    const double dx = std::max(double(rhs.time) - double(lhs.time), double(kMinSegmentLength));
+    const double s = std::clamp((double(t) - double(lhs.time)) / dx, 0.0, 1.0);
+    const double s2 = s * s, s3 = s2 * s;
+    const double h00 = 2.0 * s3 - 3.0 * s2 + 1.0, h10 = s3 - 2.0 * s2 + s, h01 = 3.0 * s2 - 2.0 * s3, h11 = s3 - s2;
+    T result = lhs.value;
+    for (int i = 0; i < ComponentCount(result); ++i)
+    {
+        if (IsSteppedAt(lhs, rhs, i))
+            continue;
+        const double value = h00 * Component(lhs.value, i) + h10 * UsableSlope(Component(lhs.outSlope, i)) * dx +
+                             h01 * Component(rhs.value, i) + h11 * UsableSlope(Component(rhs.inSlope, i)) * dx;
+        Component(result, i) = DoubleToFloatSaturated(value);
+    }
+    return result;
 }
 }
 
@@ -180,28 +281,65 @@ bool AnimationCurveTpl<T>::HasZeroLengthRange() const
 }
 
 template<class T>
-void AnimationCurveTpl<T>::CalculateCacheData(Cache& cache, int lhsIndex, int rhsIndex, float timeOffset) const
+bool AnimationCurveTpl<T>::FillCache(Cache& cache, int lhsIndex, int rhsIndex, float timeOffset) const
 {
     const Keyframe& lhs = m_Curve[lhsIndex];
     const Keyframe& rhs = m_Curve[rhsIndex];
     cache.index = lhsIndex;
     cache.time = lhs.time + timeOffset;
     cache.timeEnd = rhs.time + timeOffset;
+    const bool fits = SegmentFitsInFloat(lhs, rhs) && std::isfinite(cache.time) && std::isfinite(cache.timeEnd);
 
-    float dx = rhs.time - lhs.time;
-    dx = std::max(dx, kMinSegmentLength);
-    const T dy = rhs.value - lhs.value;
-    const float length = 1.0f / (dx * dx);
-    const T m1 = lhs.outSlope;
-    const T m2 = rhs.inSlope;
-    const T d1 = m1 * dx;
-    const T d2 = m2 * dx;
+    if (fits)
+    {
+        float dx = rhs.time - lhs.time;
+        dx = std::max(dx, kMinSegmentLength);
+        const T dy = rhs.value - lhs.value;
+        const float length = 1.0f / (dx * dx);
+        const T m1 = lhs.outSlope;
+        const T m2 = rhs.inSlope;
+        const T d1 = m1 * dx;
+        const T d2 = m2 * dx;
 
-    cache.coeff[0] = (d1 + d2 - dy - dy) * length / dx;
-    cache.coeff[1] = (dy + dy + dy - d1 - d1 - d2) * length;
-    cache.coeff[2] = m1;
-    cache.coeff[3] = lhs.value;
+        cache.coeff[0] = (d1 + d2 - dy - dy) * length / dx;
+        cache.coeff[1] = (dy + dy + dy - d1 - d1 - d2) * length;
+        cache.coeff[2] = m1;
+        cache.coeff[3] = lhs.value;
+    }
+    else
+    {
+        // The same cubic worked out in double and saturated, for callers that
+        // read the coefficients; evaluation takes such segments directly.
+        const double dx = std::max(double(rhs.time) - double(lhs.time), double(kMinSegmentLength));
+        for (int i = 0; i < ComponentCount(lhs.value); ++i)
+        {
+            const double dy = double(Component(rhs.value, i)) - Component(lhs.value, i);
+            const double d1 = UsableSlope(Component(lhs.outSlope, i)) * dx;
+            const double d2 = UsableSlope(Component(rhs.inSlope, i)) * dx;
+            Component(cache.coeff[0], i) = DoubleToFloatSaturated((d1 + d2 - 2.0 * dy) / (dx * dx * dx));
+            Component(cache.coeff[1], i) = DoubleToFloatSaturated((3.0 * dy - 2.0 * d1 - d2) / (dx * dx));
+            Component(cache.coeff[2], i) = DoubleToFloatSaturated(UsableSlope(Component(lhs.outSlope, i)));
+            Component(cache.coeff[3], i) = Component(lhs.value, i);
+        }
+    }
     SetupStepped(cache.coeff, lhs, rhs);
+    return fits;
+}
+
+template<class T>
+void AnimationCurveTpl<T>::CalculateCacheData(Cache& cache, int lhs, int rhs, float timeOffset) const
+{
+    FillCache(cache, lhs, rhs, timeOffset);
+}
+
+template<class T>
+T AnimationCurveTpl<T>::EvaluateSegment(Cache& cache, int lhs, int rhs, float t, float wrapped) const
+{
+    if (FillCache(cache, lhs, rhs, t - wrapped))
+        return EvaluateCache(cache, t);
+    // Never hit: the next evaluation comes back here; the index stays a hint.
+    cache.time = kInfinity;
+    return EvaluateSegmentWide(m_Curve[lhs], m_Curve[rhs], wrapped);
 }
 
 template<class T>
@@ -254,8 +392,7 @@ T AnimationCurveTpl<T>::EvaluateRepeatedWithoutCache(float t, float wrapped) con
     Cache cache = m_Cache;
     int lhs, rhs;
     FindIndexForSampling(cache, wrapped, lhs, rhs);
-    CalculateCacheData(cache, lhs, rhs, t - wrapped);
-    return EvaluateCache(cache, t);
+    return EvaluateSegment(cache, lhs, rhs, t, wrapped);
 }
 
 template<class T>
@@ -270,7 +407,6 @@ T AnimationCurveTpl<T>::EvaluateSlow(float t) const
     const float begin = m_Curve.front().time;
     const float end = m_Curve.back().time;
     float wrapped = t;
-    float offset = 0.0f;
 
     if (t >= end || t < begin)
     {
@@ -298,13 +434,11 @@ T AnimationCurveTpl<T>::EvaluateSlow(float t) const
         wrapped = RepeatTime(t, begin, end);
         if (mode != kInternalRepeat)
             return EvaluateRepeatedWithoutCache(t, wrapped); // a mode only a file can bring
-        offset = t - wrapped;
     }
 
     int lhs, rhs;
     FindIndexForSampling(m_Cache, wrapped, lhs, rhs);
-    CalculateCacheData(m_Cache, lhs, rhs, offset);
-    return EvaluateCache(m_Cache, t);
+    return EvaluateSegment(m_Cache, lhs, rhs, t, wrapped);
 }
 
 template<class T>
@@ -330,8 +464,7 @@ T AnimationCurveTpl<T>::EvaluateClamp(float t) const
 
     int lhs, rhs;
     FindIndexForSampling(m_ClampCache, t, lhs, rhs);
-    CalculateCacheData(m_ClampCache, lhs, rhs, 0.0f);
-    return EvaluateCache(m_ClampCache, t);
+    return EvaluateSegment(m_ClampCache, lhs, rhs, t, t);
 }
 
 template<class T>
@@ -373,6 +506,11 @@ void AnimationCurveTpl<T>::EvaluateWithoutCache(float t, T& output) const
     FindIndexForSampling(m_Cache, w, lhsIndex, rhsIndex);
     const Keyframe& lhs = m_Curve[lhsIndex];
     const Keyframe& rhs = m_Curve[rhsIndex];
+    if (!SegmentFitsInFloat(lhs, rhs))
+    {
+        output = EvaluateSegmentWide(lhs, rhs, w);
+        return;
+    }
 
     const float dx = rhs.time - lhs.time;
     T m1, m2;
@@ -459,9 +597,75 @@ void AnimationCurveTpl<T>::RemoveKeys(int first, int last)
     m_Curve.erase(m_Curve.begin() + first, m_Curve.begin() + last);
 }
 
+namespace
+{
+template<class T>
+bool IsPlaceableKey(const KeyframeTpl<T>& key)
+{
+    if (!std::isfinite(key.time))
+        return false;
+    for (int i = 0; i < ComponentCount(key.value); ++i)
+        if (!std::isfinite(Component(key.value, i)))
+            return false;
+    return true;
+}
+
+inline bool IsUsableSlope(float slope) { return std::isfinite(slope) || slope == kInfinity; }
+
+// Flattens the slopes a script could not set; the count of those changed.
+template<class T>
+int FlattenUnusableSlopes(KeyframeTpl<T>& key)
+{
+    int changed = 0;
+    for (T* slopes : {&key.inSlope, &key.outSlope})
+        for (int i = 0; i < ComponentCount(*slopes); ++i)
+            if (!IsUsableSlope(Component(*slopes, i)))
+            {
+                Component(*slopes, i) = 0.0f;
+                ++changed;
+            }
+    return changed;
+}
+} // namespace
+
+template<class T>
+void AnimationCurveTpl<T>::RepairStoredKeys()
+{
+    bool damaged = false;
+    for (const Keyframe& key : m_Curve)
+    {
+        Keyframe copy = key;
+        damaged = damaged || !IsPlaceableKey(key) || FlattenUnusableSlopes(copy) != 0;
+    }
+    if (!damaged)
+        return;
+    // The keys may borrow a resource image's memory: the repaired ones are a copy.
+    std::vector<Keyframe> kept;
+    kept.reserve(m_Curve.size());
+    int dropped = 0, flattened = 0;
+    for (const Keyframe& key : m_Curve)
+    {
+        if (!IsPlaceableKey(key))
+        {
+            ++dropped;
+            continue;
+        }
+        kept.push_back(key);
+        flattened += FlattenUnusableSlopes(kept.back());
+    }
+    m_Curve.assign(kept.data(), kept.data() + kept.size());
+    char text[200];
+    std::snprintf(text, sizeof(text),
+                  "AnimationCurve: %d stored keys whose time or value is not finite are left out, and %d slopes that are "
+                  "neither finite nor a step are made flat",
+                  dropped, flattened);
+    DebugStringToFile(text, 0, __FILE__, __LINE__, kLogModeWarning);
+}
+
 template<class T>
 void AnimationCurveTpl<T>::SortStoredKeys()
 {
+    // NaN times compare as later than any other, so the order stays strict.
     auto earlier = [](const Keyframe& a, const Keyframe& b) {
         return a.time < b.time || (!std::isnan(a.time) && std::isnan(b.time));
     };

@@ -109,6 +109,8 @@ public:
     float WrapTime(float t) const;
 
     void FindIndexForSampling(const Cache& cache, float t, int& lhs, int& rhs) const;
+    // Finite coefficients for finite keys: a segment whose float cubic would
+    // overflow gets the cubic worked out in double, saturated.
     void CalculateCacheData(Cache& cache, int lhs, int rhs, float timeOffset) const;
     // Segment i with key i before t and key i + 1 at or after t; -1 when empty or
     // t is at or outside the first or last key.
@@ -159,6 +161,13 @@ public:
         }
     }
 
+    // What a script could not set is not kept from a file either: keys whose
+    // time or value is not finite are left out, slopes that are neither
+    // finite nor a step (+inf) made flat; one warning says so. Run by the
+    // readers of bare curves (a script's field); the clip, the particle
+    // curves and the audio curves repair their own keys by their own rules.
+    void RepairStoredKeys();
+
     // For the float-only editing functions.
     KeyframeContainer& GetKeysForEditing() { return m_Curve; }
 
@@ -169,8 +178,14 @@ private:
         return ((cache.coeff[0] * u + cache.coeff[1]) * u + cache.coeff[2]) * u + cache.coeff[3];
     }
     T EvaluateSlow(float t) const;
+    // CalculateCacheData; false when the segment's float cubic or its times
+    // would overflow, so it is evaluated in double instead.
+    bool FillCache(Cache& cache, int lhs, int rhs, float timeOffset) const;
+    // The value at t of segment lhs..rhs (t - wrapped its loop offset),
+    // through the cache where the segment fits it.
+    T EvaluateSegment(Cache& cache, int lhs, int rhs, float t, float wrapped) const;
     // Sampling searches the key times: keys read out of order are put in
-    // order (stable, times that are not numbers last).
+    // order (stable), a key without a time last.
     void SortStoredKeys();
     T EvaluateRepeatedWithoutCache(float t, float wrapped) const;
     bool HasZeroLengthRange() const;

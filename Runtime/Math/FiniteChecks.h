@@ -55,6 +55,17 @@ inline int FloatToIntSaturated(float value)
     return static_cast<int>(value);
 }
 
+// A double as a float without leaving the finite range: beyond it the
+// nearest end, NaN 0. For results worked out in double because the float
+// form overflows.
+inline float DoubleToFloatSaturated(double value)
+{
+    constexpr double kLargest = 3.4028234663852886e38; // FLT_MAX
+    if (!(value == value))
+        return 0.0f;
+    return value > kLargest ? float(kLargest) : (value < -kLargest ? -float(kLargest) : float(value));
+}
+
 // Below this length a quaternion has no direction to normalise to: a zero
 // quaternion would become NaN.
 constexpr float kMinRotationLength = 1e-6f;

@@ -1,5 +1,6 @@
 #include "Runtime/Math/Matrix4x4.h"
 
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 
@@ -251,9 +252,18 @@ bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float dist)
 TransformType ComputeTransformType(const Matrix4x4f& matrix, float& uniformScale, float epsilon)
 {
     uniformScale = 1.0f;
-    const float lenX = Magnitude(matrix.GetAxisX());
-    const float lenY = Magnitude(matrix.GetAxisY());
-    const float lenZ = Magnitude(matrix.GetAxisZ());
+    // In float as the rule says; an axis whose float square overflows, or
+    // underflows to nothing, is measured in double so that a uniform scale
+    // of 1e20 or 1e-25 stays uniform.
+    auto axisLength = [](const Vector3f& axis) {
+        const float length = Magnitude(axis);
+        if (std::isfinite(length) && (length >= 1e-18f || MaxAbsComponent(axis) == 0.0f))
+            return length;
+        return float(MagnitudeWide(axis));
+    };
+    const float lenX = axisLength(matrix.GetAxisX());
+    const float lenY = axisLength(matrix.GetAxisY());
+    const float lenZ = axisLength(matrix.GetAxisZ());
     const float minLen = std::min(lenX, std::min(lenY, lenZ));
     const float maxLen = std::max(lenX, std::max(lenY, lenZ));
 
@@ -349,6 +359,48 @@ bool InvertMatrix4x4_Full(const float* in, float* out)
     return true;
 }
 
+namespace
+{
+// The affine inverse in double, for a matrix whose float determinant or
+// cofactors overflow (a uniform scale of 1e13 has the determinant 1e39):
+// true when every element of the inverse is a finite float.
+bool InvertAffineWide(const float* in, float* out)
+{
+    auto at = [in](int r, int c) { return double(in[r + 4 * c]); };
+    const double det = at(0, 0) * at(1, 1) * at(2, 2) + at(1, 0) * at(2, 1) * at(0, 2) + at(2, 0) * at(0, 1) * at(1, 2) -
+                       at(2, 0) * at(1, 1) * at(0, 2) - at(0, 1) * at(1, 0) * at(2, 2) - at(0, 0) * at(2, 1) * at(1, 2);
+    if (!(det * det >= 1e-25) || !std::isfinite(det))
+        return false;
+    const double invDet = 1.0 / det;
+    double inv[3][3];
+    inv[0][0] = (at(1, 1) * at(2, 2) - at(2, 1) * at(1, 2)) * invDet;
+    inv[0][1] = -(at(0, 1) * at(2, 2) - at(2, 1) * at(0, 2)) * invDet;
+    inv[0][2] = (at(0, 1) * at(1, 2) - at(1, 1) * at(0, 2)) * invDet;
+    inv[1][0] = -(at(1, 0) * at(2, 2) - at(2, 0) * at(1, 2)) * invDet;
+    inv[1][1] = (at(0, 0) * at(2, 2) - at(2, 0) * at(0, 2)) * invDet;
+    inv[1][2] = -(at(0, 0) * at(1, 2) - at(1, 0) * at(0, 2)) * invDet;
+    inv[2][0] = (at(1, 0) * at(2, 1) - at(2, 0) * at(1, 1)) * invDet;
+    inv[2][1] = -(at(0, 0) * at(2, 1) - at(2, 0) * at(0, 1)) * invDet;
+    inv[2][2] = (at(0, 0) * at(1, 1) - at(1, 0) * at(0, 1)) * invDet;
+    float result[16];
+    for (int r = 0; r < 3; ++r)
+    {
+        const double translation = -(inv[r][0] * at(0, 3) + inv[r][1] * at(1, 3) + inv[r][2] * at(2, 3));
+        for (int c = 0; c < 4; ++c)
+        {
+            const double value = c < 3 ? inv[r][c] : translation;
+            if (!(std::fabs(value) <= 3.4028234663852886e38))
+                return false;
+            result[r + 4 * c] = float(value);
+        }
+        result[3 + 4 * r] = 0.0f;
+    }
+    result[15] = 1.0f;
+    std::memcpy(out, result, sizeof(result));
+    return true;
+}
+} // namespace
+
 bool InvertMatrix4x4_General3D(const float* in, float* out)
 {
     auto at = [in](int r, int c) { return in[r + 4 * c]; };
@@ -367,12 +419,18 @@ bool InvertMatrix4x4_General3D(const float* in, float* out)
     accumulate(-at(0, 0) * at(2, 1) * at(1, 2));
     const float det = pos + neg;
 
-    const float detSqr = det * det;
-    if (double(detSqr) < 1e-25)
-    {
+    auto singular = [out]() {
         std::memset(out, 0, 16 * sizeof(float));
         return false;
-    }
+    };
+    // A determinant beyond the float range (or one whose reciprocal is no
+    // longer a normal float) is no sign of a singular matrix: such matrices
+    // are inverted in double. The threshold itself is the float rule's.
+    if (!(std::fabs(det) < 1e30f))
+        return InvertAffineWide(in, out) || singular();
+    const float detSqr = det * det;
+    if (double(detSqr) < 1e-25)
+        return singular();
 
     const float invDet = 1.0f / det;
     auto o = [out](int r, int c) -> float& { return out[r + 4 * c]; };
@@ -392,6 +450,11 @@ bool InvertMatrix4x4_General3D(const float* in, float* out)
     o(3, 1) = 0.0f;
     o(3, 2) = 0.0f;
     o(3, 3) = 1.0f;
+    // Cofactors or a translation that overflowed although the determinant
+    // did not (huge and tiny scales together): the same in double.
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(out[i]))
+            return InvertAffineWide(in, out) || singular();
     return true;
 }
 

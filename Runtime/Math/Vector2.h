@@ -50,5 +50,24 @@ inline Vector2f operator/(const Vector2f& a, float s) { return Vector2f(a.x / s,
 inline float Dot(const Vector2f& a, const Vector2f& b) { return a.x * b.x + a.y * b.y; }
 inline float SqrMagnitude(const Vector2f& v) { return Dot(v, v); }
 inline float Magnitude(const Vector2f& v) { return std::sqrt(SqrMagnitude(v)); }
+// The overflow-safe lengths of Vector3.h for two components: in double, and
+// in float only where the float sum of squares fits.
+inline double MagnitudeWide(const Vector2f& v)
+{
+    const double x = v.x, y = v.y;
+    return std::sqrt(x * x + y * y);
+}
+inline Vector2f DivideWide(const Vector2f& v, double length) { return Vector2f(float(v.x / length), float(v.y / length)); }
+inline double MagnitudeNoOverflow(const Vector2f& v)
+{
+    const float length = Magnitude(v);
+    return std::isfinite(length) ? double(length) : MagnitudeWide(v);
+}
+inline Vector2f DivideNoOverflow(const Vector2f& v, double length)
+{
+    const float narrow = float(length);
+    return double(narrow) == length ? v / narrow : DivideWide(v, length);
+}
+inline Vector2f NormalizeNoOverflow(const Vector2f& v) { return DivideNoOverflow(v, MagnitudeNoOverflow(v)); }
 inline Vector2f Scale(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x * b.x, a.y * b.y); }
 inline Vector2f Lerp(const Vector2f& a, const Vector2f& b, float t) { return a + (b - a) * t; }

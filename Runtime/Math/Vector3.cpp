@@ -1,5 +1,6 @@
 #include "Runtime/Math/Vector3.h"
 
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Vector2.h"
 
@@ -53,48 +54,76 @@ Vector3f OrthoNormalVectorFast(const Vector3f& n)
 
 void OrthoNormalizeFast(Vector3f* inU, Vector3f* inV, Vector3f* inW)
 {
-    *inU = Normalize(*inU);
-    *inV = Normalize(*inV - *inU * Dot(*inU, *inV));
-    *inW = Normalize(*inW - *inU * Dot(*inU, *inW) - *inV * Dot(*inV, *inW));
+    *inU = NormalizeNoOverflow(*inU);
+    *inV = NormalizeNoOverflow(*inV - *inU * Dot(*inU, *inV));
+    *inW = NormalizeNoOverflow(*inW - *inU * Dot(*inU, *inW) - *inV * Dot(*inV, *inW));
 }
+
+namespace
+{
+// What is left of r once its parts along the unit vectors a and b are taken
+// away, worked out in double and scaled down to at most 1 per component:
+// for vectors near the float range, whose float dot products overflow. Only
+// the remainder's direction is used after this, and a remainder of such a
+// vector is long by every measure the steps apply.
+Vector3f RemainderWide(const Vector3f& r, const Vector3f& a, const Vector3f* b)
+{
+    double rest[3] = {r.x, r.y, r.z};
+    for (const Vector3f* unit : {&a, b})
+    {
+        if (unit == nullptr)
+            continue;
+        const double along = double(unit->x) * r.x + double(unit->y) * r.y + double(unit->z) * r.z;
+        for (int i = 0; i < 3; ++i)
+            rest[i] -= double((*unit)[i]) * along;
+    }
+    const double largest = std::max(std::fabs(rest[0]), std::max(std::fabs(rest[1]), std::fabs(rest[2])));
+    const double scale = largest > 1.0 ? 1.0 / largest : 1.0;
+    return Vector3f(float(rest[0] * scale), float(rest[1] * scale), float(rest[2] * scale));
+}
+
+// Unit length when longer than epsilon; the length is measured without
+// overflow, so a long vector is never divided by infinity into zero.
+bool NormalizeIfLong(Vector3f* v)
+{
+    const double len = MagnitudeNoOverflow(*v);
+    if (!(len > Vector3f::epsilon))
+        return false;
+    *v = DivideNoOverflow(*v, len);
+    return true;
+}
+} // namespace
 
 // Steps 1 and 2 shared by both robust forms.
 static void NormalizeFirstRemoveFromSecond(Vector3f* inU, Vector3f* inV)
 {
-    const float len = Magnitude(*inU);
-    if (len > Vector3f::epsilon)
-        *inU /= len;
-    else
+    if (!NormalizeIfLong(inU))
         *inU = Vector3f(1.0f, 0.0f, 0.0f);
-    *inV -= *inU * Dot(*inU, *inV);
+    const Vector3f rest = *inV - *inU * Dot(*inU, *inV);
+    *inV = IsFinite(rest) ? rest : RemainderWide(*inV, *inU, nullptr);
 }
 
 void OrthoNormalize(Vector3f* inU, Vector3f* inV)
 {
     NormalizeFirstRemoveFromSecond(inU, inV);
-    const float len = Magnitude(*inV);
+    const double len = MagnitudeNoOverflow(*inV);
     if (len < Vector3f::epsilon)
         *inV = OrthoNormalVectorFast(*inU);
     else
-        *inV /= len;
+        *inV = DivideNoOverflow(*inV, len);
 }
 
 void OrthoNormalize(Vector3f* inU, Vector3f* inV, Vector3f* inW)
 {
     NormalizeFirstRemoveFromSecond(inU, inV);
-    float len = Magnitude(*inV);
-    if (len > Vector3f::epsilon)
-        *inV /= len;
-    else
+    if (!NormalizeIfLong(inV))
         *inV = OrthoNormalVectorFast(*inU);
 
     const float dotVW = Dot(*inV, *inW);
     const float dotUW = Dot(*inU, *inW);
-    *inW -= *inV * dotVW + *inU * dotUW;
-    len = Magnitude(*inW);
-    if (len > Vector3f::epsilon)
-        *inW /= len;
-    else
+    const Vector3f rest = *inW - (*inV * dotVW + *inU * dotUW);
+    *inW = IsFinite(rest) ? rest : RemainderWide(*inW, *inU, inV);
+    if (!NormalizeIfLong(inW))
         *inW = Cross(*inU, *inV);
 }
 

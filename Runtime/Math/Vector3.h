@@ -71,11 +71,37 @@ inline double MagnitudeWide(const Vector3f& v)
     const double x = v.x, y = v.y, z = v.z;
     return std::sqrt(x * x + y * y + z * z);
 }
+// The squared length in double: finite for every finite vector, for
+// distance tests whose float squares would both overflow and compare equal.
+inline double SqrMagnitudeWide(const Vector3f& v)
+{
+    const double x = v.x, y = v.y, z = v.z;
+    return x * x + y * y + z * z;
+}
 // v / length, each component divided in double.
 inline Vector3f DivideWide(const Vector3f& v, double length)
 {
     return Vector3f(float(v.x / length), float(v.y / length), float(v.z / length));
 }
+// Magnitude where its float sum of squares fits, else the length in double:
+// a finite vector never gets an infinite length, and so never the zero
+// direction that dividing by it would give. Results equal Magnitude's
+// wherever that is finite.
+inline double MagnitudeNoOverflow(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return std::isfinite(length) ? double(length) : MagnitudeWide(v);
+}
+// v / length: in float when the length is a float (as MagnitudeNoOverflow
+// gives it for every vector Magnitude handles), in double otherwise.
+inline Vector3f DivideNoOverflow(const Vector3f& v, double length)
+{
+    const float narrow = float(length);
+    return double(narrow) == length ? v / narrow : DivideWide(v, length);
+}
+// Normalize for vectors a script or a file may give: the zero vector still
+// gives NaN, so callers test the length first.
+inline Vector3f NormalizeNoOverflow(const Vector3f& v) { return DivideNoOverflow(v, MagnitudeNoOverflow(v)); }
 inline Vector3f Normalize(const Vector3f& v) { return v / Magnitude(v); }
 inline Vector3f Scale(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
 inline Vector3f Abs(const Vector3f& v) { return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }

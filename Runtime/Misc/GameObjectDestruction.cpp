@@ -27,38 +27,51 @@ void LogRefusal(const std::string& message, const Object& obj)
 
 bool StillExists(int instanceID, const Object* obj) { return Object::IDToPointer(instanceID) == obj; }
 
-void PreDestroyRecursive(GameObject& go, unsigned& count)
+// Tells the hierarchy, in pre-order, that it is about to be destroyed.
+// OnDestroy scripts run here and may destroy a father that is not yet being
+// destroyed, and with it this game object, or a sibling: every game object
+// waiting on the explicit stack (a deep chain costs no native stack) is held
+// by ID with its father's ID, and is skipped once either is gone.
+void PreDestroyRecursive(GameObject& root, unsigned& count)
 {
-    if (go.IsActivating())
+    struct Waiting
     {
-        LogRefusal(kGameObjectActivating, go);
-        return;
-    }
-    // OnDestroy scripts run here and may destroy a father that is not yet
-    // being destroyed, and with it this game object, or a sibling: the game
-    // object and its children are held by ID across them.
-    // One already on its way out (a destruction of its own under way) was
-    // told once; its children are still walked.
-    const int instanceID = go.GetInstanceID();
-    if (!go.IsDestroying())
-    {
-        GameObject::InvokeDestroyedCallback(&go);
-        go.WillDestroyGameObject();
-        if (!StillExists(instanceID, &go))
+        int instanceID;
+        int fatherID;
+        const GameObject* father;
+    };
+    std::vector<Waiting> waiting;
+    const auto visit = [&](GameObject& go) {
+        if (go.IsActivating())
+        {
+            LogRefusal(kGameObjectActivating, go);
             return;
-    }
-    count += unsigned(go.GetComponentCount()) + 1;
-    std::vector<int> children;
-    if (Transform* transform = go.QueryComponentTransform())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                children.push_back(child->GetInstanceID());
-    for (int childID : children)
+        }
+        // One already on its way out (a destruction of its own under way) was
+        // told once; its children are still walked.
+        const int instanceID = go.GetInstanceID();
+        if (!go.IsDestroying())
+        {
+            GameObject::InvokeDestroyedCallback(&go);
+            go.WillDestroyGameObject();
+            if (!StillExists(instanceID, &go))
+                return;
+        }
+        count += unsigned(go.GetComponentCount()) + 1;
+        if (Transform* transform = go.QueryComponentTransform())
+            for (int i = transform->GetChildrenCount(); i-- > 0;)
+                if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                    waiting.push_back({child->GetInstanceID(), instanceID, &go});
+    };
+    visit(root);
+    while (!waiting.empty())
     {
-        if (!StillExists(instanceID, &go))
-            return;
-        if (Object* child = Object::IDToPointer(childID))
-            PreDestroyRecursive(*static_cast<GameObject*>(child), count);
+        const Waiting next = waiting.back();
+        waiting.pop_back();
+        if (!StillExists(next.fatherID, next.father))
+            continue;
+        if (Object* child = Object::IDToPointer(next.instanceID))
+            visit(*static_cast<GameObject*>(child));
     }
 }
 
@@ -70,22 +83,42 @@ void AddToBatch(Object& obj, BatchDelete& batch)
     batch.Add(&obj);
 }
 
-void DestroyGameObjectRecursive(GameObject& go, BatchDelete& batch)
+// Queues the hierarchy for deletion, children before their father
+// (post-order, with an explicit stack so that a deep chain costs no native
+// stack). A game object still in an activation pass leaves its father and
+// stays.
+void DestroyGameObjectRecursive(GameObject& root, BatchDelete& batch)
 {
-    if (Transform* transform = go.QueryComponentTransform())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            DestroyGameObjectRecursive(transform->GetChild(i).GetGameObject(), batch);
-    if (go.IsActivating())
+    struct Open
     {
-        if (Transform* transform = go.QueryComponentTransform())
-            transform->RemoveFromParent(true);
-        LogRefusal(kGameObjectActivating, go);
-        return;
+        GameObject* go;
+        Transform* transform;
+        int nextChild;
+    };
+    std::vector<Open> open{{&root, root.QueryComponentTransform(), 0}};
+    while (!open.empty())
+    {
+        Open& top = open.back();
+        if (top.transform != nullptr && top.nextChild < top.transform->GetChildrenCount())
+        {
+            GameObject& child = top.transform->GetChild(top.nextChild++).GetGameObject();
+            open.push_back({&child, child.QueryComponentTransform(), 0}); // may move `top`
+            continue;
+        }
+        GameObject& go = *top.go;
+        open.pop_back();
+        if (go.IsActivating())
+        {
+            if (Transform* transform = go.QueryComponentTransform())
+                transform->RemoveFromParent(true);
+            LogRefusal(kGameObjectActivating, go);
+            continue;
+        }
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+            if (Component* component = go.GetComponentPtrAtIndex(i))
+                AddToBatch(*component, batch);
+        AddToBatch(go, batch);
     }
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-        if (Component* component = go.GetComponentPtrAtIndex(i))
-            AddToBatch(*component, batch);
-    AddToBatch(go, batch);
 }
 
 // The game objects below `transform` found in an activation pass (not below
@@ -217,16 +250,21 @@ bool IsCulledObject(const Object& obj)
     return instanceID != 0 && std::find(s_HeldObjects.begin(), s_HeldObjects.end(), instanceID) != s_HeldObjects.end();
 }
 
-bool HierarchyHoldsCulledObject(GameObject& go)
+bool HierarchyHoldsCulledObject(GameObject& root)
 {
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-        if (const Component* component = go.GetComponentPtrAtIndex(i))
-            if (IsCulledObject(*component))
-                return true;
-    if (Transform* transform = go.QueryComponentTransform())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (HierarchyHoldsCulledObject(transform->GetChild(i).GetGameObject()))
-                return true;
+    std::vector<GameObject*> open{&root};
+    while (!open.empty())
+    {
+        GameObject& go = *open.back();
+        open.pop_back();
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+            if (const Component* component = go.GetComponentPtrAtIndex(i))
+                if (IsCulledObject(*component))
+                    return true;
+        if (Transform* transform = go.QueryComponentTransform())
+            for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                open.push_back(&transform->GetChild(i).GetGameObject());
+    }
     return false;
 }
 
@@ -368,26 +406,11 @@ void DestroyObjectDelayed(Object* obj, float delay)
                 kRunFixedFrameRate | kRunDynamicFrameRate);
 }
 
-namespace
-{
-void UnloadHierarchyLocked(GameObject& go)
-{
-    if (Transform* transform = go.QueryComponentTransform())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            UnloadHierarchyLocked(transform->GetChild(i).GetGameObject());
-    std::vector<Component*> components;
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-        components.push_back(go.GetComponentPtrAtIndex(i));
-    for (Component* component : components)
-        if (component != nullptr)
-            delete_object_internal(component);
-    delete_object_internal(&go);
-}
-} // namespace
-
 void UnloadGameObjectHierarchy(GameObject& go)
 {
-    // Resolved before the lock: resolving may load.
+    // Resolved before the lock: resolving may load. In breadth-first order,
+    // so that deleting from the back frees every game object after all of
+    // its descendants, without a stack frame per level.
     std::vector<GameObject*> order{&go};
     for (size_t i = 0; i < order.size(); ++i)
     {
@@ -398,7 +421,18 @@ void UnloadGameObjectHierarchy(GameObject& go)
                 order.push_back(&transform->GetChild(k).GetGameObject());
     }
     LockObjectCreation();
-    UnloadHierarchyLocked(go);
+    std::vector<Component*> components;
+    for (size_t i = order.size(); i-- > 0;)
+    {
+        GameObject& each = *order[i];
+        components.clear();
+        for (int c = 0; c < each.GetComponentCount(); ++c)
+            components.push_back(each.GetComponentPtrAtIndex(c));
+        for (Component* component : components)
+            if (component != nullptr)
+                delete_object_internal(component);
+        delete_object_internal(&each);
+    }
     UnlockObjectCreation();
 }
 

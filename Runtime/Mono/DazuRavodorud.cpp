@@ -1,5 +1,6 @@
 #include "Runtime/Mono/DazuRavodorud.h"
 
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include <cmath>
 #include <limits>
@@ -668,7 +669,13 @@ void DazuRavodorud::AddExternalDependencyCallbacksToManagers()
     }
     if (IAudio* audio = GetIAudio())
         if (FMOD::DSP* dsp = GetOrCreateDSP())
+        {
             audio->SetBypassOnDSP(dsp, false);
+            // Added at run time, the filter's unit is made only now: the
+            // source or listener beside it heard of the component before.
+            if (Tovix::GameObject* go = GetGameObjectPtr())
+                audio->ApplyFiltersOf(*go);
+        }
 }
 
 void DazuRavodorud::UnlinkFromManagers()
@@ -1037,13 +1044,17 @@ MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
     MonoClass* argumentClass = scripting_object_get_class(argument);
     const int argumentType = TypeCodeOfClass(argumentClass);
     bool passed = false;
-    // A converted value lives in the invocation's own slot, not in a new box.
+    // The handler gets a copy of the value, never the caller's box: a box is
+    // immutable, and one broadcast hands the same box to every receiver, so
+    // a parameter by reference must not write into it.
+    MonoObject* structCopy = nullptr; // held on this stack, where the collector sees it
+    // A primitive lives in the invocation's own slot, not in a new box.
     if (parameterType >= 2 && parameterType <= 13)
     {
         const void* raw = scripting_object_unbox(argument);
         if (argumentType == parameterType)
         {
-            invocation.arguments.AddStruct(const_cast<void*>(raw));
+            invocation.arguments.AddStructCopy(raw, size_t(mono_class_value_size(argumentClass, nullptr)));
             passed = true;
         }
         else
@@ -1060,7 +1071,7 @@ MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
                 readable = false;
             if (readable && parameterType == kTypeDouble)
             {
-                invocation.arguments.AddStruct(&value);
+                invocation.arguments.AddStructCopy(&value, sizeof(value));
                 passed = true;
             }
             else if (readable && parameterType == kTypeFloat)
@@ -1087,7 +1098,11 @@ MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
     }
     else if (parameterType == kTypeValueType && argumentClass == parameterClass)
     {
-        invocation.arguments.AddStruct(scripting_object_unbox(argument));
+        // By value the runtime copies the data itself; by reference it is
+        // handed a new box's data.
+        if (scripting_type_is_byref(parameter))
+            structCopy = scripting_value_box(parameterClass, scripting_object_unbox(argument));
+        invocation.arguments.AddStruct(scripting_object_unbox(structCopy != nullptr ? structCopy : argument));
         passed = true;
     }
     else if (parameterType == kTypeClass &&

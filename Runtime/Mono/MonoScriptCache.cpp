@@ -218,7 +218,24 @@ MonoScriptType Classify(MonoClass* klass, const CommonScriptingClasses& common)
     return kScriptTypeClassIsNotDerived;
 }
 
-void FillMethodMap(MonoScriptCache& cache)
+// Whether the engine calls a method of this name: a fixed callback or a
+// script message.
+bool IsEngineCallbackName(const char* name)
+{
+    for (const char* callback : kMethodNames)
+        if (std::strcmp(callback, name) == 0)
+            return true;
+    const MessageHandler* messages = Tovix::GameObject::GetMessageHandlerPtr();
+    for (int id = 0; messages != nullptr && id < messages->GetMessageCount(); ++id)
+    {
+        const MessageIdentifier message = messages->MessageIDToMessageIdentifier(id);
+        if ((message.options & MessageIdentifier::kScriptMessage) != 0 && std::strcmp(message.messageName, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+void FillMethodMap(MonoScriptCache& cache, const BuildContext& context)
 {
     std::vector<ScriptingMethodMono> methods;
     for (MonoClass* klass = cache.klass; klass != nullptr; klass = scripting_class_get_parent(klass))
@@ -232,6 +249,17 @@ void FillMethodMap(MonoScriptCache& cache)
             const char* name = scripting_method_get_name(method);
             if (cache.methodsByName.find(name) != cache.methodsByName.end())
                 continue;
+            // An open generic method cannot be invoked: the runtime aborts.
+            // Left out, so that neither a callback nor a message finds it.
+            if (scripting_method_is_generic_definition(method.monoMethod))
+            {
+                if (IsEngineCallbackName(name))
+                    DebugStringToFile((std::string("Script warning (") + context.className + "): " + name +
+                                       "() is a generic method, which the engine does not call; it is ignored.")
+                                          .c_str(),
+                                      0, __FILE__, __LINE__, kLogModeWarning, context.instanceID, context.identifier);
+                continue;
+            }
             char* copy = new char[std::strlen(name) + 1];
             std::strcpy(copy, name);
             cache.methodsByName.emplace(copy, method);
@@ -279,9 +307,9 @@ MonoScriptCache* BuildMonoScriptCache(MonoClass* klass, uint32_t hash, Object* c
     cache->scriptType = Classify(klass, common);
     if (!IsValidScriptType(cache->scriptType))
         return cache;
-    FillMethodMap(*cache);
     const BuildContext build{scripting_class_get_name(klass), context != nullptr ? context->GetInstanceID() : 0,
                              manager != nullptr ? manager->GetInstanceID() : 0, &common};
+    FillMethodMap(*cache, build);
     FillCallbackTable(*cache, build);
     AnnounceRPCs(*cache, common);
     return cache;

@@ -42,6 +42,15 @@ void AfterRecordRead(MonoObject* wrapper)
     }
 }
 
+// A script's curve field is a bare curve: its read repairs the keys, as
+// the clip and the particle curves repair theirs.
+template<class Record>
+void RepairReadRecord(Record& record)
+{
+    if constexpr (std::is_same_v<Record, AnimationCurveTpl<float>>)
+        record.RepairStoredKeys();
+}
+
 template<class Record>
 void CopyOutOfWrapper(MonoObject* wrapper, Record& record)
 {
@@ -85,6 +94,8 @@ void TransferSimpleNativeClass(const SerializationCommandArguments& arguments, R
         CopyOutOfWrapper(wrapper, record);
     if (!TransferFound(transfer, record, info.fieldName, NativeClassName<Record>::Get(), info.metaFlags))
         return;
+    if constexpr (kReadsValues<T>)
+        RepairReadRecord(record);
     if (!storeBack || address == nullptr)
         return;
     if (wrapper == nullptr)
@@ -116,6 +127,7 @@ struct NativeClassElements
         std::vector<MonoObject*> filled;
         for (size_t i = 0; i < buffer.size(); ++i)
         {
+            RepairReadRecord(buffer[i]);
             MonoObject* wrapper = Scripting::GetScriptingArrayObjectElementNoRefImpl(array.array, int(i));
             if (wrapper == nullptr)
             {

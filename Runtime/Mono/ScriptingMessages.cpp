@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/ComponentListGeneration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -138,20 +139,27 @@ bool Scripting::SendScriptingMessageUpwards(Tovix::GameObject& go, const char* n
 
 bool Scripting::BroadcastScriptingMessage(Tovix::GameObject& go, const char* name, MonoObject* argument)
 {
-    const int goID = go.GetInstanceID();
-    bool called = SendScriptingMessage(go, name, argument);
-    Tovix::GameObject* self = GameObjectOfID(goID);
-    Transform* transform = self != nullptr ? self->QueryComponentTransform() : nullptr;
-    if (transform == nullptr)
-        return called;
-    std::vector<int> children;
-    children.reserve(size_t(transform->GetChildrenCount()));
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        if (Tovix::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-            children.push_back(child->GetInstanceID());
-    for (int id : children)
-        if (Tovix::GameObject* child = GameObjectOfID(id))
-            called = BroadcastScriptingMessage(*child, name, argument) || called;
+    // Pre-order. The game objects still to call wait on an explicit stack by
+    // ID (a deep chain costs no native stack; a handler may destroy any of
+    // them); a game object's children are taken after its own handlers ran.
+    std::vector<int> waiting{go.GetInstanceID()};
+    bool called = false;
+    while (!waiting.empty())
+    {
+        const int id = waiting.back();
+        waiting.pop_back();
+        Tovix::GameObject* each = GameObjectOfID(id);
+        if (each == nullptr)
+            continue;
+        called = SendScriptingMessage(*each, name, argument) || called;
+        Tovix::GameObject* self = GameObjectOfID(id);
+        Transform* transform = self != nullptr ? self->QueryComponentTransform() : nullptr;
+        if (transform == nullptr)
+            continue;
+        for (int i = transform->GetChildrenCount(); i-- > 0;)
+            if (Tovix::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                waiting.push_back(child->GetInstanceID());
+    }
     return called;
 }
 
@@ -193,16 +201,22 @@ bool CollectFrom(Tovix::GameObject& go, bool includeInactive, const ComponentTyp
     return false;
 }
 
-void CollectFromChildren(Tovix::GameObject& go, bool includeInactive, const ComponentType& type,
+// Pre-order, with an explicit stack of the children still to visit (the
+// next one last), so that a deep chain costs no native stack.
+void CollectFromChildren(Tovix::GameObject& root, bool includeInactive, const ComponentType& type,
                          std::vector<Tovix::Component*>& out)
 {
-    CollectFrom(go, includeInactive, type, false, out);
-    Transform* transform = go.QueryComponentTransform();
-    if (transform == nullptr)
-        return;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        if (Tovix::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-            CollectFromChildren(*child, includeInactive, type, out);
+    std::vector<Tovix::GameObject*, stl_allocator<Tovix::GameObject*, kMemTempAllocId>> open{&root};
+    while (!open.empty())
+    {
+        Tovix::GameObject& go = *open.back();
+        open.pop_back();
+        CollectFrom(go, includeInactive, type, false, out);
+        if (Transform* transform = go.QueryComponentTransform())
+            for (int i = transform->GetChildrenCount(); i-- > 0;)
+                if (Tovix::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                    open.push_back(child);
+    }
 }
 
 void CollectFromParents(Tovix::GameObject& go, bool includeInactive, const ComponentType& type,

@@ -510,10 +510,20 @@ void NetworkManager::SendStates()
     if (!(now > 1.0f / m_Sendrate + m_LastSendTime) || m_Players.empty())
         return;
     const SystemAddress own = GetPlayerAddress();
-    for (NetworkViewNode* node = m_Sources.front(); node != m_Sources.end();)
+    // A send runs the observing script's OnSerializeNetworkView, which may
+    // destroy or disable any view: the views are gathered by ID first and
+    // each is looked up again, and passed when it is gone or no longer sends.
+    std::vector<int> sources;
+    for (NetworkViewNode* node = m_Sources.front(); node != m_Sources.end(); node = node->GetNext())
+        sources.push_back(node->GetData()->GetInstanceID());
+    for (int id : sources)
     {
-        NetworkView* view = node->GetData();
-        node = node->GetNext(); // a send may not unlink, but stay safe
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || object->GetClassID() != ClassID(NetworkView))
+            continue;
+        NetworkView* view = static_cast<NetworkView*>(object);
+        if (!view->GetNode().IsInList() || view->GetStateSynchronization() == NetworkView::kNoStateSynch)
+            continue;
         if (!MaySend(int(view->GetGroup())))
             continue;
         if (m_PeerType == kServer)

@@ -419,8 +419,13 @@ void NetworkView::Unpack(RakNet::BitStream& stream, NetworkMessageInfo& info, un
                           0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
     else
     {
+        // A script reading the state may destroy this view: nothing of it is
+        // touched afterwards then.
+        const int selfID = GetInstanceID();
         bool refused = false;
         SerializeObserved(packer, info, true, &refused);
+        if (Object::IDToPointer(selfID) != this)
+            return;
         if (refused)
         {
             if (!m_LoggedRefusedState)
@@ -477,6 +482,11 @@ void NetworkView::Send(const SystemAddress& target, bool broadcast)
     RakPeerInterface* peer = manager.GetPeer();
     RakNet::BitStream message;
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    // Packing runs the observing script's OnSerializeNetworkView, which may
+    // destroy this view: after each pack it is looked up again, and the send
+    // ends when it is gone.
+    const int selfID = GetInstanceID();
+    const auto gone = [this, selfID] { return Object::IDToPointer(selfID) != this; };
     const char* broadcastText = broadcast ? "on" : "off";
     if (!updates.empty())
     {
@@ -489,6 +499,8 @@ void NetworkView::Send(const SystemAddress& target, bool broadcast)
         }
         else
             changed = Pack(message, nullptr, nullptr, 0, kMsgStateUpdate);
+        if (gone())
+            return;
         if (changed)
         {
             const PacketReliability reliability = delta ? RELIABLE_ORDERED : UNRELIABLE_SEQUENCED;
@@ -513,6 +525,8 @@ void NetworkView::Send(const SystemAddress& target, bool broadcast)
             Pack(message, &newState, nullptr, 0, kMsgInitialState);
         else
             Pack(message, nullptr, nullptr, 0, kMsgInitialState);
+        if (gone())
+            return;
         if (message.GetNumberOfBitsUsed() > 0)
         {
             for (const PlayerTable* row : initials)

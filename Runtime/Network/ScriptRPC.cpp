@@ -585,6 +585,8 @@ static bool SerializeScript(Tovix::Component& component, BitstreamPacker& packer
     BitstreamPacker** field = reinterpret_cast<BitstreamPacker**>(reinterpret_cast<char*>(stream) + scripting_object_header_size());
     *field = &packer;
     void* arguments[2] = {stream, &info};
+    // The script may destroy itself: only its ID is used afterwards.
+    const int scriptID = script.GetInstanceID();
     const void* sample = mono_profiler_begin(method.monoMethod, nullptr, instance);
     MonoObject* exception = nullptr;
     mono_runtime_invoke(method.monoMethod, instance, arguments, &exception);
@@ -592,7 +594,7 @@ static bool SerializeScript(Tovix::Component& component, BitstreamPacker& packer
         mono_profiler_end(sample);
     *field = nullptr;
     if (exception)
-        Scripting::LogException(reinterpret_cast<MonoException*>(exception), script.GetInstanceID(), std::string());
+        Scripting::LogException(reinterpret_cast<MonoException*>(exception), scriptID, std::string());
     return packer.HasChanged();
 }
 

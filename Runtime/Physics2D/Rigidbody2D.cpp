@@ -56,17 +56,25 @@ void AnimatorMoveMessage(void* receiver, int, MessageData& data)
 
 // Colliders of the game object and its descendants, inactive game objects
 // skipped.
-void CollectColliders(Transform& transform, std::vector<Collider2D*>& out)
+// Pre-order with an explicit stack: a deep hierarchy must not overflow the
+// native one.
+void CollectColliders(Transform& root, std::vector<Collider2D*>& out)
 {
-    Tovix::GameObject* go = transform.GetGameObjectPtr();
-    if (go == nullptr || !go->IsActive())
-        return;
-    for (int i = 0; i < go->GetComponentCount(); ++i)
-        if (Object::ClassDerivesFrom(go->GetComponentClassIDAtIndex(i), ClassID(Collider2D)))
-            if (Collider2D* collider = static_cast<Collider2D*>(go->GetComponentPtrAtIndex(i)))
-                out.push_back(collider);
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
-        CollectColliders(transform.GetChild(i), out);
+    std::vector<Transform*> open{&root};
+    while (!open.empty())
+    {
+        Transform& transform = *open.back();
+        open.pop_back();
+        Tovix::GameObject* go = transform.GetGameObjectPtr();
+        if (go == nullptr || !go->IsActive())
+            continue;
+        for (int i = 0; i < go->GetComponentCount(); ++i)
+            if (Object::ClassDerivesFrom(go->GetComponentClassIDAtIndex(i), ClassID(Collider2D)))
+                if (Collider2D* collider = static_cast<Collider2D*>(go->GetComponentPtrAtIndex(i)))
+                    out.push_back(collider);
+        for (int i = transform.GetChildrenCount(); i-- > 0;)
+            open.push_back(&transform.GetChild(i));
+    }
 }
 } // namespace
 

@@ -46,13 +46,18 @@ template <class T> using ProfilerArray = std::vector<T, stl_allocator<T, kMemPro
 
 // Position just behind the subtree of the sample at the index, never past
 // the count: a subtree claiming more children than there are ends there.
+// One forward pass counting the samples still owed (the samples are in
+// pre-order), so a subtree of any depth costs no stack.
 inline uint32_t SkipSampleRecurse(const ProfilerSample* samples, uint32_t count, uint32_t index)
 {
     if (index >= count)
         return count;
-    uint32_t children = samples[index].nbChildren;
-    index++;
-    for (uint32_t i = 0; i < children && index < count; i++)
-        index = SkipSampleRecurse(samples, count, index);
+    uint64_t owed = 1; // 64 bits: the counts of a long run of samples add up
+    while (owed > 0 && index < count)
+    {
+        owed += samples[index].nbChildren;
+        --owed;
+        ++index;
+    }
     return index;
 }

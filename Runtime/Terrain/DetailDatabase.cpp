@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace
@@ -22,6 +23,13 @@ const int kAtlasMaxSize = 2048;
 int ClampInt(int v, int lo, int hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// A 64-bit window coordinate into [lo, hi]: corners and sizes are any
+// script ints, whose sums and differences leave the int range.
+int ClampWide(std::int64_t v, int lo, int hi)
+{
+    return v < lo ? lo : (v > hi ? hi : int(v));
 }
 
 Texture2D* ResolveTexture(const PPtr<Texture2D>& reference)
@@ -139,17 +147,22 @@ void DetailDatabase::RemoveLocalLayerIndex(int localLayer, DetailPatch& patch)
 template<class Visit>
 void DetailDatabase::ForEachPatchInWindow(int xBase, int yBase, int totalWidth, int totalHeight, Visit visit) const
 {
+    // In 64 bits: a corner near the int limit plus a size overflowed int.
     const int S = Samples(), N = m_PatchCount;
-    const int x0 = ClampInt(xBase / S, 0, N - 1), x1 = ClampInt((xBase + totalWidth) / S, 0, N - 1);
-    const int y0 = ClampInt(yBase / S, 0, N - 1), y1 = ClampInt((yBase + totalHeight) / S, 0, N - 1);
+    const std::int64_t left = xBase, bottom = yBase, right = left + totalWidth, top = bottom + totalHeight;
+    const int x0 = ClampWide(left / S, 0, N - 1), x1 = ClampWide(right / S, 0, N - 1);
+    const int y0 = ClampWide(bottom / S, 0, N - 1), y1 = ClampWide(top / S, 0, N - 1);
     for (int i = y0; i <= y1; ++i)
     {
-        const int rowStart = ClampInt(yBase - i * S, 0, S - 1), rowEnd = ClampInt(yBase + totalHeight - i * S, 0, S);
+        const std::int64_t rowBase = std::int64_t(i) * S;
+        // A window that starts past this patch starts at its end: empty.
+        const int rowStart = ClampWide(bottom - rowBase, 0, S), rowEnd = ClampWide(top - rowBase, 0, S);
         if (rowStart >= rowEnd)
             continue;
         for (int j = x0; j <= x1; ++j)
         {
-            const int colStart = ClampInt(xBase - j * S, 0, S - 1), colEnd = ClampInt(xBase + totalWidth - j * S, 0, S);
+            const std::int64_t colBase = std::int64_t(j) * S;
+            const int colStart = ClampWide(left - colBase, 0, S), colEnd = ClampWide(right - colBase, 0, S);
             if (colStart >= colEnd || PatchAt(j, i) == nullptr)
                 continue;
             visit(j, i, colStart, colEnd, rowStart, rowEnd);
@@ -199,7 +212,7 @@ void DetailDatabase::GetLayer(int xBase, int yBase, int totalWidth, int totalHei
             for (int cy = r0; cy < r1; ++cy)
                 for (int cx = c0; cx < c1; ++cx)
                 {
-                    const int x = j * S + cx - xBase, y = i * S + cy - yBase;
+                    const std::int64_t x = std::int64_t(j) * S + cx - xBase, y = std::int64_t(i) * S + cy - yBase;
                     if (x >= 0 && x < totalWidth && y >= 0 && y < totalHeight)
                         out[size_t(y) * size_t(totalWidth) + size_t(x)] = counts[cy * S + cx];
                 }
@@ -229,7 +242,7 @@ void DetailDatabase::SetLayer(int xBase, int yBase, int totalWidth, int totalHei
         for (int cy = r0; cy < r1; ++cy)
             for (int cx = c0; cx < c1; ++cx)
             {
-                const int x = j * S + cx - xBase, y = i * S + cy - yBase;
+                const std::int64_t x = std::int64_t(j) * S + cx - xBase, y = std::int64_t(i) * S + cy - yBase;
                 if (x < 0 || x >= totalWidth || y < 0 || y >= totalHeight)
                     continue;
                 const uint8_t value = uint8_t(ClampInt(values[size_t(y) * size_t(totalWidth) + size_t(x)], 0, 255));

@@ -160,6 +160,11 @@ public:
     int GetPatchSamples() const { return m_PatchSamples; }
     const ColorRGBAf& GetWavingGrassTint() const { return m_WavingGrassTint; }
     void SetWavingGrassTint(const ColorRGBAf& tint) { m_WavingGrassTint = tint; }
+    // The strength's bound, for the script setter and the load repair: each
+    // frame adds delta time x strength to the renderers' wave time, which a
+    // strength of 3e38 made infinite for good. Amount and speed reach the
+    // shader each frame as they are and integrate nothing.
+    static constexpr float kMaxWavingGrassStrength = 1e6f;
     float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
     void SetWavingGrassStrength(float value) { m_WavingGrassStrength = value; }
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }

@@ -179,6 +179,16 @@ void DetailRenderer::Render(Camera* camera, float detailDistance, int layer, flo
     if (IsWorldPlaying())
         if (const TimeManager* time = GetTimeManagerPtr())
             m_WaveTime += time->GetDeltaTime() * details.GetWavingGrassStrength() * 0.05f;
+    // The guard of the one value the renderer integrates: a wave time that
+    // is no longer finite starts again at 0, with one warning.
+    if (!std::isfinite(m_WaveTime))
+    {
+        m_WaveTime = 0.0f;
+        if (!m_WarnedNonFiniteWave)
+            DebugStringToFile("Terrain details: the grass wave time became NaN or infinite and starts again", 0, __FILE__, __LINE__,
+                              kLogModeWarning, data->GetInstanceID());
+        m_WarnedNonFiniteWave = true;
+    }
     ++m_RenderCount;
     m_TerrainSize = data->GetHeightmap().GetSize();
     const int N = details.GetPatchCount();

@@ -65,4 +65,5 @@ private:
     Vector3f m_Position;
     int m_RenderCount = 0;
     float m_WaveTime = 0.0f;
+    bool m_WarnedNonFiniteWave = false;
 };

@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -100,6 +101,8 @@ void TerrainData::CheckConsistency()
             (details.*g.set)(0.5f);
             repaired = true;
         }
+    details.SetWavingGrassStrength(std::clamp(details.GetWavingGrassStrength(), -DetailDatabase::kMaxWavingGrassStrength,
+                                              DetailDatabase::kMaxWavingGrassStrength));
     const ColorRGBAf& tint = details.GetWavingGrassTint();
     if (!std::isfinite(tint.r) || !std::isfinite(tint.g) || !std::isfinite(tint.b) || !std::isfinite(tint.a))
     {

@@ -157,6 +157,10 @@ void TreeDatabase::ValidateTrees()
     {
         TreeInstance& tree = m_TreeInstances[i];
         tree.position = Vector3f(Clamp01(tree.position.x), Clamp01(tree.position.y), Clamp01(tree.position.z));
+        if (!IsUsableTreeScale(tree.widthScale))
+            tree.widthScale = 1.0f;
+        if (!IsUsableTreeScale(tree.heightScale))
+            tree.heightScale = 1.0f;
         if (tree.index < 0 || tree.index >= prototypeCount)
         {
             removed.insert(tree.index);
@@ -202,6 +206,14 @@ bool TreeDatabase::AddTree(const TreeInstance& instance)
     {
         char text[96];
         std::snprintf(text, sizeof(text), "Cannot add tree instance: invalid prototype index %d", instance.index);
+        ErrorString(text);
+        return false;
+    }
+    if (!IsUsableTreeScale(instance.widthScale) || !IsUsableTreeScale(instance.heightScale))
+    {
+        char text[128];
+        std::snprintf(text, sizeof(text), "Cannot add tree instance: invalid scale (width %g, height %g)", double(instance.widthScale),
+                      double(instance.heightScale));
         ErrorString(text);
         return false;
     }

@@ -7,6 +7,18 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
+// The largest width or height scale a tree takes, from a script or a file:
+// ten thousand times its prototype, far beyond any tree, while the products
+// with the prototype's bounds and the terrain's size stay finite. A NaN,
+// infinite, non-positive or larger scale is refused by AddTree and repaired
+// to 1 on load.
+constexpr float kMaxTreeScale = 1e4f;
+
+inline bool IsUsableTreeScale(float scale)
+{
+    return scale > 0.0f && scale <= kMaxTreeScale;
+}
+
 // A tree in the terrain's normalised space (every position component 0..1
 // once validated), its scales, tint and lightmap colour, and its prototype.
 struct TreeInstance

@@ -30,6 +30,7 @@
 #include "Runtime/Wind/WindManager.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -488,13 +489,27 @@ float TreeRenderer::FadeAlpha(float billboardDistance, float crossFade, float di
 
 Quaternionf TreeRenderer::BendRotation(const Vector4f& wind, float bend)
 {
-    const float L = std::sqrt(wind.x * wind.x + wind.z * wind.z);
-    if (!(L > 1e-5f))
+    // In double: the length of any finite wind and the angle of any finite
+    // bend are finite there, and so are their sine and cosine, where float
+    // made a wind above about 1.8e19 NaN.
+    const double x = wind.x, z = wind.z;
+    const double L = std::sqrt(x * x + z * z);
+    if (!(L > 1e-5))
         return Quaternionf(0, 0, 0, 1);
-    const Vector3f axis(wind.z / L, 0.0f, -wind.x / L);
-    const float angle = DegreesToRadians(7.0f * bend) * L;
-    const float s = std::sin(angle * 0.5f);
-    return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
+    const double half = 0.5 * (7.0 * double(bend) * double(kDegreesToRadians) * L);
+    const double s = std::sin(half);
+    return Quaternionf(float(z / L * s), 0.0f, float(-x / L * s), float(std::cos(half)));
+}
+
+float TreeRenderer::FlutterAngle(float bend, float turbulence)
+{
+    // The product of two floats is exact in double, so a product within the
+    // float range comes out as the float product did. One beyond it is
+    // reduced by 4 pi, the period of a rotation built from half angles.
+    const double angle = double(DegreesToRadians(bend)) * double(turbulence);
+    if (std::fabs(angle) <= double(FLT_MAX))
+        return float(angle);
+    return float(std::fmod(angle, 4.0 * 3.14159265358979323846));
 }
 
 void TreeRenderer::Traverse(TreeBinaryTree& cell, const Plane* planes, const Vector3f& camera)
@@ -714,7 +729,7 @@ void TreeRenderer::SetUpFullDetailTrees(const Vector3f& forward, int layer)
         const Quaternionf qBend = BendRotation(wind, bend);
         const float noiseX = PerlinNoise::Noise(0.22f * p.x - 4.7f * t, 9.005f * p.x);
         const float noiseZ = PerlinNoise::Noise(0.22f * p.z - 4.3f * t, 9.005f * p.z);
-        const float s = DegreesToRadians(bend) * wind.w;
+        const float s = FlutterAngle(bend, wind.w);
         const Quaternionf qFlutter = EulerToQuaternion(
             Vector3f((noiseX + 0.69f) / 1.483f * 0.7f * s, 0.0f, (noiseZ + 0.69f) / 1.483f * 0.5f * s));
         Matrix4x4f bendMatrix;

@@ -90,6 +90,9 @@ public:
     static float FadeAlpha(float billboardDistance, float crossFade, float distance);
     // The bend rotation of the wind's force.
     static Quaternionf BendRotation(const Vector4f& wind, float bend);
+    // The flutter's angle scale, bend (degrees) x turbulence; finite for any
+    // finite pair.
+    static float FlutterAngle(float bend, float turbulence);
 
     bool IsInert() const { return m_Database == nullptr; }
     TreeBinaryTree* GetRoot() const { return m_TreeRoot.get(); }

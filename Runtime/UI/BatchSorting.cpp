@@ -154,7 +154,8 @@ struct Grid
     static std::int32_t Cell(double offset, double scale, double last)
     {
         const double at = offset * scale;
-        return at <= 0.0 ? 0 : std::int32_t(std::min(at, last));
+        // Written so that NaN (a script's vertex) takes cell 0 rather than an undefined conversion.
+        return !(at > 0.0) ? 0 : std::int32_t(std::min(at, last));
     }
     // A rectangle of negative size spans from its lesser edge to its greater
     // one: it overlaps nothing outside that.

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Screen/ScreenManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -69,7 +70,7 @@ bool HasSortingLayers()
 
 float ClampedScale(float value)
 {
-    return value < 1e-4f ? 1e-4f : value;
+    return value < 1e-4f ? 1e-4f : std::min(value, kMaxTransformComponent);
 }
 } // namespace
 
@@ -127,8 +128,12 @@ void Canvas::AwakeFromLoad(AwakeFromLoadMode mode)
 void Canvas::AddToManager()
 {
     JoinManagerList();
-    // This canvas and every canvas below re-derive their parents.
+    // This canvas and every canvas below re-derive their parents. Scripts
+    // hear it too ("OnCanvasHierarchyChanged") and may destroy this canvas.
+    const int selfID = GetInstanceID();
     BroadcastToHierarchy(kCanvasHierarchyChanged);
+    if (FindLoadedCanvas(selfID) != this)
+        return;
     UpdateCanvasInvMatrix();
     SetDirtyAndOrderDirty();
     if (m_ParentCanvas != nullptr)
@@ -142,7 +147,12 @@ void Canvas::RemoveFromManager()
     else
         m_ParentCanvas->RemoveNestedCanvas(this);
     // Nested canvases find their new parent (this one is no longer added).
+    // Scripts hear it too and may destroy this canvas, whose own removal
+    // then did the rest.
+    const int selfID = GetInstanceID();
     BroadcastToHierarchy(kCanvasHierarchyChanged);
+    if (FindLoadedCanvas(selfID) != this)
+        return;
     m_ParentCanvas = nullptr;
     DestroyBatchOutput(m_BatchOutputs);
     DestroyCanvasData(m_CanvasData);
@@ -151,8 +161,9 @@ void Canvas::RemoveFromManager()
 void Canvas::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (m_ScaleFactor < 0.001f)
-        m_ScaleFactor = 0.001f;
+    m_ScaleFactor = std::isfinite(m_ScaleFactor) ? std::clamp(m_ScaleFactor, 0.001f, kMaxTransformComponent) : 1.0f;
+    m_PlaneDistance =
+        std::isfinite(m_PlaneDistance) ? std::clamp(m_PlaneDistance, -kMaxTransformComponent, kMaxTransformComponent) : 100.0f;
     if (m_ParentCanvas != nullptr)
     {
         const bool listed = m_ParentCanvas->NestedCanvasListContains(this);
@@ -268,20 +279,23 @@ void Canvas::SetDirtyAndOrderDirty()
 
 // ---- Settings ------------------------------------------------------------------
 
+// The settings below belong to the root canvas; nested canvases reach it
+// by a loop (nesting may be as deep as the hierarchy).
 int Canvas::GetRenderMode() const
 {
-    if (m_ParentCanvas != nullptr)
-        return m_ParentCanvas->GetRenderMode();
-    if (m_RenderMode == kScreenSpaceCamera && GetCamera() == nullptr)
+    const Canvas* root = this;
+    while (root->m_ParentCanvas != nullptr)
+        root = root->m_ParentCanvas;
+    if (root->m_RenderMode == kScreenSpaceCamera && root->GetCamera() == nullptr)
         return kScreenSpaceOverlay;
-    return m_RenderMode;
+    return root->m_RenderMode;
 }
 
 void Canvas::SetRenderMode(int mode)
 {
     if (m_ParentCanvas != nullptr)
     {
-        m_ParentCanvas->SetRenderMode(mode);
+        GetRootCanvas().SetRenderMode(mode);
         return;
     }
     if (mode == m_RenderMode)
@@ -299,7 +313,7 @@ void Canvas::SetCamera(PPtr<Camera> camera)
 {
     if (m_ParentCanvas != nullptr)
     {
-        m_ParentCanvas->SetCamera(camera);
+        GetRootCanvas().SetCamera(camera);
         return;
     }
     m_Camera = camera;
@@ -324,7 +338,7 @@ void Canvas::SetReferencePixelsPerUnit(float pixelsPerUnit)
 {
     if (m_ParentCanvas != nullptr)
     {
-        m_ParentCanvas->SetReferencePixelsPerUnit(pixelsPerUnit);
+        GetRootCanvas().SetReferencePixelsPerUnit(pixelsPerUnit);
         return;
     }
     pixelsPerUnit = ClampedScale(pixelsPerUnit);
@@ -446,10 +460,16 @@ void Canvas::SendIgnoreNextTransformChanged()
 
 float Canvas::CalculateCanvasAlpha() const
 {
-    const Transform* own = TransformOf(*this);
-    if (m_ParentCanvas == nullptr)
-        return CalculateNestedAlpha(own, nullptr, 1.0f);
-    return CalculateNestedAlpha(own, TransformOf(*m_ParentCanvas), m_ParentCanvas->CalculateCanvasAlpha());
+    // From the root canvas down to this one, each nested canvas's alpha
+    // taken over its parent's: a loop, as nesting may be as deep as the
+    // hierarchy.
+    std::vector<const Canvas*> chain;
+    for (const Canvas* canvas = this; canvas != nullptr; canvas = canvas->m_ParentCanvas)
+        chain.push_back(canvas);
+    float alpha = CalculateNestedAlpha(TransformOf(*chain.back()), nullptr, 1.0f);
+    for (size_t i = chain.size() - 1; i-- > 0;)
+        alpha = CalculateNestedAlpha(TransformOf(*chain[i]), TransformOf(*chain[i + 1]), alpha);
+    return alpha;
 }
 
 Rectf Canvas::GetPixelRect() const

@@ -65,6 +65,10 @@ public:
     Camera* GetCamera() const;
     // Kept as given, resolved when read.
     void SetCamera(PPtr<Camera> camera);
+    // At most kMaxTransformComponent, set or stored: it becomes the local
+    // scale of the canvas's rect transform and multiplies every element's
+    // world position. A repaired value that is not finite takes 1, and the
+    // repair's low end is 0.001.
     float GetScaleFactor() const { return m_ScaleFactor; }
     void SetScaleFactor(float factor);
     float GetReferencePixelsPerUnit() const { return m_ReferencePixelsPerUnit; }
@@ -75,6 +79,8 @@ public:
     void SetOverridePixelPerfect(bool value) { m_OverridePixelPerfect = value; }
     bool GetReceivesEvents() const { return m_ReceivesEvents; }
     void SetReceivesEvents(bool value) { m_ReceivesEvents = value; }
+    // Within kMaxTransformComponent, set or stored (a stored one that is not
+    // finite takes 100): the canvas lies that far in front of its camera.
     float GetPlaneDistance() const { return m_PlaneDistance; }
     void SetPlaneDistance(float distance);
     std::uint32_t GetSortingLayerID() const { return m_SortingLayerID; }
@@ -152,11 +158,15 @@ public:
 private:
     void BroadcastToHierarchy(const MessageIdentifier& message);
     void NumberEventIndexes(int& counter);
-    // Draws the sub-batches, or calls `nested` for each placeholder met
-    // while nested canvases remain.
-    template<class NestedFunction, class DrawFunction>
-    void VisitSubBatches(bool hasSubBatches, NestedFunction nested, DrawFunction draw);
+    // Draws the sub-batches in order, entering each nested canvas at its
+    // placeholder (all of them when there are no sub-batches), with an
+    // explicit stack: nesting may be as deep as the hierarchy.
+    template<class State, class Enter, class Draw, class Leave, class Resume>
+    void VisitSubBatches(Enter enter, Draw draw, Leave leave, Resume resume);
     RectTransform* GetOwnRectTransform() const;
+    // The own rect transform's driving; false when a script told of a
+    // changed rect destroyed this canvas or its rect transform meanwhile.
+    bool DriveOwnRectTransform(bool alignWithCamera);
     void SetOrderDirty() { m_CanvasData.orderDirty = true; }
     void SetDirtyAndOrderDirty();
     void JoinManagerList();
@@ -184,6 +194,10 @@ private:
     std::int16_t m_CachedSortingLayerValue;
     std::vector<Canvas*> m_NestedCanvases;
 };
+
+// The canvas of the instance ID, null when it is gone: the walks that call
+// scripts hold IDs.
+Canvas* FindLoadedCanvas(int instanceID);
 
 template<class TransferFunction>
 void Canvas::Transfer(TransferFunction& transfer)

@@ -18,16 +18,24 @@ namespace UI
 {
 namespace
 {
-// Own components first, then the children in sibling order, active or not.
-void CollectCanvasRenderers(Transform& transform, std::vector<CanvasRenderer*>& out)
+// Own components first, then the children in sibling order, active or not;
+// an explicit stack, so that a deep hierarchy costs no native stack.
+void CollectCanvasRenderers(Transform& root, std::vector<CanvasRenderer*>& out)
 {
-    if (Tovix::GameObject* go = transform.GetGameObjectPtr())
-        for (int i = 0; i < go->GetComponentCount(); ++i)
-            if (go->GetComponentClassIDAtIndex(i) == ClassID(CanvasRenderer))
-                out.push_back(static_cast<CanvasRenderer*>(&go->GetComponentAtIndex(i)));
-    for (Transform* child : transform.GetChildrenInternal())
-        if (child != nullptr)
-            CollectCanvasRenderers(*child, out);
+    std::vector<Transform*> open{&root};
+    while (!open.empty())
+    {
+        Transform& transform = *open.back();
+        open.pop_back();
+        if (Tovix::GameObject* go = transform.GetGameObjectPtr())
+            for (int i = 0; i < go->GetComponentCount(); ++i)
+                if (go->GetComponentClassIDAtIndex(i) == ClassID(CanvasRenderer))
+                    out.push_back(static_cast<CanvasRenderer*>(&go->GetComponentAtIndex(i)));
+        const Transform::TransformComList& children = transform.GetChildrenInternal();
+        for (size_t i = children.size(); i-- > 0;)
+            if (Transform* child = children[i])
+                open.push_back(child);
+    }
 }
 
 Transform* TransformOf(const Tovix::Component& component)
@@ -78,7 +86,7 @@ void SetNestedCanvasInstruction(Canvas& nested, UIInstruction& instruction)
     const Vector3f max(std::max(rect.x, rect.x + rect.width), std::max(rect.y, rect.y + rect.height), 0.0f);
     instruction.localBounds = MinMaxAABB(min, max);
     AABB box;
-    TransformAABBSlow(AABB((max + min) * 0.5f, (max - min) * 0.5f), instruction.transform, box);
+    TransformAABBSlow(MinMaxToAABB(instruction.localBounds), instruction.transform, box);
     const Vector3f& c = box.GetCenter();
     const Vector3f& e = box.GetExtent();
     instruction.canvasRect[0] = c.x - e.x;
@@ -152,37 +160,55 @@ void Canvas::UpdateBatchOrder()
 
 void Canvas::UpdateEventIndexes()
 {
-    if (m_ParentCanvas != nullptr && !m_OverrideSorting)
-    {
-        m_ParentCanvas->UpdateEventIndexes();
-        return;
-    }
+    // The sorting root numbers its handles: the nearest canvas up that
+    // overrides sorting, or the root.
     int counter = 0;
-    NumberEventIndexes(counter);
+    GetOrderOverrideCanvas().NumberEventIndexes(counter);
 }
 
 void Canvas::NumberEventIndexes(int& counter)
 {
     // Handle slots and placeholders share the instruction positions: a
     // handle whose slot lies beyond the next position has a nested canvas's
-    // placeholder before it.
-    size_t next = 0;
-    int position = 0;
-    for (CanvasHandle* handle : m_CanvasData.handles)
+    // placeholder before it, which is numbered there. An explicit stack of
+    // the canvases being numbered: nesting may be as deep as the hierarchy.
+    struct Open
     {
-        if (handle != nullptr)
+        Canvas* canvas;
+        size_t handle; // the handle to number next
+        size_t next;   // the nested canvas to number next
+        int position;
+    };
+    std::vector<Open> open{{this, 0, 0, 0}};
+    while (!open.empty())
+    {
+        Open& top = open.back();
+        Canvas& canvas = *top.canvas;
+        if (top.handle < canvas.m_CanvasData.handles.size())
         {
-            while (handle->instructionIndex > position && next < m_NestedCanvases.size())
+            if (CanvasHandle* handle = canvas.m_CanvasData.handles[top.handle])
             {
-                m_NestedCanvases[next++]->NumberEventIndexes(counter);
-                ++position;
+                if (handle->instructionIndex > top.position && top.next < canvas.m_NestedCanvases.size())
+                {
+                    Canvas* nested = canvas.m_NestedCanvases[top.next++];
+                    ++top.position;
+                    open.push_back({nested, 0, 0, 0}); // may move `top`
+                    continue;
+                }
+                handle->absoluteDepth = counter++;
             }
-            handle->absoluteDepth = counter++;
+            ++top.position;
+            ++top.handle;
+            continue;
         }
-        ++position;
+        if (top.next < canvas.m_NestedCanvases.size())
+        {
+            Canvas* nested = canvas.m_NestedCanvases[top.next++];
+            open.push_back({nested, 0, 0, 0}); // may move `top`
+            continue;
+        }
+        open.pop_back();
     }
-    while (next < m_NestedCanvases.size())
-        m_NestedCanvases[next++]->NumberEventIndexes(counter);
 }
 
 Canvas& Canvas::GetOrderOverrideCanvas()

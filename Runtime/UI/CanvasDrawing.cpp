@@ -91,17 +91,35 @@ MinMaxAABB Canvas::GetCanvasMeshBounds() const
 
 const MinMaxAABB& Canvas::EncapsulateChildrenMeshBounds()
 {
-    if (m_CachedMeshBoundsDirty)
+    if (!m_CachedMeshBoundsDirty)
+        return m_CachedMeshBounds;
+    // Each dirty canvas's bounds after its nested canvases', with an explicit
+    // stack: nesting may be as deep as the hierarchy.
+    struct Open
     {
-        MinMaxAABB bounds = GetCanvasMeshBounds();
-        for (Canvas* nested : m_NestedCanvases)
+        Canvas* canvas;
+        size_t next;
+        MinMaxAABB bounds;
+    };
+    std::vector<Open> open{{this, 0, GetCanvasMeshBounds()}};
+    while (!open.empty())
+    {
+        Open& top = open.back();
+        if (top.next < top.canvas->m_NestedCanvases.size())
         {
-            const MinMaxAABB& child = nested->EncapsulateChildrenMeshBounds();
-            if (child.IsValid())
-                bounds.Encapsulate(child);
+            Canvas* nested = top.canvas->m_NestedCanvases[top.next++];
+            if (nested->m_CachedMeshBoundsDirty)
+                open.push_back({nested, 0, nested->GetCanvasMeshBounds()}); // may move `top`
+            else if (nested->m_CachedMeshBounds.IsValid())
+                top.bounds.Encapsulate(nested->m_CachedMeshBounds);
+            continue;
         }
-        m_CachedMeshBounds = bounds;
-        m_CachedMeshBoundsDirty = false;
+        const Open done = top;
+        open.pop_back();
+        done.canvas->m_CachedMeshBounds = done.bounds;
+        done.canvas->m_CachedMeshBoundsDirty = false;
+        if (!open.empty() && done.bounds.IsValid())
+            open.back().bounds.Encapsulate(done.bounds);
     }
     return m_CachedMeshBounds;
 }
@@ -111,51 +129,97 @@ const MinMaxAABB& Canvas::GetRootCanvasMeshBounds()
     return GetRootCanvas().EncapsulateChildrenMeshBounds();
 }
 
-template<class NestedFunction, class DrawFunction>
-void Canvas::VisitSubBatches(bool hasSubBatches, NestedFunction nested, DrawFunction draw)
+// `enter(canvas, hasSubBatches, state)` brings a canvas up to date and says
+// whether it draws anything; `draw(canvas, state, output, i)` draws one
+// sub-batch; `leave(canvas, state)` ends an entered canvas; `resume(canvas,
+// state)` runs in a canvas after one of its nested canvases was visited.
+template<class State, class Enter, class Draw, class Leave, class Resume>
+void Canvas::VisitSubBatches(Enter enter, Draw draw, Leave leave, Resume resume)
 {
-    if (!hasSubBatches)
+    struct Open
     {
-        for (Canvas* canvas : m_NestedCanvases)
-            nested(*canvas);
+        Canvas* canvas;
+        bool hasSubBatches;
+        BatchOutputs::iterator output;
+        int subBatch;
+        size_t next; // the nested canvas met next
+        State state;
+    };
+    std::vector<Open> open;
+    const auto start = [&](Canvas& canvas) {
+        Open frame{&canvas, false, canvas.m_BatchOutputs.end(), 0, 0, State()};
+        if (!enter(canvas, frame.hasSubBatches, frame.state))
+            return false;
+        frame.output = canvas.m_BatchOutputs.begin();
+        open.push_back(frame);
+        return true;
+    };
+    if (!start(*this))
         return;
-    }
-    size_t next = 0;
-    for (auto& entry : m_BatchOutputs)
+    while (!open.empty())
     {
-        BatchOutput& output = entry.second;
-        for (int i = 0; i < output.GetSubBatchCount(); ++i)
+        Open& top = open.back();
+        Canvas& canvas = *top.canvas;
+        Canvas* nested = nullptr;
+        if (top.hasSubBatches)
         {
-            if (output.nestedCanvasFlags[size_t(i)] != 0 && next < m_NestedCanvases.size())
-                nested(*m_NestedCanvases[next++]);
-            else
-                draw(output, i);
+            while (top.output != canvas.m_BatchOutputs.end() && top.subBatch >= top.output->second.GetSubBatchCount())
+            {
+                ++top.output;
+                top.subBatch = 0;
+            }
+            if (top.output != canvas.m_BatchOutputs.end())
+            {
+                BatchOutput& output = top.output->second;
+                const int i = top.subBatch++;
+                if (output.nestedCanvasFlags[size_t(i)] != 0 && top.next < canvas.m_NestedCanvases.size())
+                    nested = canvas.m_NestedCanvases[top.next++];
+                else
+                {
+                    draw(canvas, top.state, output, i);
+                    continue;
+                }
+            }
         }
+        else if (top.next < canvas.m_NestedCanvases.size())
+            nested = canvas.m_NestedCanvases[top.next++];
+        if (nested == nullptr)
+        {
+            leave(canvas, top.state);
+            open.pop_back();
+            if (!open.empty())
+                resume(*open.back().canvas, open.back().state);
+            continue;
+        }
+        if (!start(*nested)) // pushing moves `top`
+            resume(canvas, top.state);
     }
 }
 
 void Canvas::RenderOverlays()
 {
-    const bool hasSubBatches = UpdateBatch();
-    if (!hasSubBatches && m_NestedCanvases.empty())
-        return;
+    struct NoState
+    {
+    };
     GfxDevice& device = GetGfxDevice();
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
-    device.SetSRGBWrite(linear);
-    VisitSubBatches(
-        hasSubBatches,
-        [&](Canvas& nested) {
-            nested.RenderOverlays();
-            // The nested canvas switched sRGB writing off when it finished.
+    VisitSubBatches<NoState>(
+        [&](Canvas& canvas, bool& hasSubBatches, NoState&) {
+            hasSubBatches = canvas.UpdateBatch();
+            if (!hasSubBatches && canvas.m_NestedCanvases.empty())
+                return false;
             device.SetSRGBWrite(linear);
+            return true;
         },
-        [&](BatchOutput& output, int i) {
-            device.SetProjectionMatrix(GetProjectionMatrix());
+        [&](Canvas& canvas, NoState&, BatchOutput& output, int i) {
+            device.SetProjectionMatrix(canvas.GetProjectionMatrix());
             device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
             device.SetViewMatrix(Matrix4x4f::identity.GetPtr());
-            DrawRawMesh(output, i);
-        });
-    device.SetSRGBWrite(false);
+            canvas.DrawRawMesh(output, i);
+        },
+        [&](Canvas&, NoState&) { device.SetSRGBWrite(false); },
+        // A nested canvas switched sRGB writing off when it finished.
+        [&](Canvas&, NoState&) { device.SetSRGBWrite(linear); });
 }
 
 void Canvas::DrawRawMesh(const BatchOutput& output, int subBatch)
@@ -188,24 +252,37 @@ void Canvas::DrawRawMesh(const BatchOutput& output, int subBatch)
 
 void Canvas::EmitWorldGeometry(Camera* camera, std::uint16_t& sortCounter, bool updateRectTransform, bool force)
 {
-    if (camera != nullptr && !force && !IsActiveAndEnabled(*camera))
-        return;
-    if (updateRectTransform)
-        UpdateCanvasRectTransform(true);
-    const bool hasSubBatches = UpdateBatch();
-    if (!hasSubBatches && m_NestedCanvases.empty())
-        return;
-    Tovix::GameObject* go = GetGameObjectPtr();
-    Transform* own = go != nullptr ? go->QueryComponentTransform() : nullptr;
-    const int layer = go != nullptr ? go->GetLayer() : 0;
-    const Matrix4x4f matrix = own != nullptr ? own->GetLocalToWorldMatrix() : Matrix4x4f::identity;
-    VisitSubBatches(
-        hasSubBatches,
-        [&](Canvas& nested) { nested.EmitWorldGeometry(camera, sortCounter, updateRectTransform, false); },
-        [&](BatchOutput& output, int i) {
+    struct Placement
+    {
+        Matrix4x4f matrix;
+        int layer = 0;
+    };
+    VisitSubBatches<Placement>(
+        [&](Canvas& canvas, bool& hasSubBatches, Placement& placement) {
+            if (camera != nullptr && !(force && &canvas == this) && !IsActiveAndEnabled(*camera))
+                return false;
+            if (updateRectTransform)
+            {
+                // The layout tells scripts, which may destroy the canvas.
+                const int canvasID = canvas.GetInstanceID();
+                canvas.UpdateCanvasRectTransform(true);
+                if (FindLoadedCanvas(canvasID) != &canvas)
+                    return false;
+            }
+            hasSubBatches = canvas.UpdateBatch();
+            if (!hasSubBatches && canvas.m_NestedCanvases.empty())
+                return false;
+            Tovix::GameObject* go = canvas.GetGameObjectPtr();
+            Transform* own = go != nullptr ? go->QueryComponentTransform() : nullptr;
+            placement.layer = go != nullptr ? go->GetLayer() : 0;
+            placement.matrix = own != nullptr ? own->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+            return true;
+        },
+        [&](Canvas& canvas, Placement& placement, BatchOutput& output, int i) {
             ++sortCounter;
-            DrawIntermediateRenderer(output, matrix, i, layer, camera, sortCounter);
-        });
+            canvas.DrawIntermediateRenderer(output, placement.matrix, i, placement.layer, camera, sortCounter);
+        },
+        [](Canvas&, Placement&) {}, [](Canvas&, Placement&) {});
 }
 
 void Canvas::DrawIntermediateRenderer(const BatchOutput& output, const Matrix4x4f& matrix, int subBatch, int layer, Camera* camera,

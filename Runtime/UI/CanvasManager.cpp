@@ -111,6 +111,26 @@ void EmitGeometryForScriptedCamera(Camera& camera)
 }
 } // namespace
 
+template<class Each>
+void CanvasManager::ForEachListed(Each each)
+{
+    // Layout, drawing and emitting tell scripts, which may destroy, add or
+    // remove any canvas: the walk holds the listed canvases' IDs, looks each
+    // up again and passes those that are gone or left the list meanwhile.
+    std::vector<int> ids;
+    ids.reserve(m_Canvases.size());
+    for (const Canvas* canvas : m_Canvases)
+        ids.push_back(canvas->GetInstanceID());
+    const std::uint64_t generation = m_ListGeneration;
+    for (int id : ids)
+    {
+        Canvas* canvas = FindLoadedCanvas(id);
+        if (canvas == nullptr || (m_ListGeneration != generation && !Contains(canvas)))
+            continue;
+        each(*canvas);
+    }
+}
+
 void CanvasManager::AddCanvas(Canvas* canvas)
 {
     if (canvas->GetRenderMode() == Canvas::kScreenSpaceOverlay)
@@ -119,9 +139,11 @@ void CanvasManager::AddCanvas(Canvas* canvas)
         auto later = std::find_if(m_Canvases.begin(), m_Canvases.end(),
                                   [order](const Canvas* listed) { return listed->GetSortingOrder() > order; });
         m_Canvases.insert(later, canvas);
+        ++m_ListGeneration;
         return;
     }
     m_Canvases.push_back(canvas);
+    ++m_ListGeneration;
 }
 
 void CanvasManager::RemoveCanvas(Canvas* canvas)
@@ -129,6 +151,7 @@ void CanvasManager::RemoveCanvas(Canvas* canvas)
     auto found = std::find(m_Canvases.begin(), m_Canvases.end(), canvas);
     if (found != m_Canvases.end())
         m_Canvases.erase(found);
+    ++m_ListGeneration;
     m_DirtyRenderers.erase(canvas);
 }
 
@@ -141,6 +164,7 @@ int CanvasManager::GetRenderOrder(const Canvas* canvas) const
 void CanvasManager::SortList()
 {
     std::stable_sort(m_Canvases.begin(), m_Canvases.end(), &RendersBefore);
+    ++m_ListGeneration;
 }
 
 bool CanvasManager::Contains(const Canvas* canvas) const
@@ -173,18 +197,15 @@ void CanvasManager::UpdateDirtyRenderers(Canvas* canvas)
 
 void CanvasManager::UpdateCanvasRectTransform()
 {
-    // A canvas's layout may send messages that change the list: walk a copy.
-    const Canvases canvases = m_Canvases;
-    for (Canvas* canvas : canvases)
-        canvas->UpdateCanvasRectTransform(false);
+    ForEachListed([](Canvas& canvas) { canvas.UpdateCanvasRectTransform(false); });
 }
 
 void CanvasManager::AlignCanvasRectTransformWithCamera()
 {
-    const Canvases canvases = m_Canvases;
-    for (Canvas* canvas : canvases)
-        if (canvas->GetRenderMode() == Canvas::kScreenSpaceCamera)
-            canvas->AlignCanvasRectTransformWithCamera();
+    ForEachListed([](Canvas& canvas) {
+        if (canvas.GetRenderMode() == Canvas::kScreenSpaceCamera)
+            canvas.AlignCanvasRectTransformWithCamera();
+    });
 }
 
 void CanvasManager::WillRenderCanvases()
@@ -212,35 +233,29 @@ void CanvasManager::RenderOverlays()
         device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
     SetGUIZTestMode(kZTestAlways);
-    // Drawing may run scripts' messages that change the list: walk a copy.
-    const Canvases canvases = m_Canvases;
-    for (Canvas* canvas : canvases)
-        if (canvas->GetRenderMode() == Canvas::kScreenSpaceOverlay)
-            canvas->RenderOverlays();
+    ForEachListed([](Canvas& canvas) {
+        if (canvas.GetRenderMode() == Canvas::kScreenSpaceOverlay)
+            canvas.RenderOverlays();
+    });
 }
 
-namespace
-{
 // Emits, in list order, every canvas that `into` gives a target for (the
 // camera, or null for the scene), all sharing one sort counter.
 template<class Target>
-void EmitCanvases(const CanvasManager::Canvases& listed, Target into)
+void CanvasManager::EmitCanvases(Target into)
 {
     SetGUIZTestMode(kZTestLessEqual);
     std::uint16_t counter = 0;
-    const CanvasManager::Canvases canvases = listed;
-    for (Canvas* canvas : canvases)
-    {
+    ForEachListed([&](Canvas& canvas) {
         Camera* camera = nullptr;
-        if (into(*canvas, camera))
-            canvas->EmitWorldGeometry(camera, counter, false, false);
-    }
+        if (into(canvas, camera))
+            canvas.EmitWorldGeometry(camera, counter, false, false);
+    });
 }
-} // namespace
 
 void CanvasManager::EmitWorldGeometry()
 {
-    EmitCanvases(m_Canvases, [](Canvas& canvas, Camera*& camera) {
+    EmitCanvases([](Canvas& canvas, Camera*& camera) {
         camera = nullptr;
         return canvas.GetRenderMode() == Canvas::kWorldSpace;
     });
@@ -248,7 +263,7 @@ void CanvasManager::EmitWorldGeometry()
 
 void CanvasManager::EmitScreenSpaceCamerasGeometry()
 {
-    EmitCanvases(m_Canvases, [](Canvas& canvas, Camera*& camera) {
+    EmitCanvases([](Canvas& canvas, Camera*& camera) {
         camera = RootCamera(canvas);
         return canvas.GetRenderMode() == Canvas::kScreenSpaceCamera;
     });
@@ -256,7 +271,7 @@ void CanvasManager::EmitScreenSpaceCamerasGeometry()
 
 void CanvasManager::EmitScreenSpaceCamerasGeometryForCamera(Camera* target, Camera* render)
 {
-    EmitCanvases(m_Canvases, [target, render](Canvas& canvas, Camera*& camera) {
+    EmitCanvases([target, render](Canvas& canvas, Camera*& camera) {
         camera = render;
         return canvas.GetRenderMode() == Canvas::kScreenSpaceCamera && RootCamera(canvas) == target;
     });
@@ -264,7 +279,7 @@ void CanvasManager::EmitScreenSpaceCamerasGeometryForCamera(Camera* target, Came
 
 void CanvasManager::EmitGeometryForCamera(Camera* cameraToFill)
 {
-    EmitCanvases(m_Canvases, [cameraToFill](Canvas& canvas, Camera*& camera) {
+    EmitCanvases([cameraToFill](Canvas& canvas, Camera*& camera) {
         camera = cameraToFill;
         const int mode = canvas.GetRenderMode();
         return mode == Canvas::kWorldSpace || (mode == Canvas::kScreenSpaceCamera && RootCamera(canvas) == cameraToFill);

@@ -7,6 +7,7 @@
 
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
@@ -62,7 +63,12 @@ public:
     const DirtyRenderers& GetDirtyRenderers() const { return m_DirtyRenderers; }
 
 private:
+    // Calls `each` for every listed canvas, by instance ID (see the definition).
+    template<class Each> void ForEachListed(Each each);
+    template<class Target> void EmitCanvases(Target into);
+
     Canvases m_Canvases;
+    std::uint64_t m_ListGeneration = 0; // advances on every change of the list
     DirtyRenderers m_DirtyRenderers;
     // Looked up once, not every frame.
     CachedStaticMethod m_SendWillRenderCanvases{"TovixEngine", "Canvas", "SendWillRenderCanvases"};

@@ -58,91 +58,133 @@ RectTransform* Canvas::GetOwnRectTransform() const
                          : nullptr;
 }
 
+Canvas* FindLoadedCanvas(int instanceID)
+{
+    Object* object = Object::IDToPointer(instanceID);
+    return object != nullptr && object->IsDerivedFrom(ClassID(Canvas)) ? static_cast<Canvas*>(object) : nullptr;
+}
+
 void Canvas::UpdateCanvasRectTransform(bool alignWithCamera)
 {
-    RectTransform* rt = GetOwnRectTransform();
-    if (rt != nullptr && m_RenderMode != kWorldSpace && m_ParentCanvas == nullptr)
+    // This canvas, then each nested canvas's subtree in list order, with an
+    // explicit stack of canvas IDs: a changed rect tells scripts at once
+    // ("OnRectTransformDimensionsChange"), which may destroy any canvas, and
+    // nesting may be as deep as the hierarchy.
+    std::vector<int> waiting{GetInstanceID()};
+    bool align = alignWithCamera;
+    while (!waiting.empty())
     {
-        int mask = 0;
-        if (!IsApproximately(rt->GetAnchorMin(), 0.0f))
-        {
-            rt->SetAnchorMinRaw(Vector2f(0.0f, 0.0f));
-            rt->DirtyRect();
-        }
-        if (!IsApproximately(rt->GetAnchorMax(), 0.0f))
-        {
-            rt->SetAnchorMaxRaw(Vector2f(0.0f, 0.0f));
-            rt->DirtyRect();
-        }
-        if (!IsApproximately(rt->GetPivot(), 0.5f))
-        {
-            rt->SetPivotRaw(Vector2f(0.5f, 0.5f));
-            rt->DirtyRect();
-        }
-
-        const int mode = GetRenderMode();
-        float width = 0.0f, height = 0.0f, scale = m_ScaleFactor;
-        if (mode == kScreenSpaceCamera)
-        {
-            Camera* camera = GetCamera();
-            const Rectf pixels = camera->GetCameraRect(true);
-            width = pixels.width;
-            height = pixels.height;
-            float unit = 1.0f;
-            if (height != 0.0f)
-            {
-                if (camera->GetOrthographic())
-                    unit = 2.0f * camera->GetOrthographicSize() / height;
-                else
-                    unit = 2.0f * m_PlaneDistance * std::tan(camera->GetFov() * 0.5f * kDegreesToRadians) / height;
-            }
-            scale = unit * m_ScaleFactor;
-        }
-        else
-            ScreenSize(width, height);
-
-        const Vector2f size(width / m_ScaleFactor, height / m_ScaleFactor);
-        if (!CompareApproximately(rt->GetSizeDelta(), size))
-        {
-            rt->SetSizeDeltaRaw(size);
-            rt->DirtyRect();
-        }
-        const Vector3f localScale = rt->GetLocalScale();
-        if (localScale.x != scale || localScale.y != scale || localScale.z != scale)
-        {
-            // Below the transform's own threshold (1e-5) nothing is stored or sent.
-            rt->SetLocalScaleOnCompareWithoutNotification(Vector3f(scale, scale, scale));
-            if (std::memcmp(&localScale, &rt->GetLocalScale(), sizeof(Vector3f)) != 0)
-            {
-                rt->RecalculateTransformType();
-                mask |= kScaleChanged;
-            }
-        }
-        if (mode == kScreenSpaceOverlay)
-        {
-            const Vector2f centre(width * 0.5f, height * 0.5f);
-            if (!CompareApproximately(rt->GetAnchoredPosition(), centre))
-            {
-                rt->SetAnchoredPositionRaw(centre);
-                rt->DirtyRect();
-            }
-            const Quaternionf rotation = rt->GetLocalRotation();
-            if (Differs(rotation, Quaternionf::identity()))
-            {
-                rt->SetLocalRotationOnCompareWithoutNotification(Quaternionf::identity());
-                if (Differs(rotation, rt->GetLocalRotation()))
-                    mask |= kRotationChanged;
-            }
-        }
-        else if (alignWithCamera)
-            AlignCanvasRectTransformWithCamera(mask);
-        if (mask != 0)
-            rt->SendTransformChanged(mask);
+        Canvas* canvas = FindLoadedCanvas(waiting.back());
+        waiting.pop_back();
+        if (canvas == nullptr || !canvas->DriveOwnRectTransform(align))
+            continue;
+        align = true;
+        for (size_t i = canvas->m_NestedCanvases.size(); i-- > 0;)
+            waiting.push_back(canvas->m_NestedCanvases[i]->GetInstanceID());
     }
-    // A copy: a nested canvas's layout may change the list.
-    const std::vector<Canvas*> nested = m_NestedCanvases;
-    for (Canvas* canvas : nested)
-        canvas->UpdateCanvasRectTransform(true);
+}
+
+bool Canvas::DriveOwnRectTransform(bool alignWithCamera)
+{
+    RectTransform* rt = GetOwnRectTransform();
+    if (rt == nullptr || m_RenderMode == kWorldSpace || m_ParentCanvas != nullptr)
+        return true;
+    const int selfID = GetInstanceID();
+    const int rtID = rt->GetInstanceID();
+    // Run after every call that tells scripts.
+    const auto gone = [this, rt, selfID, rtID] {
+        return Object::IDToPointer(selfID) != this || Object::IDToPointer(rtID) != rt;
+    };
+    int mask = 0;
+    if (!IsApproximately(rt->GetAnchorMin(), 0.0f))
+    {
+        rt->SetAnchorMinRaw(Vector2f(0.0f, 0.0f));
+        rt->DirtyRect();
+        if (gone())
+            return false;
+    }
+    if (!IsApproximately(rt->GetAnchorMax(), 0.0f))
+    {
+        rt->SetAnchorMaxRaw(Vector2f(0.0f, 0.0f));
+        rt->DirtyRect();
+        if (gone())
+            return false;
+    }
+    if (!IsApproximately(rt->GetPivot(), 0.5f))
+    {
+        rt->SetPivotRaw(Vector2f(0.5f, 0.5f));
+        rt->DirtyRect();
+        if (gone())
+            return false;
+    }
+
+    const int mode = GetRenderMode();
+    float width = 0.0f, height = 0.0f, scale = m_ScaleFactor;
+    if (mode == kScreenSpaceCamera)
+    {
+        Camera* camera = GetCamera();
+        const Rectf pixels = camera->GetCameraRect(true);
+        width = pixels.width;
+        height = pixels.height;
+        float unit = 1.0f;
+        if (height != 0.0f)
+        {
+            if (camera->GetOrthographic())
+                unit = 2.0f * camera->GetOrthographicSize() / height;
+            else
+                unit = 2.0f * m_PlaneDistance * std::tan(camera->GetFov() * 0.5f * kDegreesToRadians) / height;
+        }
+        scale = unit * m_ScaleFactor;
+    }
+    else
+        ScreenSize(width, height);
+
+    const Vector2f size(width / m_ScaleFactor, height / m_ScaleFactor);
+    if (!CompareApproximately(rt->GetSizeDelta(), size))
+    {
+        rt->SetSizeDeltaRaw(size);
+        rt->DirtyRect();
+        if (gone())
+            return false;
+    }
+    const Vector3f localScale = rt->GetLocalScale();
+    if (localScale.x != scale || localScale.y != scale || localScale.z != scale)
+    {
+        // Below the transform's own threshold (1e-5) nothing is stored or sent.
+        rt->SetLocalScaleOnCompareWithoutNotification(Vector3f(scale, scale, scale));
+        if (std::memcmp(&localScale, &rt->GetLocalScale(), sizeof(Vector3f)) != 0)
+        {
+            rt->RecalculateTransformType();
+            mask |= kScaleChanged;
+        }
+    }
+    if (mode == kScreenSpaceOverlay)
+    {
+        const Vector2f centre(width * 0.5f, height * 0.5f);
+        if (!CompareApproximately(rt->GetAnchoredPosition(), centre))
+        {
+            rt->SetAnchoredPositionRaw(centre);
+            rt->DirtyRect();
+            if (gone())
+                return false;
+        }
+        const Quaternionf rotation = rt->GetLocalRotation();
+        if (Differs(rotation, Quaternionf::identity()))
+        {
+            rt->SetLocalRotationOnCompareWithoutNotification(Quaternionf::identity());
+            if (Differs(rotation, rt->GetLocalRotation()))
+                mask |= kRotationChanged;
+        }
+    }
+    else if (alignWithCamera)
+        AlignCanvasRectTransformWithCamera(mask);
+    if (mask != 0)
+    {
+        rt->SendTransformChanged(mask);
+        if (gone())
+            return false;
+    }
+    return true;
 }
 
 void Canvas::AlignCanvasRectTransformWithCamera(int& changeMask)

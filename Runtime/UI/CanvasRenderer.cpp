@@ -366,7 +366,7 @@ void CanvasRenderer::SyncInstruction(UIInstruction& instruction, CanvasData& dat
             data.dirty = true;
         const MinMaxAABB& b = instruction.localBounds;
         AABB world;
-        TransformAABBSlow(AABB((b.GetMax() + b.GetMin()) * 0.5f, (b.GetMax() - b.GetMin()) * 0.5f), instruction.transform, world);
+        TransformAABBSlow(MinMaxToAABB(b), instruction.transform, world);
         const Vector3f& c = world.GetCenter();
         const Vector3f& e = world.GetExtent();
         instruction.canvasRect[0] = c.x - e.x;

@@ -6,11 +6,17 @@
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Transform/RectTransformHooks.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/UI/UIFloat.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace UI
@@ -35,6 +41,28 @@ void SendDimensionsChange(Transform& transform)
         MessageData data;
         go->SendMessageAny(kOnRectTransformDimensionsChange, data);
     }
+}
+
+// A laid-out value within the transform's range: nested stretched layouts
+// multiply sizes by their anchor spans and would overflow.
+float Saturated(double value)
+{
+    return float(std::clamp(value, -double(kMaxTransformComponent), double(kMaxTransformComponent)));
+}
+
+// Takes the fallback when not finite and the nearest end beyond limit; true when either.
+bool RepairValue(float& value, float fallback, float limit)
+{
+    const float repaired = std::isfinite(value) ? std::clamp(value, -limit, limit) : fallback;
+    const bool changed = !(repaired == value);
+    value = repaired;
+    return changed;
+}
+
+bool RepairValue(Vector2f& value, const Vector2f& fallback, float limit)
+{
+    const bool x = RepairValue(value.x, fallback.x, limit);
+    return RepairValue(value.y, fallback.y, limit) || x;
 }
 
 bool Differs(const Vector3f& a, const Vector3f& b)
@@ -117,6 +145,24 @@ void RectTransform::Reset()
     m_SizeDelta = Vector2f(100.0f, 100.0f);
 }
 
+void RectTransform::CheckConsistency()
+{
+    Super::CheckConsistency();
+    bool repaired = RepairValue(m_AnchorMin, Vector2f(0.5f, 0.5f), kMaxRectTransformFraction);
+    repaired |= RepairValue(m_AnchorMax, Vector2f(0.5f, 0.5f), kMaxRectTransformFraction);
+    repaired |= RepairValue(m_Pivot, Vector2f(0.5f, 0.5f), kMaxRectTransformFraction);
+    repaired |= RepairValue(m_AnchoredPosition, Vector2f(0.0f, 0.0f), kMaxTransformComponent);
+    repaired |= RepairValue(m_SizeDelta, Vector2f(100.0f, 100.0f), kMaxTransformComponent);
+    if (!repaired)
+        return;
+    const Tovix::GameObject* go = GetGameObjectPtr();
+    DebugStringToFile(Format("RectTransform of game object '%s' has an anchor, pivot, position or size that is not finite or out "
+                             "of range; it is brought within its range",
+                             go != nullptr ? go->GetName() : "")
+                          .c_str(),
+                      0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
+}
+
 void RectTransform::SmartReset()
 {
     Tovix::GameObject* go = GetGameObjectPtr();
@@ -156,29 +202,31 @@ Rectf RectTransform::CalculateRectInParentSpace() const
     Rectf parent(0.0f, 0.0f, 0.0f, 0.0f);
     if (RectTransform* rectParent = AsRectTransform(GetParent()))
         parent = rectParent->GetRect();
-    const float minX = m_AnchorMin.x * parent.width + parent.x;
-    const float minY = m_AnchorMin.y * parent.height + parent.y;
-    const float maxX = m_AnchorMax.x * parent.width + parent.x;
-    const float maxY = m_AnchorMax.y * parent.height + parent.y;
+    // In double, then within the transform's range: the sums of huge but
+    // finite sizes must neither overflow nor make inf - inf later.
+    const double minX = double(m_AnchorMin.x) * parent.width + parent.x;
+    const double minY = double(m_AnchorMin.y) * parent.height + parent.y;
+    const double maxX = double(m_AnchorMax.x) * parent.width + parent.x;
+    const double maxY = double(m_AnchorMax.y) * parent.height + parent.y;
     Rectf r;
-    r.x = (m_AnchoredPosition.x + minX) - m_Pivot.x * m_SizeDelta.x;
-    r.y = (m_AnchoredPosition.y + minY) - m_Pivot.y * m_SizeDelta.y;
-    r.width = (maxX - minX) + m_SizeDelta.x;
-    r.height = (maxY - minY) + m_SizeDelta.y;
+    r.x = Saturated((m_AnchoredPosition.x + minX) - double(m_Pivot.x) * m_SizeDelta.x);
+    r.y = Saturated((m_AnchoredPosition.y + minY) - double(m_Pivot.y) * m_SizeDelta.y);
+    r.width = Saturated((maxX - minX) + m_SizeDelta.x);
+    r.height = Saturated((maxY - minY) + m_SizeDelta.y);
     return r;
 }
 
 Vector3f RectTransform::CalculateLocalPosition() const
 {
     const Rectf r = CalculateRectInParentSpace();
-    return Vector3f(r.width * m_Pivot.x + r.x, r.height * m_Pivot.y + r.y, GetLocalPosition().z);
+    return Vector3f(Saturated(double(r.width) * m_Pivot.x + r.x), Saturated(double(r.height) * m_Pivot.y + r.y), GetLocalPosition().z);
 }
 
 int RectTransform::UpdateCachedRect()
 {
     int result = 0;
     const Rectf r = CalculateRectInParentSpace();
-    const Vector3f p(r.width * m_Pivot.x + r.x, r.height * m_Pivot.y + r.y, GetLocalPosition().z);
+    const Vector3f p = CalculateLocalPosition();
     if (Differs(p, GetLocalPosition()))
     {
         // The transform leaves moves below its own threshold (1e-5) unstored:
@@ -202,29 +250,52 @@ int RectTransform::UpdateCachedRect()
 
 void RectTransform::DirtyRect()
 {
+    // The children's scripts are told first and may destroy this one.
+    const int selfID = GetInstanceID();
     if (UpdateCachedRect() & kRectChanged)
     {
         DirtyRectRecurse(*this);
-        SendDimensionsChange(*this);
+        if (FindLoadedTransform(selfID) == this)
+            SendDimensionsChange(*this);
     }
 }
 
 void RectTransform::DirtyRectRecurse(Transform& transform)
 {
-    const int count = transform.GetChildrenCount();
-    for (int i = 0; i < count; ++i)
+    // Each child whose rect changed is walked before it is told, deepest
+    // first. An explicit stack (a deep hierarchy must not overflow the
+    // native one) of transforms held by ID: a told script may destroy any
+    // of them, which is then passed, or change a child list, which is read
+    // again by index.
+    struct Open
     {
-        // A listener may have changed the hierarchy meanwhile.
-        if (i >= transform.GetChildrenCount())
-            break;
-        RectTransform* child = AsRectTransform(transform.GetChildrenInternal()[size_t(i)]);
-        if (child == nullptr)
-            continue;
-        if (child->UpdateCachedRect() & kRectChanged)
+        int instanceID;
+        int nextChild;
+    };
+    std::vector<Open> open{{transform.GetInstanceID(), 0}};
+    while (!open.empty())
+    {
+        Transform* t = FindLoadedTransform(open.back().instanceID);
+        if (t == nullptr)
         {
-            DirtyRectRecurse(*child);
-            SendDimensionsChange(*child);
+            open.pop_back();
+            continue;
         }
+        const int i = open.back().nextChild++;
+        if (i < t->GetChildrenCount())
+        {
+            if (RectTransform* child = AsRectTransform(t->GetChildrenInternal()[size_t(i)]))
+            {
+                const int childID = child->GetInstanceID();
+                if (child->UpdateCachedRect() & kRectChanged)
+                    open.push_back({childID, 0});
+            }
+            continue;
+        }
+        const bool isRoot = open.size() == 1;
+        open.pop_back();
+        if (!isRoot)
+            SendDimensionsChange(*t);
     }
 }
 
@@ -277,14 +348,22 @@ void RectTransform::GetWorldSpace(Vector3f& position, Rectf& rect)
 void RectTransform::SetWorldSpace(Vector3f& position, Rectf& rect)
 {
     UpdateCachedRect();
-    m_SizeDelta.x = rect.width - m_Rect.width + m_SizeDelta.x;
-    m_SizeDelta.y = rect.height - m_Rect.height + m_SizeDelta.y;
+    // Kept within the stored range, whatever the old and new rectangles were.
+    m_SizeDelta.x = Saturated(double(rect.width) - m_Rect.width + m_SizeDelta.x);
+    m_SizeDelta.y = Saturated(double(rect.height) - m_Rect.height + m_SizeDelta.y);
     UpdateCachedRect();
-    const Vector3f d = position - GetPosition();
+    const Vector3f now = GetPosition();
+    const double d[3] = {double(position.x) - now.x, double(position.y) - now.y, double(position.z) - now.z};
     const Transform* parent = GetParent();
     const Matrix4x4f m = parent != nullptr ? parent->GetWorldToLocalMatrix() : GetWorldToLocalMatrix();
-    m_AnchoredPosition.x += m.Get(0, 0) * d.x + m.Get(0, 1) * d.y + m.Get(0, 2) * d.z;
-    m_AnchoredPosition.y += m.Get(1, 0) * d.x + m.Get(1, 1) * d.y + m.Get(1, 2) * d.z;
+    const double moveX = m.Get(0, 0) * d[0] + m.Get(0, 1) * d[1] + m.Get(0, 2) * d[2];
+    const double moveY = m.Get(1, 0) * d[0] + m.Get(1, 1) * d[1] + m.Get(1, 2) * d[2];
+    // A world pose that is no longer finite moves nothing.
+    if (std::isfinite(moveX) && std::isfinite(moveY))
+    {
+        m_AnchoredPosition.x = Saturated(m_AnchoredPosition.x + moveX);
+        m_AnchoredPosition.y = Saturated(m_AnchoredPosition.y + moveY);
+    }
     DirtyRect();
 }
 

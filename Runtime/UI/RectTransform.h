@@ -17,6 +17,13 @@
 
 namespace UI
 {
+// The largest anchor or pivot, in fractions of the parent's or the own
+// rectangle (usually 0..1): far past that the offsets they give overflow.
+// Anchored positions and size deltas share the transform's own range
+// (kMaxTransformComponent), and so does every laid-out rectangle value and
+// local position, so that nested layouts saturate instead of overflowing.
+constexpr float kMaxRectTransformFraction = 1e6f;
+
 class RectTransform : public Transform
 {
     REGISTER_DERIVED_CLASS(RectTransform, Transform)
@@ -36,6 +43,9 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    // Stored anchors, pivot, anchored position and size delta: one that is
+    // not finite takes Reset's value, one beyond its range the nearest end.
+    void CheckConsistency() override;
     void SmartReset() override;
     void SupportedMessagesDidChange(int mask) override;
     void Deactivate(DeactivateOperation operation) override;

@@ -3,7 +3,8 @@
 // blowing outward from the zone's position and fading to nothing at its
 // radius, with a strength that pulses over time and with position. It is in
 // the wind manager's list exactly while it is enabled on an active game
-// object. No setting is validated or clamped. Main thread.
+// object. The setters store what they are given; the script setters refuse
+// and the load repair clamps values beyond WindZoneValueLimits.h. Main thread.
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/IntrusiveList.h"
@@ -25,11 +26,19 @@ public:
 
     void AddToManager() override;
     void RemoveFromManager() override;
+    // A non-finite stored setting takes its default; a finite one is clamped
+    // into its bound.
+    void CheckConsistency() override;
     bool IsInManager() const { return m_Node.IsInList(); }
 
     // The force of this zone on the bounds at a time (seconds): xyz along the
-    // wind, w the turbulence.
+    // wind, w the turbulence. Taken in double: finite for any finite
+    // settings and time (the cosine of a finite phase is finite).
     Vector4f ComputeWindForce(const AABB& bounds, float time) const;
+
+    // The wind manager dropped this zone's force for being NaN or infinite:
+    // true the first time, so that the warning comes once per zone.
+    bool NoteNonFiniteForce();
 
     int GetMode() const { return m_Mode; }
     void SetMode(int mode) { m_Mode = mode; }
@@ -56,6 +65,7 @@ private:
     float m_WindPulseMagnitude;
     float m_WindPulseFrequency;
     ListNode<WindZone> m_Node; // in the manager's list while active
+    bool m_WarnedNonFinite = false; // not stored
 };
 
 template<class TransferFunction>

@@ -4,13 +4,14 @@
 // A run fails on a crash (the player ended before its range was over), a
 // hang (no line from the fuzzer for --hang-seconds), a call that took the
 // peak resident size above --memory-mb, a disturbed neighbour of the scene,
-// or a receiver whose float getters read back a NaN or an infinity the call
-// left (or, after a call that raised, any change). Managed exceptions are
-// counted: they are the sound answer.
+// or a state left wrong: a receiver, an object the call returned, or the
+// scene a few frames later reads a NaN, an infinity or a value out of its
+// range that the call left (or, after a call that raised, the receiver reads
+// any change). Managed exceptions are counted: they are the sound answer.
 //
 //   api_fuzz --bin build/bin --game build/api-fuzz-game [--slice SEED] [--jobs J]
 //            [--chunks N] [--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END]
-//            [--collect 1] [--windowed 1] [--share N] [--planted 1] [--state fail|report]
+//            [--collect 1] [--windowed 1] [--share N] [--planted ORACLE] [--state fail|report]
 //
 // `--bin` holds "player" and "Contents"; `--game` the fuzzer's "Data". Without
 // `--slice` every argument row of every member is called. `--calls FIRST:END`
@@ -20,9 +21,10 @@
 // the drawing and GUI classes in the player's window on $DISPLAY (status 77,
 // skipped, without one): drawing calls while a camera renders, GUI calls
 // inside OnGUI. `--share N` (with `--slice`) calls one member in N of each
-// class, at least one. `--planted 1` calls only the fuzzer's receiver with a
-// planted fault (its own test); `--state report` reports receivers left in a
-// bad state without failing the run.
+// class, at least one. `--planted ORACLE` calls only the fuzzer's receiver
+// with the planted fault of one oracle (receiver, returned, combined, later
+// or range: its own tests); `--state report` reports states left wrong
+// without failing the run.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -71,7 +73,7 @@ struct Options
     bool collect = false; // a full collection after every call
     bool windowed = false;
     std::string share; // empty: every member
-    bool planted = false; // only the receiver with a planted fault
+    std::string planted; // only the receiver with this oracle's planted fault
     bool stateFails = true; // false: a receiver left in a bad state is reported, not failed
 };
 
@@ -141,8 +143,8 @@ bool StartPlayer(const Options& options, const fs::path& app, const std::vector<
         args.insert(args.end(), {"-api-fuzz-pass", "window"});
     if (!options.share.empty())
         args.insert(args.end(), {"-api-fuzz-share", options.share});
-    if (options.planted)
-        args.insert(args.end(), {"-api-fuzz-planted", "1"});
+    if (!options.planted.empty())
+        args.insert(args.end(), {"-api-fuzz-planted", options.planted});
     args.insert(args.end(), fuzzArgs.begin(), fuzzArgs.end());
     PlayerEnvironment environment((app / "home").string());
     if (windowed)
@@ -336,7 +338,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--share")
             options.share = value;
         else if (arg == "--planted")
-            options.planted = std::string(value) == "1";
+            options.planted = std::string(value) == "1" ? "receiver" : value;
         else if (arg == "--state")
         {
             if (std::string(value) != "fail" && std::string(value) != "report")
@@ -401,7 +403,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: api_fuzz --bin <folder> --game <folder> [--slice SEED] [--jobs J] [--chunks N] "
                              "[--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END] [--collect 1] "
-                             "[--windowed 1] [--share N] [--planted 1] [--state fail|report]\n");
+                             "[--windowed 1] [--share N] [--planted ORACLE] [--state fail|report]\n");
         return 2;
     }
     if (options.windowed && (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0'))
@@ -490,7 +492,7 @@ int main(int argc, char** argv)
             std::printf("--- player log (end)\n%s\n---\n", fault.logTail.c_str());
     }
     std::printf("api_fuzz: %lld calls in %.0f s by %lld players: %lld managed exceptions, %lld without an object to call "
-                "on; %d crashes, %d hangs, %d over %lld MB, %d disturbed neighbours, %d receivers left in a bad state\n",
+                "on; %d crashes, %d hangs, %d over %lld MB, %d disturbed neighbours, %d states left wrong\n",
                 all.calls, Now() - begin, all.players, all.exceptions, all.skipped, byKind["crash"], byKind["hang"],
                 byKind["memory"], options.memoryKB >> 10, byKind["corrupt"], byKind["state"]);
     for (const auto& [type, count] : all.exceptionTypes)

@@ -12,22 +12,30 @@ using Object = TovixEngine.Object;
 // assembly with hostile arguments, one call a frame, and checks after each
 // that the scene's neighbours are untouched: a body resting on a box and a 2D
 // body resting on a 2D box stay finite and in place, and a ray (3D and 2D)
-// still hits the box it aims at. Around each call the float getters of its
-// receiver (the object, or the class's statics) are read: a call that
-// returns must leave no new NaN or infinity there, and one that raised must
-// leave them as they were. Driven by the api_fuzz tool through the
-// command line:
+// still hits the box it aims at. Around each call the readers of its
+// receiver (the object, or the class's statics) are read
+// (ApiFuzzReadBack.cs): a call that returns must leave no new NaN, infinity
+// or value out of its range there, and one that raised must leave them as
+// they were; the objects it returns are read too. A few frames after each
+// call the whole scene is read (ApiFuzzSceneWatch.cs), and a value that went
+// wrong since the last reading fails the call. Besides one call for each
+// argument row, a member gets a row of values that combine
+// (ApiFuzzCombined.cs). Driven by the api_fuzz tool through the command
+// line:
 //   -api-fuzz-log PATH     every line written and flushed at once
 //   -api-fuzz-first N      the first call of the chunk
 //   -api-fuzz-end N        one past the chunk's last call
-//   -api-fuzz-slice SEED   one argument row a member, chosen by SEED (else all rows)
+//   -api-fuzz-slice SEED   one argument row a member, chosen by SEED (else all
+//                          rows), and one combined row a class
 //   -api-fuzz-share N      with a slice, one member in N of each class (at
 //                          least one), chosen by SEED
 //   -api-fuzz-list         only writes the plan's size, then quits
 //   -api-fuzz-watch        makes no call: reads the whole scene back every 25
 //                          frames (the data fuzzer's oracle)
-//   -api-fuzz-planted      calls only ApiFuzzPlantedFault, whose setter keeps
-//                          a NaN: the fuzzer's own test that its readback fails
+//   -api-fuzz-planted NAME calls only the receiver with the planted fault of
+//                          one oracle (ApiFuzzPlanted.cs): receiver, returned,
+//                          combined, later or range; the fuzzer's own tests
+//                          that each oracle fails
 //   -api-fuzz-memory-kb N  the peak resident size a call may reach (1 GB)
 //   -api-fuzz-collect      a full collection after every call, so a call that
 //                          leaves the managed runtime unfit is the one named
@@ -39,10 +47,11 @@ using Object = TovixEngine.Object;
 // Log lines: "plan CALLS MEMBERS CLASSES EXCLUDED", "exclude MEMBER: REASON",
 // "call N DESCRIPTION" before the call is made, "done N OUTCOME" after it,
 // "corrupt N WHAT" when a neighbour was disturbed, "state N WHAT" when the
-// receiver or a watched neighbour was left with a NaN or an infinity, "memory N KB" when the
-// call took the peak resident size above the bound, and "end" when the chunk
-// is over.
-public class ApiFuzzer : DazuRavodorud
+// receiver, an object the call returned or the scene was left with a NaN, an
+// infinity or a value out of its range, "memory N KB" when the call took the
+// peak resident size above the bound, "note ..." for what the fuzzer saw but
+// does not fail, and "end" when the chunk is over.
+public partial class ApiFuzzer : DazuRavodorud
 {
     // Members whose purpose is to end the process or leave it.
     static readonly Dictionary<string, string> s_Excluded = new Dictionary<string, string> {
@@ -97,6 +106,8 @@ public class ApiFuzzer : DazuRavodorud
     int m_Next, m_End;
     int m_Pending = -1;
     int m_FixedSteps, m_WaitedFrames;
+    int m_BlocksAtCall;
+    readonly System.Diagnostics.Stopwatch m_SinceCall = new System.Diagnostics.Stopwatch();
     int m_SettleFrames = 40;
     Type m_CurrentType;
     readonly Dictionary<Type, object> m_Fresh = new Dictionary<Type, object>();
@@ -125,6 +136,7 @@ public class ApiFuzzer : DazuRavodorud
         public Member member;
         public int row;
         public bool destroyedThis;
+        public bool combined; // the member's row of values that combine
     }
 
     static string Option(string name)
@@ -235,7 +247,10 @@ public class ApiFuzzer : DazuRavodorud
         if (m_SettleFrames > 0)
         {
             if (--m_SettleFrames == 0)
+            {
                 TakeRestPoses();
+                TakeSceneBaseline();
+            }
             return;
         }
         if (m_Deferred != null)
@@ -249,21 +264,17 @@ public class ApiFuzzer : DazuRavodorud
         }
         if (m_Pending >= 0)
         {
-            // The neighbours are looked at once physics has stepped with
-            // whatever the call left, or (time stopped or slowed) a few frames on.
-            if (m_FixedSteps == 0 && ++m_WaitedFrames < 4)
+            Type called = m_Calls[m_Pending].member.type;
+            if (!SceneHasRun(called))
                 return;
             string disturbed = CheckSentinels();
-            string unwatched = disturbed == null ? CheckWatched(m_Calls[m_Pending].member.type) : null;
             if (disturbed != null)
                 Write("corrupt " + m_Pending + " " + disturbed);
-            else if (unwatched != null)
-                Write("state " + m_Pending + " " + unwatched);
-            if (disturbed != null || unwatched != null)
+            if (disturbed != null || CheckScene(called))
             {
                 // What the call made may still reach the neighbours: it goes first.
                 m_CurrentType = null;
-                ChangeType(m_Calls[m_Pending].member.type);
+                ChangeType(called);
                 BuildSentinels();
                 m_SettleFrames = 40;
             }
@@ -322,8 +333,8 @@ public class ApiFuzzer : DazuRavodorud
         excluded = 0;
         List<Type> types = new List<Type>();
         // The fuzzer's own test calls only the receiver with a planted fault.
-        IEnumerable<Type> exported = Option("-api-fuzz-planted") != null ? new[] {typeof(ApiFuzzPlantedFault)}
-                                                                           : m_Engine.GetExportedTypes();
+        string planted = Option("-api-fuzz-planted");
+        IEnumerable<Type> exported = planted != null ? new[] {PlantedType(planted)} : m_Engine.GetExportedTypes();
         foreach (Type type in exported)
             if (!type.IsInterface && !type.IsEnum && !type.IsGenericTypeDefinition && !typeof(Delegate).IsAssignableFrom(type))
                 types.Add(type);
@@ -373,6 +384,19 @@ public class ApiFuzzer : DazuRavodorud
             }
         }
         return members;
+    }
+
+    // The receiver with the planted fault of one oracle.
+    static Type PlantedType(string oracle)
+    {
+        switch (oracle)
+        {
+        case "returned": return typeof(ApiFuzzPlantedFactory);
+        case "combined": return typeof(ApiFuzzPlantedPair);
+        case "later": return typeof(ApiFuzzPlantedLater);
+        case "range": return typeof(ApiFuzzPlantedSize);
+        default: return typeof(ApiFuzzPlantedFault); // "receiver"
+        }
     }
 
     // Whether the windowed pass calls the type's members, and where.
@@ -448,9 +472,19 @@ public class ApiFuzzer : DazuRavodorud
                 ++end;
             int count = end - first;
             int offset = (int)(Hash(seed, members[first].type.FullName) % (uint)share);
+            List<Member> combining = new List<Member>();
             for (int i = 0; i < count; ++i)
                 if (share == 1 || (count <= share ? i == offset % count : i % share == offset))
+                {
                     PlanCalls(members[first + i], sliced, seed);
+                    if (CombinationOf(members[first + i]) != Combination.None)
+                        combining.Add(members[first + i]);
+                }
+            // A slice combines the values of one member a class.
+            if (sliced && combining.Count > 0)
+                m_Calls.Add(new Call {member = combining[(int)(Hash(seed, members[first].type.FullName + " combined") %
+                                                                (uint)combining.Count)],
+                                      combined = true});
         }
     }
 
@@ -468,6 +502,8 @@ public class ApiFuzzer : DazuRavodorud
             m_Calls.Add(new Call {member = m, row = row});
         if (objectThis)
             m_Calls.Add(new Call {member = m, row = 0, destroyedThis = true});
+        if (CombinationOf(m) != Combination.None)
+            m_Calls.Add(new Call {member = m, combined = true});
     }
 
     static uint Hash(uint seed, string text)
@@ -494,7 +530,48 @@ public class ApiFuzzer : DazuRavodorud
             return 3;
         if (t.IsValueType)
             return StructRows(t);
-        return 2;
+        return NumberSetters(t).Count > 0 ? 3 : 2;
+    }
+
+    // The int and float properties a script can set on an object of a
+    // class that is no engine object (a style's offsets, an event's time).
+    static readonly Dictionary<Type, List<PropertyInfo>> s_NumberSetters = new Dictionary<Type, List<PropertyInfo>>();
+
+    static List<PropertyInfo> NumberSetters(Type t)
+    {
+        List<PropertyInfo> found;
+        if (s_NumberSetters.TryGetValue(t, out found))
+            return found;
+        found = new List<PropertyInfo>();
+        if (!t.IsAbstract && !t.IsValueType && !typeof(Object).IsAssignableFrom(t) && t.Namespace == "TovixEngine")
+            foreach (PropertyInfo p in t.GetProperties(BindingFlags.Public | BindingFlags.Instance))
+                if (p.GetSetMethod() != null && p.GetIndexParameters().Length == 0 &&
+                    (p.PropertyType == typeof(int) || p.PropertyType == typeof(float)))
+                    found.Add(p);
+        found.Sort((a, b) => string.CompareOrdinal(a.Name, b.Name));
+        s_NumberSetters[t] = found;
+        return found;
+    }
+
+    // A new object whose every number property was set to one extreme (the
+    // setters that refuse it keep their value): what it holds combines in
+    // the member it is passed to.
+    object ExtremeObject(Type t, int row, out string text)
+    {
+        int i = s_Ints[(row / 3) % s_Ints.Length];
+        float f = s_Floats[3 + (row / 3) % (s_Floats.Length - 3)];
+        text = "new " + t.Name + "(" + Text(i) + ", " + Text(f) + ")";
+        object value = Create(t, 0);
+        if (value != null)
+            foreach (PropertyInfo p in NumberSetters(t))
+                try
+                {
+                    p.SetValue(value, p.PropertyType == typeof(int) ? (object)i : (object)f, null);
+                }
+                catch (Exception)
+                {
+                }
+        return value;
     }
 
     static int StructRows(Type t)
@@ -612,11 +689,14 @@ public class ApiFuzzer : DazuRavodorud
             text = t.Name + "(" + (StructRows(t) == s_Floats.Length ? Text(s_Floats[row % s_Floats.Length]) : Text(s_Ints[row % s_Ints.Length])) + ")";
             return HostileStruct(t, row);
         }
-        if (row % 2 == 0 || t.IsAbstract)
+        int rows = RowCount(t);
+        if (row % rows == 0 || t.IsAbstract)
         {
             text = "null";
             return null;
         }
+        if (row % rows == 2)
+            return ExtremeObject(t, row, out text);
         text = "new " + t.Name;
         return Fresh(t);
     }
@@ -939,6 +1019,8 @@ public class ApiFuzzer : DazuRavodorud
         {
             if (m.type.IsValueType)
                 target = Sane(m.type, 0);
+            else if (call.combined && CombinationOf(m) == Combination.Chain)
+                target = MakeChain(m.type);
             else
                 target = call.destroyedThis ? Destroyed(m.type) : Fresh(m.type);
             targetText = call.destroyedThis ? "destroyed " : "";
@@ -951,13 +1033,16 @@ public class ApiFuzzer : DazuRavodorud
         }
         object[] args = new object[m.parameters.Length];
         StringBuilder text = new StringBuilder();
-        for (int i = 0; i < args.Length; ++i)
-        {
-            string one;
-            args[i] = Value(ParameterType(m.parameters[i]), call.row, out one);
-            text.Append(i == 0 ? "" : ", ").Append(one);
-        }
-        Write("call " + index + " " + targetText + m.name + " <- (" + text + ")");
+        if (call.combined)
+            text.Append(CombinationOf(m).ToString().ToLowerInvariant()).Append(", the largest it accepts, then its opposite");
+        else
+            for (int i = 0; i < args.Length; ++i)
+            {
+                string one;
+                args[i] = Value(ParameterType(m.parameters[i]), call.row, out one);
+                text.Append(i == 0 ? "" : ", ").Append(one);
+            }
+        Write("call " + index + " " + (call.combined ? "combined " : targetText) + m.name + " <- (" + text + ")");
         m_CallIndex = index;
         if (m.where != Where.Update)
         {
@@ -970,13 +1055,13 @@ public class ApiFuzzer : DazuRavodorud
             m_DeferredLaidOut = false;
             return;
         }
-        Done(index, Invoke(m, target, args));
+        Done(index, Invoke(call, target, args));
     }
 
     string InvokeDeferred()
     {
         m_Invoking = true;
-        string outcome = Invoke(m_Deferred.member, m_DeferredTarget, m_DeferredArgs);
+        string outcome = Invoke(m_Deferred, m_DeferredTarget, m_DeferredArgs);
         m_Invoking = false;
         return outcome;
     }
@@ -991,27 +1076,43 @@ public class ApiFuzzer : DazuRavodorud
     }
 
     // The call's outcome: "ok", or the exception it ended in. The state it
-    // acted on is read before and after it.
-    string Invoke(Member m, object target, object[] args)
+    // acted on is read before and after it, and what it returned after it.
+    string Invoke(Call call, object target, object[] args)
     {
+        Member m = call.member;
         object receiver = m.instance ? target : null;
         bool readBack = m.instance ? receiver != null && !m.type.IsValueType : !(m.method is ConstructorInfo);
-        List<Reading> before = readBack ? ReadState(m.instance ? receiver.GetType() : m.type, receiver, true) : null;
-        string outcome = CallOnce(m, target, args);
-        if (readBack)
-            CheckState(before, receiver, !outcome.StartsWith("ok"));
+        Type read = m.instance && receiver != null ? receiver.GetType() : m.type;
+        List<Reading> before = readBack ? ReadState(read, receiver, true) : null;
+        object result = null;
+        string outcome;
+        if (call.combined)
+        {
+            outcome = Combine(m, target, ref result, ref args);
+            // Later rows meet the class's receiver as it was made.
+            if (m.instance && !m.type.IsValueType)
+                m_Fresh.Remove(m.type);
+        }
+        else
+            outcome = CallOnce(m, target, args, out result);
+        bool returned = outcome.StartsWith("ok");
+        if (readBack && (returned || !call.combined))
+            CheckState(read, before, receiver, !returned);
+        if (returned)
+            CheckReturned(m, result, args, receiver);
         return outcome;
     }
 
-    string CallOnce(Member m, object target, object[] args)
+    string CallOnce(Member m, object target, object[] args, out object result)
     {
         string outcome = "ok";
+        result = null;
         try
         {
             if (m.method is ConstructorInfo)
-                Track(((ConstructorInfo)m.method).Invoke(args));
+                result = Track(((ConstructorInfo)m.method).Invoke(args));
             else
-                m.method.Invoke(target, args);
+                result = m.method.Invoke(target, args);
         }
         catch (TargetInvocationException e)
         {
@@ -1031,200 +1132,31 @@ public class ApiFuzzer : DazuRavodorud
         return outcome;
     }
 
-    // ---- reading the state back
+    // The scene is read once physics has stepped with whatever the call left
+    // and a few frames have run (time stopped or slowed: a few more), and,
+    // after a call of an audio class, once the listener has mixed a whole
+    // block since (or half a second has passed without one: no mixer).
+    const int kWatchFrames = 3;
 
-    // A getter's value before the call: what it read, twice (a value that
-    // differs between the two moves by itself and is not compared after a
-    // refused call), and whether it held a NaN or an infinity.
-    class Reading
+    bool SceneHasRun(Type called)
     {
-        public PropertyInfo property;
-        public string value;
-        public bool stable, nan, infinite;
-    }
-
-    const int kMaxReadElements = 4096;
-    readonly Dictionary<Type, List<PropertyInfo>> m_FloatGetters = new Dictionary<Type, List<PropertyInfo>>();
-    // Getters that read an infinity on the first object they were read on:
-    // that is their value by default (an unbreakable joint's break force).
-    readonly HashSet<PropertyInfo> m_InfiniteByDefault = new HashSet<PropertyInfo>();
-    readonly HashSet<PropertyInfo> m_Read = new HashSet<PropertyInfo>();
-    int m_CallIndex;
-
-    // Floats, doubles, and structs made of nothing else (vectors,
-    // quaternions, colours, rectangles, bounds, matrices).
-    static bool HoldsFloats(Type t)
-    {
-        if (t.IsArray)
-            return t.GetArrayRank() == 1 && HoldsFloats(t.GetElementType());
-        if (t == typeof(float) || t == typeof(double))
-            return true;
-        if (!t.IsValueType || t.IsPrimitive || t.IsEnum)
+        if (++m_WaitedFrames < kWatchFrames || (m_FixedSteps == 0 && m_WaitedFrames < 2 * kWatchFrames))
             return false;
-        FieldInfo[] fields = t.GetFields(BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic);
-        if (fields.Length == 0)
-            return false;
-        foreach (FieldInfo f in fields)
-            if (!HoldsFloats(f.FieldType) || f.FieldType.IsArray)
-                return false;
-        return true;
+        return !called.Name.StartsWith("Audio") || ApiFuzzListenerWatch.Blocks >= m_BlocksAtCall + 2 ||
+               m_SinceCall.ElapsedMilliseconds > 500;
     }
 
-    List<PropertyInfo> FloatGetters(Type t, bool instance)
-    {
-        List<PropertyInfo> found;
-        Type key = instance ? t : t.MakeArrayType(2); // statics kept apart from the type's own entry
-        if (m_FloatGetters.TryGetValue(key, out found))
-            return found;
-        found = new List<PropertyInfo>();
-        BindingFlags flags = BindingFlags.Public | (instance ? BindingFlags.Instance : BindingFlags.Static | BindingFlags.DeclaredOnly);
-        foreach (PropertyInfo p in t.GetProperties(flags))
-            if (p.GetGetMethod() != null && p.GetIndexParameters().Length == 0 && HoldsFloats(p.PropertyType))
-                found.Add(p);
-        found.Sort((a, b) => string.CompareOrdinal(a.Name, b.Name));
-        m_FloatGetters[key] = found;
-        return found;
-    }
-
-    static void Describe(object value, StringBuilder text, ref bool nan, ref bool infinite, int depth)
-    {
-        if (value == null)
-        {
-            text.Append("null");
-            return;
-        }
-        if (value is float || value is double)
-        {
-            double d = value is float ? (double)(float)value : (double)value;
-            if (double.IsNaN(d))
-                nan = true;
-            else if (double.IsInfinity(d))
-                infinite = true;
-            text.Append(double.IsNaN(d) ? "NaN" : d.ToString("R"));
-            return;
-        }
-        if (value.GetType().IsPrimitive || value.GetType().IsEnum || !value.GetType().IsValueType && !(value is Array))
-        {
-            text.Append(value);
-            return;
-        }
-        Array array = value as Array;
-        if (array != null)
-        {
-            text.Append('[');
-            int count = Math.Min(array.Length, kMaxReadElements);
-            for (int i = 0; i < count; ++i)
-            {
-                Describe(array.GetValue(i), text, ref nan, ref infinite, depth + 1);
-                text.Append(i + 1 < count ? "," : "");
-            }
-            text.Append(array.Length > count ? ",...]" : "]");
-            return;
-        }
-        text.Append('(');
-        FieldInfo[] fields = value.GetType().GetFields(BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic);
-        for (int i = 0; i < fields.Length; ++i)
-        {
-            Describe(fields[i].GetValue(value), text, ref nan, ref infinite, depth + 1);
-            text.Append(i + 1 < fields.Length ? "," : "");
-        }
-        text.Append(')');
-    }
-
-    // Getters whose +infinity is a value the engine gives on purpose: no
-    // angular velocity limit, no path to the destination.
-    static readonly HashSet<string> s_InfinityMeansNone = new HashSet<string>
-    {
-        "Rigidbody.maxAngularVelocity", "Physics.maxAngularVelocity", "NavMeshAgent.remainingDistance",
-    };
-
-    // What a getter reads, or null when it throws (a destroyed object, a
-    // getter with nothing to answer).
-    static string Read(PropertyInfo p, object receiver, out bool nan, out bool infinite)
-    {
-        nan = infinite = false;
-        try
-        {
-            object value = p.GetValue(receiver, null);
-            StringBuilder text = new StringBuilder();
-            Describe(value, text, ref nan, ref infinite, 0);
-            string read = text.ToString();
-            if (infinite && read == "Infinity" && s_InfinityMeansNone.Contains(p.DeclaringType.Name + "." + p.Name))
-                infinite = false;
-            return read;
-        }
-        catch (Exception)
-        {
-            return null;
-        }
-    }
-
-    List<Reading> ReadState(Type t, object receiver, bool twice)
-    {
-        List<Reading> readings = new List<Reading>();
-        foreach (PropertyInfo p in FloatGetters(t, receiver != null))
-        {
-            Reading r = new Reading {property = p};
-            r.value = Read(p, receiver, out r.nan, out r.infinite);
-            if (r.value == null)
-                continue;
-            if (m_Read.Add(p) && r.infinite)
-                m_InfiniteByDefault.Add(p);
-            if (twice)
-            {
-                bool nan2, infinite2;
-                r.stable = Read(p, receiver, out nan2, out infinite2) == r.value;
-            }
-            readings.Add(r);
-        }
-        return readings;
-    }
-
-    // A call that returns leaves no NaN, and no infinity where the getter
-    // had none by default, that was not there before; a call that raised
-    // leaves every steady getter as it was.
-    void CheckState(List<Reading> before, object receiver, bool raised)
-    {
-        foreach (Reading r in before)
-        {
-            bool nan, infinite;
-            string after = Read(r.property, receiver, out nan, out infinite);
-            if (after == null)
-                continue;
-            string name = r.property.DeclaringType.Name + "." + r.property.Name;
-            if (nan && !r.nan)
-                Write("state " + m_CallIndex + " not finite: " + name + " reads " + Clip(after));
-            else if (infinite && !r.infinite && !r.nan && !m_InfiniteByDefault.Contains(r.property))
-                Write("state " + m_CallIndex + " not finite: " + name + " reads " + Clip(after));
-            else if (raised && r.stable && after != r.value && !MovesByItself(r.property, receiver))
-                Write("state " + m_CallIndex + " changed by a refused call: " + name + " reads " + Clip(after) +
-                      " where it read " + Clip(r.value));
-        }
-    }
-
-    // A clock read twice within a millisecond reads the same: a getter that
-    // changed after a refused call is read again a few milliseconds apart.
-    static bool MovesByItself(PropertyInfo p, object receiver)
-    {
-        bool nan, infinite;
-        string first = Read(p, receiver, out nan, out infinite);
-        System.Threading.Thread.Sleep(3);
-        return Read(p, receiver, out nan, out infinite) != first;
-    }
-
-    static string Clip(string text)
-    {
-        return text.Length > 200 ? text.Substring(0, 200) + "..." : text;
-    }
-
-    // After the call: its outcome, then the memory it took; the neighbours
-    // are looked at from the next frame on.
+    // After the call: its outcome, then the memory it took; the scene is
+    // read a few frames on.
     void Done(int index, string outcome)
     {
         Write("done " + index + " " + outcome);
         m_Pending = index;
         m_FixedSteps = 0;
         m_WaitedFrames = 0;
+        m_BlocksAtCall = ApiFuzzListenerWatch.Blocks;
+        m_SinceCall.Reset();
+        m_SinceCall.Start();
         if (m_Collect)
             GC.Collect();
         long peak = PeakMemoryKB();
@@ -1324,38 +1256,10 @@ public class ApiFuzzer : DazuRavodorud
         BuildWatched();
     }
 
-    // ---- the scene read back, for the data fuzzer
-
-    bool m_Watching;
-    int m_WatchedFrames;
-    readonly HashSet<string> m_Reported = new HashSet<string>();
-
-    // Every float getter of every component and of the settings: a NaN or
-    // an infinity is written once per getter, "state 0 Class.getter reads
-    // VALUE". The data fuzzer compares them with an unchanged game's.
-    void WatchScene()
-    {
-        List<KeyValuePair<Type, object>> receivers = new List<KeyValuePair<Type, object>>();
-        foreach (Type settings in s_WatchedSettings)
-            receivers.Add(new KeyValuePair<Type, object>(settings, null));
-        foreach (Component c in FindObjectsOfType<Component>())
-            if (c != null)
-                receivers.Add(new KeyValuePair<Type, object>(c.GetType(), c));
-        foreach (KeyValuePair<Type, object> receiver in receivers)
-            foreach (Reading r in ReadState(receiver.Key, receiver.Value, false))
-                if (r.nan || r.infinite)
-                {
-                    string name = receiver.Key.Name + "." + r.property.Name;
-                    if (m_Reported.Add(name))
-                        Write("state 0 " + name + " reads " + Clip(r.value));
-                }
-    }
-
     // ---- the neighbours whose state is read back
 
-    // Components beside the resting bodies, and settings, that no call is
-    // made on: whatever a call does elsewhere, their float getters stay
-    // finite. Some are the game level's own (its humanoid, its skinned mesh).
+    // Components beside the resting bodies that no call is made on, for the
+    // scene watch to read: whatever a call does elsewhere, they stay sound.
     readonly List<Component> m_Watched = new List<Component>();
     static GameObject s_WatchedRoot;
     static readonly Vector3 kWatched = V3(-431, 200, 587);
@@ -1406,22 +1310,7 @@ public class ApiFuzzer : DazuRavodorud
         Renderer drawn = cloth.GetComponent<Renderer>();
         drawn.sharedMaterial = new Material(Shader.Find("Diffuse"));
         m_Watched.Add(drawn);
-        m_WatchedOfLevel.Clear();
-        foreach (Animator animator in FindObjectsOfType<Animator>())
-            if (animator.isHuman)
-            {
-                m_WatchedOfLevel.Add(animator);
-                break;
-            }
-        foreach (SkinnedMeshRenderer skinned in FindObjectsOfType<SkinnedMeshRenderer>())
-        {
-            m_WatchedOfLevel.Add(skinned);
-            break;
-        }
     }
-
-    // The level's own: a call that loads a level takes them away, which is no fault.
-    readonly List<Component> m_WatchedOfLevel = new List<Component>();
 
     static GameObject WatchedChild(string name, float sideways)
     {
@@ -1430,68 +1319,6 @@ public class ApiFuzzer : DazuRavodorud
         go.transform.parent = s_WatchedRoot.transform;
         go.transform.position = Plus(kWatched, sideways, 0);
         return go;
-    }
-
-    static readonly Type[] s_WatchedSettings = {typeof(RenderSettings), typeof(QualitySettings), typeof(Physics),
-                                                typeof(Physics2D), typeof(Time)};
-
-    // Null when every watched value is finite. The settings of the class
-    // just called were read back with the call.
-    string CheckWatched(Type called)
-    {
-        if (ApiFuzzAudioWatch.s_NonFinite)
-        {
-            ApiFuzzAudioWatch.s_NonFinite = false;
-            return "the watched audio source's filtered output is not finite";
-        }
-        foreach (Type settings in s_WatchedSettings)
-        {
-            if (settings == called)
-                continue;
-            string bad = NonFinite(settings, null);
-            if (bad != null)
-                return "the setting " + bad;
-        }
-        m_WatchedOfLevel.RemoveAll(c => c == null);
-        foreach (Component c in m_Watched.Count > 0 ? m_Watched.Concat(m_WatchedOfLevel) : m_WatchedOfLevel)
-        {
-            if (c == null)
-                return "a watched neighbour was destroyed";
-            string bad = NonFinite(c.GetType(), c);
-            if (bad != null)
-                return "the watched " + c.GetType().Name + "'s " + bad;
-            Renderer renderer = c as Renderer;
-            if (renderer != null && renderer.sharedMaterial != null)
-            {
-                bad = NonFinite(typeof(Material), renderer.sharedMaterial);
-                if (bad != null)
-                    return "the watched material's " + bad;
-            }
-            ParticleSystem shuriken = c as ParticleSystem;
-            if (shuriken != null)
-            {
-                ParticleSystemParticle[] particles = new ParticleSystemParticle[Math.Min(shuriken.particleCount, kMaxReadElements)];
-                int count = shuriken.GetParticles(particles);
-                for (int i = 0; i < count; ++i)
-                {
-                    bool nan = false, infinite = false;
-                    Describe(particles[i], new StringBuilder(), ref nan, ref infinite, 0);
-                    if (nan || infinite)
-                        return "the watched ParticleSystem's particle " + i + " is not finite";
-                }
-            }
-        }
-        return null;
-    }
-
-    // The first getter of `t` that reads a NaN, or an infinity it did not
-    // read by default.
-    string NonFinite(Type t, object receiver)
-    {
-        foreach (Reading r in ReadState(t, receiver, false))
-            if (r.nan || (r.infinite && !m_InfiniteByDefault.Contains(r.property)))
-                return r.property.Name + " reads " + Clip(r.value);
-        return null;
     }
 
     void TakeRestPoses()
@@ -1520,6 +1347,9 @@ public class ApiFuzzer : DazuRavodorud
     {
         if (s_Ground == null || s_Body == null || s_Ground2D == null || s_Body2D == null)
             return "a neighbour was destroyed";
+        foreach (Component c in m_Watched)
+            if (c == null)
+                return "a watched neighbour was destroyed";
         Vector3 p = s_Body.transform.position;
         if (!Finite(p) || !Finite(s_Body.transform.rotation))
             return "the resting body is not finite: " + Show(p);
@@ -1548,31 +1378,3 @@ public class ApiFuzzer : DazuRavodorud
     }
 }
 
-// A receiver with a planted fault, for the fuzzer's own test: its setter
-// keeps whatever it is given, NaN included, so reading it back must fail.
-public class ApiFuzzPlantedFault : DazuRavodorud
-{
-    float m_Speed = 1;
-
-    public float speed
-    {
-        get { return m_Speed; }
-        set { m_Speed = value; }
-    }
-}
-
-// Reads the watched audio source's output block on the mixer thread.
-public class ApiFuzzAudioWatch : DazuRavodorud
-{
-    public static volatile bool s_NonFinite;
-
-    void OnAudioFilterRead(float[] data, int channels)
-    {
-        foreach (float f in data)
-            if (float.IsNaN(f) || float.IsInfinity(f))
-            {
-                s_NonFinite = true;
-                return;
-            }
-    }
-}

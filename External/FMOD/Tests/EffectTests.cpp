@@ -1,6 +1,7 @@
 // The kit's own units and the world's reverb, heard through OpenAL's
 // loopback device: an impulse goes in, the rendered response is measured.
 
+#include "External/FMOD/KitTestHooks.h"
 #include "External/FMOD/Tests/KitTestSupport.h"
 #include "Tests/Support/PythonScript.h"
 
@@ -346,6 +347,129 @@ TEST_F(KitEffects, ReverbZoneAroundTheListenerGivesATailThatASilentSendRemoves)
     zone->set3DAttributes(&far, 10, 15);
     EXPECT_EQ(tailPeak(0), 0.0f);
     zone->release();
+}
+
+size_t NonFiniteSamples(const std::vector<float>& samples)
+{
+    size_t count = 0;
+    for (float sample : samples)
+        count += std::isfinite(sample) ? 0 : 1;
+    return count;
+}
+
+// Levels and mixes far above their ranges are finite, so they pass the
+// parameter check; the units hold them to +20 dB, so the mix stays finite
+// and audible, and sane out-of-range values keep their gain.
+TEST_F(KitEffects, HugeLevelsAndMixesAreHeldAtTwentyDecibels)
+{
+    const float huge = std::numeric_limits<float>::max();
+    struct Row
+    {
+        const char* what;
+        FMOD_DSP_TYPE type;
+        int index;
+        float value;
+    };
+    const Row rows[] = {
+        {"reverb room 100000", FMOD_DSP_TYPE_SFXREVERB, FMOD_DSP_SFXREVERB_ROOM, 100000},
+        {"reverb room max", FMOD_DSP_TYPE_SFXREVERB, FMOD_DSP_SFXREVERB_ROOM, huge},
+        {"reverb room HF", FMOD_DSP_TYPE_SFXREVERB, FMOD_DSP_SFXREVERB_ROOMHF, 100000},
+        {"reverb level", FMOD_DSP_TYPE_SFXREVERB, FMOD_DSP_SFXREVERB_REVERBLEVEL, 100000},
+        {"reverb dry level", FMOD_DSP_TYPE_SFXREVERB, FMOD_DSP_SFXREVERB_DRYLEVEL, 100000},
+        {"echo dry", FMOD_DSP_TYPE_ECHO, FMOD_DSP_ECHO_DRYMIX, huge},
+        {"echo wet", FMOD_DSP_TYPE_ECHO, FMOD_DSP_ECHO_WETMIX, -huge},
+        {"chorus dry", FMOD_DSP_TYPE_CHORUS, FMOD_DSP_CHORUS_DRYMIX, huge},
+        {"chorus wet 2", FMOD_DSP_TYPE_CHORUS, FMOD_DSP_CHORUS_WETMIX2, huge},
+    };
+    for (const Row& row : rows)
+    {
+        FMOD::DSP* dsp = OnMaster(row.type);
+        ASSERT_EQ(dsp->setParameter(row.index, row.value), FMOD_OK) << row.what;
+        const std::vector<float> h = ImpulseResponse(24000);
+        EXPECT_EQ(NonFiniteSamples(h), 0u) << row.what;
+        float peak = 0;
+        for (float sample : h)
+            peak = std::max(peak, std::fabs(sample));
+        EXPECT_GT(peak, 0.0f) << row.what << ": heard, not silenced";
+        EXPECT_LE(peak, 1000.0f) << row.what << ": at most a few +20 dB gains";
+        dsp->release();
+    }
+
+    // The dry level is a plain gain on the direct sound: +20 dB is the cap,
+    // and a level below it keeps its own gain.
+    FMOD::DSP* reverb = OnMaster(FMOD_DSP_TYPE_SFXREVERB);
+    for (const auto& [level, gain] : {std::pair<float, float>{100000, 10}, {2000, 10}, {1000, 3.1622777f}, {0, 1}})
+    {
+        reverb->setParameter(FMOD_DSP_SFXREVERB_DRYLEVEL, level);
+        EXPECT_FLOAT_EQ(ImpulseResponse(10)[0], gain) << level;
+    }
+    reverb->release();
+}
+
+// The end-of-block guard: a NaN written straight into a unit's delay memory,
+// or a user unit's NaN output, is silenced within the memory's length and
+// reported at the next update, once per unit and update.
+struct Reports
+{
+    static FMOD_RESULT Callback(FMOD::System*, FMOD_SYSTEM_CALLBACKTYPE type, void* data1, void*)
+    {
+        if (type == FMOD_SYSTEM_CALLBACKTYPE_NONFINITERESET)
+            units.push_back(static_cast<FMOD::DSP*>(data1));
+        return FMOD_OK;
+    }
+    static inline std::vector<FMOD::DSP*> units;
+};
+
+FMOD_RESULT WriteNaN(FMOD_DSP_STATE*, float*, float* out, unsigned length, int, int outchannels)
+{
+    for (unsigned i = 0; i < length * unsigned(outchannels); ++i)
+        out[i] = std::nanf("");
+    return FMOD_OK;
+}
+
+TEST_F(KitEffects, ANonFiniteBlockIsSilencedClearedAndReported)
+{
+    Reports::units.clear();
+    ASSERT_EQ(system->setCallback(&Reports::Callback), FMOD_OK);
+    FMOD::DSP* reverb = OnMaster(FMOD_DSP_TYPE_SFXREVERB);
+    reverb->setParameter(FMOD_DSP_SFXREVERB_ROOM, 0);
+    std::vector<float> tone(48000, 0.25f);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, MakeSound(tone, 1), false, &channel), FMOD_OK);
+    Render(4800);
+    system->update();
+    EXPECT_TRUE(Reports::units.empty()) << "a sane mix is never reported";
+
+    float* sample = FMOD_Test_UnitMemorySample(reverb);
+    ASSERT_NE(sample, nullptr);
+    *sample = std::nanf("");
+    const std::vector<float> out = Render(4800);
+    EXPECT_EQ(NonFiniteSamples(out), 0u);
+    EXPECT_TRUE(std::isfinite(*sample)) << "the memory was cleared";
+    EXPECT_NE(out.back(), 0.0f) << "only the poisoned block is silenced";
+    system->update();
+    ASSERT_EQ(Reports::units.size(), 1u);
+    EXPECT_EQ(Reports::units[0], reverb);
+    system->update();
+    EXPECT_EQ(Reports::units.size(), 1u) << "reported once per silenced update";
+    reverb->release();
+
+    // A user unit's NaN: the whole mix block is silenced and reported as null.
+    FMOD_DSP_DESCRIPTION description = {};
+    description.read = &WriteNaN;
+    FMOD::DSP* bad = nullptr;
+    ASSERT_EQ(system->createDSP(&description, &bad), FMOD_OK);
+    FMOD::ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    ASSERT_EQ(master->addDSP(bad), FMOD_OK);
+    const std::vector<float> silenced = Render(2048);
+    EXPECT_EQ(NonFiniteSamples(silenced), 0u);
+    EXPECT_EQ(FirstNonZero(silenced), -1);
+    system->update();
+    ASSERT_EQ(Reports::units.size(), 2u);
+    EXPECT_EQ(Reports::units[1], nullptr);
+    bad->release();
+    system->setCallback(nullptr);
 }
 
 TEST_F(KitEffects, UnknownTypesAreRefused)

@@ -498,4 +498,27 @@ TEST(KitErrors, EveryResultHasItsOwnTextAndOthersAreUnknown)
     EXPECT_STREQ(FMOD_ErrorString(FMOD_RESULT(96)), "Unknown error.");
     EXPECT_STREQ(FMOD_ErrorString(FMOD_RESULT(-1)), "Unknown error.");
 }
+
+// A voice's volume passes the channel setter as any finite value (a
+// one-shot's scale): it is held at the groups' top volume, so that a few
+// loud voices still sum finite and are heard, not silenced.
+TEST_F(LoopbackKit, HugeVoiceVolumesKeepTheMixFiniteAndHeard)
+{
+    FMOD::Sound* sound = MakeSound(Constant(4800, 1, 0.5f), 1, FMOD_CREATESAMPLE | FMOD_LOOP_NORMAL);
+    for (int i = 0; i < 4; ++i)
+    {
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
+        EXPECT_EQ(channel->setVolume(3e38f), FMOD_OK);
+        channel->setPaused(false);
+    }
+    const std::vector<float> out = Render(2048);
+    float peak = 0;
+    for (float sample : out)
+    {
+        ASSERT_TRUE(std::isfinite(sample));
+        peak = std::max(peak, std::fabs(sample));
+    }
+    EXPECT_FLOAT_EQ(peak, 4 * 0.5f * 1e6f);
+}
 } // namespace

@@ -255,6 +255,27 @@ TEST_F(Kit, NoSpeedSwitchesABodyOffAndASwitchedOffBodyComesBack)
     EXPECT_NE(DISABLE_SIMULATION, stopped->bulletBody()->getActivationState());
 }
 
+// A speed the setters take reads back finite: tiny ones as they were set,
+// subnormal ones included, long ones capped to the limit.
+TEST_F(Kit, SpeedSettersKeepTinySpeedsAndCapLongOnes)
+{
+    NxActor* body = Box(NxVec3{0.0f, 3.0f, 0.0f}, NxVec3{0.5f, 0.5f, 0.5f}, true);
+    const struct
+    {
+        float component, expected;
+    } cases[] = {{1.4e-45f, 1.4e-45f}, {1e-38f, 1e-38f}, {2.0f, 2.0f}, {3e38f, NX_LINEAR_VELOCITY_LIMIT / 1.7320508f}};
+    for (const auto& c : cases)
+    {
+        body->setLinearVelocity(NxVec3{c.component, c.component, c.component});
+        body->setAngularVelocity(NxVec3{c.component, c.component, c.component});
+        for (const NxVec3& v : {body->getLinearVelocity(), body->getAngularVelocity()})
+        {
+            EXPECT_TRUE(NxIsFinite(v)) << c.component;
+            EXPECT_FLOAT_EQ(c.expected, v.x) << c.component;
+        }
+    }
+}
+
 TEST_F(Kit, IllegalShapesAndPosesAreRefused)
 {
     const float nan = std::nanf("");

@@ -2,11 +2,14 @@
 
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace Cursors
 {
@@ -45,6 +48,21 @@ bool SameHotspot(const Vector2f& a, const Vector2f& b)
 {
     return std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f;
 }
+
+// Within the image: the window system refuses a cursor whose hotspot lies on
+// or past its edge. A hotspot that is not finite is taken as (0, 0).
+Vector2f HotspotInImage(Vector2f hotspot, int width, int height)
+{
+    if (!IsFinite(hotspot))
+        return Vector2f(0.0f, 0.0f);
+    return Vector2f(std::clamp(hotspot.x, 0.0f, float(std::max(width - 1, 0))),
+                    std::clamp(hotspot.y, 0.0f, float(std::max(height - 1, 0))));
+}
+
+Vector2f HotspotInTexture(Texture2D& texture, Vector2f hotspot)
+{
+    return HotspotInImage(hotspot, gServices->GetGLWidth(texture), gServices->GetGLHeight(texture));
+}
 } // namespace
 
 void SetCursorTextureServices(ICursorTextureServices* services)
@@ -70,8 +88,16 @@ SDL_Cursor* CreateSDLCursor(Texture2D* texture, Vector2f hotspot)
     for (int row = 0; row < height; ++row)
         memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(row) * surface->pitch,
                image.GetImageData() + size_t(height - 1 - row) * image.GetRowBytes(), size_t(width) * 4);
-    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, int(hotspot.x), int(hotspot.y));
+    const Vector2f inside = HotspotInImage(hotspot, width, height);
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, FloatToIntSaturated(inside.x), FloatToIntSaturated(inside.y));
     SDL_FreeSurface(surface);
+    if (cursor == nullptr)
+    {
+        static bool told = false;
+        if (!told)
+            WarningString((std::string("The window system made no cursor from the texture: ") + SDL_GetError()).c_str());
+        told = true;
+    }
     return cursor;
 }
 
@@ -81,8 +107,8 @@ void InitializeCursors(Texture2D* texture, Vector2f hotspot)
     FreeCursor(manager.defaultCursor.hardwareCursor);
     if (texture != nullptr)
     {
-        manager.defaultCursor.hardwareCursor = CreateSDLCursor(texture, hotspot);
-        manager.defaultCursor.hotspot = hotspot;
+        manager.defaultCursor.hotspot = HotspotInTexture(*texture, hotspot);
+        manager.defaultCursor.hardwareCursor = CreateSDLCursor(texture, manager.defaultCursor.hotspot);
     }
     else
     {
@@ -104,6 +130,12 @@ void SetCursor(Texture2D* texture, Vector2f hotspot, CursorMode mode)
         ApplySystemCursor(manager.currentCursor.hardwareCursor);
         return;
     }
+    if (!IsFinite(hotspot))
+    {
+        ErrorString("Cursor.SetCursor: the hotspot must be finite (not NaN or infinite); the cursor is not changed");
+        return;
+    }
+    hotspot = HotspotInTexture(*texture, hotspot);
     const uint32_t key = uint32_t(gServices->GetTextureID(*texture).m_ID);
     auto found = manager.cache.find(key);
     if (found != manager.cache.end())

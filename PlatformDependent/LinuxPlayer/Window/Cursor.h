@@ -66,7 +66,8 @@ void SetCursorTextureServices(ICursorTextureServices* services);
 // The project's default cursor: the texture's, or the system arrow keeping the
 // previous default hotspot; it becomes the current cursor.
 void InitializeCursors(Texture2D* texture, Vector2f hotspot);
-// No texture restores the default cursor.
+// No texture restores the default cursor. A hotspot is clamped into the
+// image; one that is not finite is refused with an error, changing nothing.
 void SetCursor(Texture2D* texture, Vector2f hotspot, CursorMode mode);
 // Sets the current hardware cursor as the system cursor again; every frame.
 void ResetCursor();
@@ -75,6 +76,7 @@ Texture2D* GetSoftwareCursor();
 Vector2f GetCursorHotspot();
 // Frees every cursor; the next call starts with a fresh, empty manager.
 void CleanupCursors();
-// Null when the texture gives no image or the window system cannot make a cursor.
+// Null when the texture gives no image or the window system cannot make a
+// cursor (said once). The hotspot is clamped into the image.
 SDL_Cursor* CreateSDLCursor(Texture2D* texture, Vector2f hotspot);
 } // namespace Cursors

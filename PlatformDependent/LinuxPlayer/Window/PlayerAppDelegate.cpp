@@ -245,7 +245,8 @@ int PlayerAppDelegate::Run()
     for (;;)
     {
         const double wait = SecondsUntilNextTimer(m_Hooks.now());
-        const int milliseconds = std::min(int(std::ceil(wait * 1000.0)), kMaxWaitMilliseconds);
+        // Limited before the conversion: without a timer the wait is 1e9 s, past the int range in milliseconds.
+        const int milliseconds = int(std::min(std::ceil(wait * 1000.0), double(kMaxWaitMilliseconds)));
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, milliseconds))
         {

@@ -6,6 +6,7 @@
 #include "PlatformDependent/LinuxPlayer/Window/ScreenManagerLinuxStandalone.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/Strings/UTF8.h"
 
 #include <SDL2/SDL_events.h>
@@ -164,8 +165,9 @@ void UpdateTextInputRect()
         float scaleX = 1.0f, scaleY = 1.0f;
         if (const auto* screen = dynamic_cast<const ScreenManagerLinuxStandalone*>(GetScreenManagerPtr()))
             screen->GetMouseScale(scaleX, scaleY);
-        rect.x = int(input->GetCompositionCursorPos()[0] / scaleX);
-        rect.y = int(input->GetCompositionCursorPos()[1] / scaleY);
+        // A script's point: saturated, never an undefined conversion.
+        rect.x = FloatToIntSaturated(input->GetCompositionCursorPos()[0] / scaleX);
+        rect.y = FloatToIntSaturated(input->GetCompositionCursorPos()[1] / scaleY);
     }
     if (rect.x == gTextInputRect.x && rect.y == gTextInputRect.y)
         return;

@@ -19,6 +19,7 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationSampling.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/AnimationValueLimits.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -413,11 +415,16 @@ void CheckKeyIndex(const AnimationCurve& curve, int index, const char* name)
         Scripting::RaiseOutOfRangeException("%s", name);
 }
 
-// Keys are kept in time order: a NaN or infinite time has no place in it
-// (tangents may be infinite: a stepped key).
+// Keys are kept in time order: a NaN or infinite time has no place in it.
+// A value or slope that is not finite makes the curve NaN around the key;
+// only +inf is a slope, a stepped key.
 void RequireKeyTime(const char* member, const Key& key)
 {
     RequireFinite(member, key.time);
+    RequireFinite(member, key.value);
+    for (float slope : {key.inSlope, key.outSlope})
+        if (slope != std::numeric_limits<float>::infinity())
+            RequireFinite(member, slope);
 }
 
 // Keys from a managed array, sorted by time; keys at one time keep the
@@ -468,6 +475,7 @@ float AnimationCurve_CUSTOM_Evaluate(MonoObject* self, float time)
 int AnimationCurve_CUSTOM_AddKey(MonoObject* self, float time, float value)
 {
     RequireFinite("AnimationCurve.AddKey", time);
+    RequireFinite("AnimationCurve.AddKey", value);
     return AddKeySmoothTangents(CurveOrRaise(self), time, value);
 }
 
@@ -524,6 +532,8 @@ void AnimationCurve_CUSTOM_SmoothTangents(MonoObject* self, int index, float wei
 {
     AnimationCurve& curve = CurveOrRaise(self);
     CheckKeyIndex(curve, index, "SmoothTangents");
+    // The slopes are mixed by it: NaN would make both NaN.
+    RequireFinite("AnimationCurve.SmoothTangents", weight);
     RecalculateSplineSlope(curve, index, weight);
 }
 
@@ -548,6 +558,22 @@ void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value)
 }
 
 // ---- Animation ---------------------------------------------------------------
+
+// Finite and within -limit..limit, as the state's ranges are.
+void RequireSymmetric(const char* member, float value, float limit)
+{
+    RequireFiniteInRange(member, value, -limit, limit);
+}
+
+// A normalized value becomes the state's own by a product with the clip's
+// length, taken in double: in float, 3e38 times 2 is infinite.
+void RequireTimesLengthWithin(const char* member, float value, float length, float limit)
+{
+    const double product = double(value) * double(length);
+    if (!(std::fabs(product) <= double(limit)))
+        Scripting::RaiseArgumentOutOfRangeException("%s: %g times the clip's length %g lies outside -%g..%g", member,
+                                                    double(value), double(length), double(limit), double(limit));
+}
 
 typedef ReadOnlyScriptingObjectOfType<Animation> AnimationArg;
 
@@ -639,12 +665,15 @@ ScriptingBool Animation_CUSTOM_Play(AnimationArg self, ICallString animation, in
 void Animation_CUSTOM_CrossFade(AnimationArg self, ICallString animation, float fadeLength, int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("CrossFade");
+    RequireSymmetric("Animation.CrossFade: fadeLength", fadeLength, kMaxAnimationStateTime);
     GetRefOrRaise(self).CrossFade(animation.AsUTF8(), fadeLength, mode);
 }
 
 void Animation_CUSTOM_Blend(AnimationArg self, ICallString animation, float targetWeight, float fadeLength)
 {
     TOVIX_BINDING_MAIN_THREAD("Blend");
+    RequireSymmetric("Animation.Blend: targetWeight", targetWeight, kMaxAnimationStateWeight);
+    RequireSymmetric("Animation.Blend: fadeLength", fadeLength, kMaxAnimationStateTime);
     GetRefOrRaise(self).Blend(animation.AsUTF8(), targetWeight, fadeLength);
 }
 
@@ -652,6 +681,7 @@ MonoObject* Animation_CUSTOM_CrossFadeQueued(AnimationArg self, ICallString anim
                                              int mode)
 {
     TOVIX_BINDING_MAIN_THREAD("CrossFadeQueued");
+    RequireSymmetric("Animation.CrossFadeQueued: fadeLength", fadeLength, kMaxAnimationStateTime);
     Animation& component = GetRefOrRaise(self);
     return StateObject(component.QueueCrossFade(animation.AsUTF8(), fadeLength,
                                                 queue, mode));
@@ -790,6 +820,7 @@ AnimationState& StateOrRaise(MonoObject* self)
     return *state;
 }
 
+
 ScriptingBool AnimationState_Get_Custom_PropEnabled(MonoObject* self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_enabled");
@@ -811,7 +842,7 @@ float AnimationState_Get_Custom_PropWeight(MonoObject* self)
 void AnimationState_Set_Custom_PropWeight(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_weight");
-    RequireFinite("AnimationState.weight", value);
+    RequireSymmetric("AnimationState.weight", value, kMaxAnimationStateWeight);
     StateOrRaise(self).SetWeight(value);
 }
 
@@ -836,7 +867,7 @@ float AnimationState_Get_Custom_PropTime(MonoObject* self)
 void AnimationState_Set_Custom_PropTime(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_time");
-    RequireFinite("AnimationState.time", value);
+    RequireSymmetric("AnimationState.time", value, kMaxAnimationStateTime);
     StateOrRaise(self).SetTime(value);
 }
 
@@ -850,7 +881,9 @@ void AnimationState_Set_Custom_PropNormalizedTime(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_normalizedTime");
     RequireFinite("AnimationState.normalizedTime", value);
-    StateOrRaise(self).SetNormalizedTime(value);
+    AnimationState& state = StateOrRaise(self);
+    RequireTimesLengthWithin("AnimationState.normalizedTime", value, state.GetLength(), kMaxAnimationStateTime);
+    state.SetNormalizedTime(value);
 }
 
 float AnimationState_Get_Custom_PropSpeed(MonoObject* self)
@@ -862,7 +895,7 @@ float AnimationState_Get_Custom_PropSpeed(MonoObject* self)
 void AnimationState_Set_Custom_PropSpeed(MonoObject* self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_speed");
-    RequireFinite("AnimationState.speed", value);
+    RequireSymmetric("AnimationState.speed", value, kMaxAnimationStateSpeed);
     StateOrRaise(self).SetSpeed(value);
 }
 
@@ -876,7 +909,9 @@ void AnimationState_Set_Custom_PropNormalizedSpeed(MonoObject* self, float value
 {
     TOVIX_BINDING_MAIN_THREAD("set_normalizedSpeed");
     RequireFinite("AnimationState.normalizedSpeed", value);
-    StateOrRaise(self).SetNormalizedSpeed(value);
+    AnimationState& state = StateOrRaise(self);
+    RequireTimesLengthWithin("AnimationState.normalizedSpeed", value, state.GetLength(), kMaxAnimationStateSpeed);
+    state.SetNormalizedSpeed(value);
 }
 
 float AnimationState_Get_Custom_PropLength(MonoObject* self)
@@ -949,6 +984,8 @@ void AnimationState_Set_Custom_PropBlendMode(MonoObject* self, int value)
 void GameObject_CUSTOM_SampleAnimation(ReadOnlyScriptingObjectOfType<Tovix::GameObject> self, ClipArg animation, float time)
 {
     TOVIX_BINDING_MAIN_THREAD("SampleAnimation");
+    // Every curve is sampled at it and written straight into its property.
+    RequireSymmetric("GameObject.SampleAnimation: time", time, kMaxAnimationStateTime);
     Tovix::GameObject& go = GetRefOrRaise(self);
     AnimationClip& clip = GetRefOrRaise(animation);
     SampleAnimation(go, clip, time, clip.GetWrapMode());

@@ -11,6 +11,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/AnimationValueLimits.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -47,6 +48,15 @@ void ValidateID(AnimatorArg self, GetSetValueResult result, int id)
     GetRefOrRaise(self).ValidateParameterID(result, id);
 }
 
+// The target is a parameter value; the damp and delta times may be anything
+// finite (the damp keeps its result between the stored value and the target).
+void RequireDampArguments(float value, float dampTime, float deltaTime)
+{
+    RequireFiniteInRange("Animator.SetFloat", value, -kMaxAnimatorParameter, kMaxAnimatorParameter);
+    RequireFinite("Animator.SetFloat: dampTime", dampTime);
+    RequireFinite("Animator.SetFloat: deltaTime", deltaTime);
+}
+
 // ---- AnimationInfo ---------------------------------------------------------
 
 MonoObject* AnimationInfo_CUSTOM_ClipInstanceToScriptingObject(int instanceID)
@@ -69,6 +79,7 @@ int Animator_CUSTOM_StringToHash(ICallString name)
 void Animator_CUSTOM_SetFloatString(AnimatorArg self, ICallString name, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetFloatString");
+    RequireFiniteInRange("Animator.SetFloat", value, -kMaxAnimatorParameter, kMaxAnimatorParameter);
     const GetSetValueResult result = GetRefOrRaise(self).SetFloat(HashOf(name), value);
     if (result != kGetSetSuccess)
         ValidateName(self, result, name);
@@ -77,6 +88,7 @@ void Animator_CUSTOM_SetFloatString(AnimatorArg self, ICallString name, float va
 void Animator_CUSTOM_SetFloatID(AnimatorArg self, int id, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetFloatID");
+    RequireFiniteInRange("Animator.SetFloat", value, -kMaxAnimatorParameter, kMaxAnimatorParameter);
     const GetSetValueResult result = GetRefOrRaise(self).SetFloat(id, value);
     if (result != kGetSetSuccess)
         ValidateID(self, result, id);
@@ -234,6 +246,7 @@ void Animator_CUSTOM_SetFloatStringDamp(AnimatorArg self, ICallString name, floa
                                         float deltaTime)
 {
     TOVIX_BINDING_MAIN_THREAD("SetFloatStringDamp");
+    RequireDampArguments(value, dampTime, deltaTime);
     const GetSetValueResult result = GetRefOrRaise(self).SetFloatDamp(HashOf(name), value, dampTime, deltaTime);
     if (result != kGetSetSuccess)
         ValidateName(self, result, name);
@@ -242,6 +255,7 @@ void Animator_CUSTOM_SetFloatStringDamp(AnimatorArg self, ICallString name, floa
 void Animator_CUSTOM_SetFloatIDDamp(AnimatorArg self, int id, float value, float dampTime, float deltaTime)
 {
     TOVIX_BINDING_MAIN_THREAD("SetFloatIDDamp");
+    RequireDampArguments(value, dampTime, deltaTime);
     const GetSetValueResult result = GetRefOrRaise(self).SetFloatDamp(id, value, dampTime, deltaTime);
     if (result != kGetSetSuccess)
         ValidateID(self, result, id);
@@ -277,7 +291,7 @@ void Animator_CUSTOM_INTERNAL_set_rootPosition(AnimatorArg self, const Vector3f&
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_rootPosition");
     // Root motion moves the transform from here.
-    RequireFinite("Animator.rootPosition", value);
+    RequireFiniteWithin("Animator.rootPosition", value, kMaxAnimatorPosition);
     GetRefOrRaise(self).SetAvatarPosition(value);
 }
 
@@ -363,7 +377,7 @@ float Animator_Get_Custom_PropSpeed(AnimatorArg self)
 void Animator_Set_Custom_PropSpeed(AnimatorArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_speed");
-    RequireFinite("Animator.speed", value);
+    RequireFiniteInRange("Animator.speed", value, -kMaxAnimatorSpeed, kMaxAnimatorSpeed);
     GetRefOrRaise(self).SetSpeed(value);
 }
 
@@ -426,6 +440,8 @@ void Animator_Set_Custom_PropAvatar(AnimatorArg self, AvatarArg value)
 void Animator_CUSTOM_Update(AnimatorArg self, float deltaTime)
 {
     TOVIX_BINDING_MAIN_THREAD("Update");
+    // A step of the state's time: every layer time grows by it.
+    RequireFiniteInRange("Animator.Update", deltaTime, -kMaxAnimationStateTime, kMaxAnimationStateTime);
     GetRefOrRaise(self).Update(deltaTime);
 }
 

@@ -4,7 +4,9 @@
 // no string or list exists before the last possible raise.
 #include "Runtime/Animation/ScriptBindings/AnimatorStateAndHumanoidBindings.h"
 
+#include <cmath>
 #include <cstring>
+#include "Runtime/Animation/AnimationValueLimits.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -20,6 +22,15 @@ MonoArray* ClipStateArray(Animator& animator, int layer, bool current)
     AnimationInfoList list(kMemTempAlloc);
     animator.GetAnimationClipState(layer, current, list);
     return AnimationInfoListToScripting(list);
+}
+
+// Layer -1 and a normalized time of negative infinity arrive as the script
+// gave them: GotoState reads them as "not given". Any other time must be
+// finite: a NaN one would hold the layer at NaN for good.
+void RequireGotoTime(const char* member, float normalizedTime)
+{
+    if (!(std::isinf(normalizedTime) && normalizedTime < 0))
+        RequireFinite(member, normalizedTime);
 }
 } // namespace
 
@@ -58,7 +69,7 @@ float Animator_CUSTOM_GetLayerWeight(AnimatorArg self, int layer)
 void Animator_CUSTOM_SetLayerWeight(AnimatorArg self, int layer, float weight)
 {
     TOVIX_BINDING_MAIN_THREAD("SetLayerWeight");
-    RequireFinite("Animator.SetLayerWeight", weight);
+    RequireFiniteInRange("Animator.SetLayerWeight", weight, -kMaxAnimatorWeight, kMaxAnimatorWeight);
     GetRefOrRaise(self).SetLayerWeight(layer, weight);
 }
 
@@ -108,18 +119,19 @@ ScriptingBool Animator_CUSTOM_IsInTransition(AnimatorArg self, int layer)
     return GetRefOrRaise(self).IsInTransition(layer) ? 1 : 0;
 }
 
-// Layer -1 and a normalized time of negative infinity arrive as the script
-// gave them: GotoState reads them as "not given".
 void Animator_CUSTOM_CrossFade(AnimatorArg self, int stateNameHash, float transitionDuration, int layer,
                                float normalizedTime)
 {
     TOVIX_BINDING_MAIN_THREAD("CrossFade");
+    RequireFinite("Animator.CrossFade: transitionDuration", transitionDuration);
+    RequireGotoTime("Animator.CrossFade: normalizedTime", normalizedTime);
     GetRefOrRaise(self).GotoState(layer, stateNameHash, normalizedTime, transitionDuration, 0.0f);
 }
 
 void Animator_CUSTOM_Play(AnimatorArg self, int stateNameHash, int layer, float normalizedTime)
 {
     TOVIX_BINDING_MAIN_THREAD("Play");
+    RequireGotoTime("Animator.Play: normalizedTime", normalizedTime);
     GetRefOrRaise(self).GotoState(layer, stateNameHash, normalizedTime, 0.0f, 0.0f);
 }
 
@@ -134,7 +146,7 @@ void Animator_CUSTOM_INTERNAL_get_bodyPosition(AnimatorArg self, Vector3f& value
 void Animator_CUSTOM_INTERNAL_set_bodyPosition(AnimatorArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_bodyPosition");
-    RequireFinite("Animator.bodyPosition", value);
+    RequireFiniteWithin("Animator.bodyPosition", value, kMaxAnimatorPosition);
     GetRefOrRaise(self).SetBodyPosition(value);
 }
 
@@ -160,7 +172,7 @@ void Animator_CUSTOM_GetIKPosition(AnimatorArg self, int goal, Vector3f& value)
 void Animator_CUSTOM_INTERNAL_CALL_SetIKPosition(AnimatorArg self, int goal, const Vector3f& position)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetIKPosition");
-    RequireFinite("Animator.SetIKPosition", position);
+    RequireFiniteWithin("Animator.SetIKPosition", position, kMaxAnimatorPosition);
     GetRefOrRaise(self).SetGoalPosition(goal, position);
 }
 
@@ -206,7 +218,7 @@ void Animator_CUSTOM_SetIKRotationWeight(AnimatorArg self, int goal, float value
 void Animator_CUSTOM_INTERNAL_CALL_SetLookAtPosition(AnimatorArg self, const Vector3f& position)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetLookAtPosition");
-    RequireFinite("Animator.SetLookAtPosition", position);
+    RequireFiniteWithin("Animator.SetLookAtPosition", position, kMaxAnimatorPosition);
     GetRefOrRaise(self).SetLookAtPosition(position);
 }
 
@@ -245,7 +257,7 @@ float Animator_Get_Custom_PropFeetPivotActive(AnimatorArg self)
 void Animator_Set_Custom_PropFeetPivotActive(AnimatorArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_feetPivotActive");
-    RequireFinite("Animator.feetPivotActive", value);
+    RequireFiniteInRange("Animator.feetPivotActive", value, -kMaxAnimatorWeight, kMaxAnimatorWeight);
     GetRefOrRaise(self).SetFeetPivotActive(value);
 }
 
@@ -297,6 +309,13 @@ void Animator_CUSTOM_INTERNAL_CALL_MatchTarget(AnimatorArg self, const Vector3f&
                                                float targetNormalizedTime)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_MatchTarget");
+    RequireFiniteWithin("Animator.MatchTarget: matchPosition", matchPosition, kMaxAnimatorPosition);
+    RequireFinite("Animator.MatchTarget: matchRotation", matchRotation);
+    RequireFiniteWithin("Animator.MatchTarget: weightMask", weightMask.positionWeights, kMaxAnimatorWeight);
+    RequireFiniteInRange("Animator.MatchTarget: weightMask", weightMask.orientationWeight, -kMaxAnimatorWeight,
+                         kMaxAnimatorWeight);
+    RequireFinite("Animator.MatchTarget: startNormalizedTime", startNormalizedTime);
+    RequireFinite("Animator.MatchTarget: targetNormalizedTime", targetNormalizedTime);
     GetRefOrRaise(self).MatchTarget(matchPosition, matchRotation, targetBodyPart, weightMask,
                      startNormalizedTime, targetNormalizedTime);
 }
@@ -316,6 +335,7 @@ ScriptingBool Animator_Get_Custom_PropIsMatchingTarget(AnimatorArg self)
 void Animator_CUSTOM_SetTarget(AnimatorArg self, int targetIndex, float targetNormalizedTime)
 {
     TOVIX_BINDING_MAIN_THREAD("SetTarget");
+    RequireFinite("Animator.SetTarget: targetNormalizedTime", targetNormalizedTime);
     GetRefOrRaise(self).SetTarget(targetIndex, targetNormalizedTime);
 }
 

@@ -2,6 +2,7 @@
 // and tuning calls and the fixed humanoid tables. Main thread only; an Avatar
 // that is gone raises NullReferenceException.
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/AnimationValueLimits.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/HumanTrait.h"
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
@@ -58,7 +59,7 @@ void Avatar_CUSTOM_SetMuscleMinMax(AvatarArg self, int muscleId, float min, floa
 void Avatar_CUSTOM_SetParameter(AvatarArg self, int parameterId, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetParameter");
-    RequireFinite("Avatar.SetParameter", value);
+    RequireFiniteInRange("Avatar.SetParameter", value, -kMaxHumanParameter, kMaxHumanParameter);
     GetRefOrRaise(self).SetParameter(parameterId, value);
 }
 

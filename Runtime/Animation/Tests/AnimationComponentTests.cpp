@@ -1,12 +1,18 @@
 // The legacy Animation component: its commands with their messages, layer
 // weighting, the blends, queued plays, the change of blend past 32 states,
-// the awake modes that play the default clip, culling and deactivation.
+// the awake modes that play the default clip, culling and deactivation; an
+// OnDisable run by an active-flag curve that changes the clip mid-sample.
 #include "Runtime/Animation/Tests/LegacyAnimationFixture.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationSampling.h"
+#include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/GameCode/Tests/BareBehaviour.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -16,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace LegacyAnimationTest;
 
@@ -617,4 +624,287 @@ TEST_F(Component, ACulledComponentThatBecomesVisibleIsUpdatedAtOnce)
     EXPECT_FALSE(Linked(animation));
     DestroyHierarchy(body);
     EXPECT_TRUE(animation.GetContainedRenderers().empty()) << "a destroyed renderer leaves the list";
+}
+
+namespace
+{
+std::function<void()> gOnDisable;
+
+// Stands for a script whose OnDisable runs the test's action.
+class DisableProbe : public BareBehaviour
+{
+public:
+    DisableProbe(MemLabelId label, ObjectCreationMode mode) : BareBehaviour(label, mode) {}
+    int GetClassIDVirtualInternal() const override { return ClassID(WindZone); }
+    static const char* GetClassStringStatic() { return "WindZone"; }
+    void RemoveFromManager() override
+    {
+        if (gOnDisable)
+            gOnDisable();
+    }
+};
+
+Object* ProduceDisableProbe(MemLabelId label, ObjectCreationMode mode)
+{
+    return ProduceObjectOfType<DisableProbe>(label, mode);
+}
+
+// The class registry produces a DisableProbe for the wind-zone class meanwhile.
+class DisableProbeFactory
+{
+public:
+    DisableProbeFactory() : m_Rtti(Object::ClassIDToRTTI(ClassID(WindZone))), m_Saved(m_Rtti->factory)
+    {
+        m_Rtti->factory = &ProduceDisableProbe;
+    }
+    ~DisableProbeFactory() { m_Rtti->factory = m_Saved; }
+    DisableProbeFactory(const DisableProbeFactory&) = delete;
+    DisableProbeFactory& operator=(const DisableProbeFactory&) = delete;
+
+private:
+    Object::RTTI* m_Rtti;
+    Object::FactoryFunction* m_Saved;
+};
+
+AnimationCurve Constant(float value)
+{
+    AnimationCurve curve;
+    for (float t : {0.0f, 1.0f})
+    {
+        KeyframeTpl<float> key;
+        key.time = t;
+        key.value = value;
+        key.inSlope = key.outSlope = 0.0f;
+        curve.AddKey(key);
+    }
+    return curve;
+}
+} // namespace
+
+// Actor > C1 (a script whose OnDisable changes the clip), L1 ... L6 (lights).
+// The clip's first float curve switches C1 off, then each light's intensity
+// is set to 5. OnDisable clears the clip's curves (and adds new ones), then
+// new clips are made, which may take the freed blocks. Whether the clip is
+// sampled once or played by the component (either blend), the writes end
+// with the change: no destroyed curve is read, so each light holds 1 (not
+// written) or 5. Without a change every light gets its 5.
+TEST_F(Component, AnOnDisableThatChangesTheClipMidSampleEndsTheWrites)
+{
+    enum Player { kSampleAnimation, kOptimizedBlend, kGenericBlend };
+    const struct
+    {
+        const char* what;
+        Player player;
+        bool clears, addsCurves;
+    } cases[] = {
+        {"SampleAnimation, nothing changed", kSampleAnimation, false, false},
+        {"SampleAnimation, cleared", kSampleAnimation, true, false},
+        {"SampleAnimation, cleared and set again", kSampleAnimation, true, true},
+        {"the component's blend, nothing changed", kOptimizedBlend, false, false},
+        {"the component's blend, cleared", kOptimizedBlend, true, false},
+        {"the component's generic blend, cleared", kGenericBlend, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Tovix::GameObject& actor = NewObject("Actor");
+        Tovix::GameObject& c1 = NewObject("C1", &actor.GetTransform());
+        DisableProbe* probe = nullptr;
+        {
+            const DisableProbeFactory factory;
+            probe = static_cast<DisableProbe*>(Object::Produce(ClassID(WindZone), 0, kMemBaseObject, kCreateObjectDefault));
+        }
+        probe->Reset();
+        c1.AddComponentInternal(probe);
+        probe->AwakeFromLoad(kDefaultAwakeFromLoad);
+        std::vector<Light*> lights;
+        for (int i = 1; i <= 6; ++i)
+        {
+            Tovix::GameObject& holder = NewObject(("L" + std::to_string(i)).c_str(), &actor.GetTransform());
+            lights.push_back(static_cast<Light*>(AddComponent(holder, ClassID(Light))));
+            lights.back()->SetIntensity(1.0f);
+        }
+        AnimationClip& clip = NewClip("Switch");
+        clip.ClearCurves();
+        clip.AddFloatCurve(Constant(0.0f), "C1", ClassID(GameObject), "m_IsActive");
+        for (int i = 1; i <= 6; ++i)
+            clip.AddFloatCurve(Constant(5.0f), "L" + std::to_string(i), ClassID(Light), "m_Intensity");
+        clip.ClipWasModified(false);
+
+        bool disabled = false;
+        gOnDisable = [&]() {
+            disabled = true;
+            if (!c.clears)
+                return;
+            clip.ClearCurves();
+            if (c.addsCurves)
+                for (const char* path : {"L5", "L6"})
+                {
+                    const AnimationCurve seven = Constant(7.0f);
+                    clip.SetCurve(path, ClassID(Light), nullptr, "m_Intensity", &seven);
+                }
+            for (int i = 0; i < 20; ++i)
+            {
+                AnimationClip& other = NewClip("Other");
+                for (int k = 0; k < 8; ++k)
+                    other.AddFloatCurve(Constant(1e6f), "L1", ClassID(Light), "m_Intensity");
+            }
+        };
+        if (c.player == kSampleAnimation)
+            SampleAnimation(actor, clip, 0.5f, AnimationState::kDefault);
+        else
+        {
+            std::vector<AnimationClip*> clips{&clip};
+            for (int i = 0; c.player == kGenericBlend && i < 33; ++i)
+                clips.push_back(&NewPositionClip(("F" + std::to_string(i)).c_str(), {{0, 1}, {1, 1}}));
+            Animation& animation = AddAnimation(actor, clips);
+            for (AnimationClip* each : clips)
+                animation.Blend(each->GetName(), 0.5f, 0.0f);
+            Advance(animation, 0.1);
+            EXPECT_EQ(c.player == kGenericBlend ? 2 : 1, animation.GetLastBlendKind());
+        }
+        gOnDisable = nullptr;
+        EXPECT_TRUE(disabled);
+        EXPECT_FALSE(c1.IsSelfActive());
+        for (size_t i = 0; i < lights.size(); ++i)
+        {
+            const float intensity = lights[i]->GetIntensity();
+            if (c.clears)
+                EXPECT_TRUE(intensity == 1.0f || intensity == 5.0f) << "L" << i + 1 << " holds " << intensity;
+            else
+                EXPECT_EQ(5.0f, intensity) << "L" << i + 1;
+        }
+    }
+}
+
+namespace
+{
+// States A and B playing at the same weight.
+void Weigh(Animation& animation, float weight)
+{
+    for (const char* name : {"A", "B"})
+    {
+        animation.GetState(name)->SetEnabled(true);
+        animation.GetState(name)->SetWeight(weight);
+    }
+}
+} // namespace
+
+// Finite values far out of range once overflowed a product or a sum inside
+// the update: the time became infinite and the blended position NaN, two
+// weights of 2e38 summed to infinity and blended to nothing, a NaN fade
+// length left a Once clip playing for ever. (The script calls refuse these
+// values; natively they are held to the state's ranges or ignored.)
+TEST_F(Component, FiniteExtremesKeepTheStatesAndTheBlendFinite)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(Animation&)> act;
+        float x; // the blended x after one more update; NaN: only finite
+    };
+    const float nan = std::nanf("");
+    const Row rows[] = {
+        {"two weights of 2e38 share the layer evenly", [](Animation& a) { Weigh(a, 2e38f); }, 3.0f},
+        {"control: two weights of 1", [](Animation& a) { Weigh(a, 1.0f); }, 3.0f},
+        {"normalizedTime 3e38 on a looping clip",
+         [](Animation& a) {
+             a.Play("L", 0);
+             a.GetState("L")->SetNormalizedTime(3e38f);
+         },
+         nan},
+        {"normalizedSpeed 3e38 on a looping clip",
+         [](Animation& a) {
+             a.Play("L", 0);
+             a.GetState("L")->SetNormalizedSpeed(3e38f);
+         },
+         nan},
+        {"Blend with a NaN weight is ignored", [nan](Animation& a) { a.Blend("B", nan, 0.3f); }, 0.0f},
+        {"Blend with a NaN length is ignored", [nan](Animation& a) { a.Blend("B", 1, nan); }, 0.0f},
+    };
+    for (const Row& row : rows)
+    {
+        Tovix::GameObject& go = NewObject(row.name);
+        AnimationClip& a = NewPositionClip("A", {{0, 2}, {2, 2}});
+        AnimationClip& b = NewPositionClip("B", {{0, 4}, {2, 4}});
+        AnimationClip& loop = NewClip("L", 2.0f);
+        loop.SetWrapMode(AnimationState::kLoop);
+        Animation& animation = AddAnimation(go, {&a, &b, &loop});
+        animation.BuildAnimationStates();
+        LogMessageCapture log;
+        row.act(animation);
+        for (int frame = 0; frame < 3; ++frame)
+            Advance(animation, 0.02);
+        const float x = PositionX(go);
+        if (std::isnan(row.x))
+            EXPECT_TRUE(std::isfinite(x)) << row.name << ": " << x;
+        else
+            EXPECT_FLOAT_EQ(row.x, x) << row.name;
+        for (AnimationState* state : animation.GetAnimationStatesNoBuild())
+        {
+            EXPECT_TRUE(std::isfinite(state->GetTime()) && std::isfinite(state->GetWrappedTime())) << row.name;
+            EXPECT_TRUE(std::isfinite(state->GetWeight()) && std::isfinite(state->GetFadeSpeed())) << row.name;
+            EXPECT_TRUE(std::isfinite(state->GetSpeed()) && std::isfinite(state->GetFadeOutLength())) << row.name;
+        }
+        EXPECT_TRUE(log.Empty()) << row.name << ": " << log.Last();
+    }
+}
+
+// A Once clip cross-faded with a NaN length: the length became the fade-out
+// length, its fade never began and the clip never ended.
+TEST_F(Component, ACrossFadeWithANaNLengthIsIgnoredAndAOnceClipStillEnds)
+{
+    Tovix::GameObject& go = NewObject("Actor");
+    AnimationClip& once = NewClip("C", 2.0f);
+    once.SetWrapMode(AnimationState::kOnce);
+    Animation& animation = AddAnimation(go, {&once});
+    animation.CrossFade("C", std::nanf(""), 0);
+    EXPECT_FALSE(animation.IsPlaying()) << "refused";
+    animation.CrossFade("C", 0.01f, 0);
+    animation.GetState("C")->SetSpeed(100);
+    for (int frame = 0; frame < 10; ++frame)
+        Advance(animation, 0.02);
+    EXPECT_FALSE(animation.IsPlaying());
+    EXPECT_TRUE(std::isfinite(animation.GetState("C")->GetFadeOutLength()));
+}
+
+// What no boundary caught: a NaN written straight into a state. The update
+// resets it before the state is sampled, and says so once per component.
+TEST_F(Component, ANonFiniteStateIsResetAtEachUpdateAndReportedOnce)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(AnimationState&)> poison;
+    };
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const Row rows[] = {
+        {"time", [nan](AnimationState& s) { s.SetTime(nan); }},
+        {"weight", [nan](AnimationState& s) { s.SetWeight(nan); }},
+        {"speed", [inf](AnimationState& s) { s.SetSpeed(inf); }},
+        {"fade", [nan](AnimationState& s) { s.SetWeightTarget(nan, 0.5f, false); }},
+    };
+    for (const Row& row : rows)
+    {
+        Tovix::GameObject& go = NewObject(row.name);
+        AnimationClip& loop = NewClip("L", 2.0f);
+        loop.SetWrapMode(AnimationState::kLoop);
+        Animation& animation = AddAnimation(go, {&loop});
+        animation.Play("L", 0);
+        Advance(animation, 0.02);
+        LogMessageCapture log;
+        for (int update = 0; update < 11; ++update)
+        {
+            AnimationState& state = *animation.GetState("L");
+            row.poison(state);
+            Advance(animation, 0.02);
+            EXPECT_TRUE(std::isfinite(state.GetTime()) && std::isfinite(state.GetWrappedTime())) << row.name;
+            EXPECT_TRUE(std::isfinite(state.GetWeight()) && std::isfinite(state.GetSpeed())) << row.name;
+            EXPECT_TRUE(std::isfinite(state.GetFadeSpeed()) && std::isfinite(state.GetWeightTarget())) << row.name;
+            EXPECT_TRUE(IsFinite(go.GetTransform().GetLocalPosition())) << row.name;
+        }
+        EXPECT_EQ(1, log.CountContaining("was not finite")) << row.name;
+        EXPECT_EQ(1u, log.Count()) << row.name << ": " << log.Last();
+    }
 }

@@ -185,6 +185,26 @@ TEST_F(AnimationScripts, TheComponentAndItsStatesAnswerScripts)
     EXPECT_EQ("queued=swing - Queued Clone faded=swing - Queued Clone stopped=False crossfade=True default=False", CallProbeText("QueueAndStop", {wrapper}));
 }
 
+// A state's time and speed are the script's normalized values times the
+// clip's length (2 s): past the state's ranges they are refused, and so are
+// NaN blend weights and fade lengths; the old values stay.
+TEST_F(AnimationScripts, StatesRefuseWhatWouldOverflowTheirTimesAndWeights)
+{
+    Tovix::GameObject& go = Make("Extremes");
+    MonoObject* wrapper = PlaySwing(go);
+    const std::string range = "System.ArgumentOutOfRangeException: AnimationState.";
+    const std::string finite = ": the value must be finite (not NaN or infinite)";
+    EXPECT_EQ("control=0.5/1 ntime=" + range + "normalizedTime: 3e+38 times the clip's length 2 lies outside -1e+09..1e+09" +
+                  " nspeed=" + range + "normalizedSpeed: 3e+38 times the clip's length 2 lies outside -1e+06..1e+06" +
+                  " time=" + range + "time: 3e+38 is outside -1e+09..1e+09 speed=" + range +
+                  "speed: 3.40282e+38 is outside -1e+06..1e+06 weight=" + range +
+                  "weight: 2e+38 is outside -1e+06..1e+06 blend=System.ArgumentException: Animation.Blend: targetWeight" +
+                  finite + " blendLength=System.ArgumentException: Animation.Blend: fadeLength" + finite +
+                  " crossfade=System.ArgumentException: Animation.CrossFade: fadeLength" + finite +
+                  " queued=System.ArgumentException: Animation.CrossFadeQueued: fadeLength" + finite + " kept=0.5/1/1",
+              CallProbeText("StateExtremes", {wrapper}));
+}
+
 TEST_F(AnimationScripts, AnimatePhysicsOffOnAPlayingAnimationKeepsItAnimating)
 {
     Tovix::GameObject& go = Make("PhysicsOff");
@@ -239,6 +259,11 @@ TEST_F(AnimationScripts, CurvesEditTheirKeysAndRefuseBadIndices)
                   finite + "|System.ArgumentException: AnimationCurve.AddKey" + finite +
                   "|System.ArgumentException: AnimationCurve.keys" + finite + " length=0",
               CallProbeText("CurveKeyOrder", {}));
+    const std::string refused = "System.ArgumentException: AnimationCurve.";
+    EXPECT_EQ(refused + "AddKey" + finite + "|" + refused + "AddKey" + finite + "|" + refused + "AddKey" + finite + "|" + refused +
+                  "MoveKey" + finite + "|" + refused + "keys" + finite + "|" + refused + "SmoothTangents" + finite +
+                  " length=1 step=1 eval=1",
+              CallProbeText("CurveKeyValues", {}));
     EXPECT_EQ("0->8/8 1->8/8 2->2/2 4->4/4 8->8/8 3->8/8 loop(1.25)=0.15625", CallProbeText("CurveWrapModes", {}));
 }
 

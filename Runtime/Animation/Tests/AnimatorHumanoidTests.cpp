@@ -110,8 +110,9 @@ TEST_F(Humanoid, GoalRotationsReadBackAsSetThoughStoredWithTheirOffset)
     EXPECT_EQ(Vector3f(0, 1.1f, 0.2f), animator.GetBodyPosition());
     const Quaternionf body = AxisAngle(Vector3f(0, 1, 0), 0.5f);
     animator.SetBodyRotation(body * 3.0f);
-    EXPECT_EQ(math::float4(body.x * 3, body.y * 3, body.z * 3, body.w * 3), Pose(animator).m_RootX.q)
-        << "stored as given";
+    const math::float4 stored = Pose(animator).m_RootX.q;
+    EXPECT_NEAR(1.0f, math::dot(stored, math::float4(body.x, body.y, body.z, body.w)), 1e-6f)
+        << "stored as the unit rotation: the pose passes rotate the body's children by it as it stands";
     ExpectSameRotation(body, animator.GetBodyRotation(), 1e-6f, "read normalised");
 }
 

@@ -299,7 +299,7 @@ TEST_F(AnimatorScripts, OffTheMainThreadOnlyStringToHashRuns)
 
 // An Avatar's Human is shared by every humanoid on it, and a clip's frames
 // are divided by its rate: non-finite values and a zero rate are refused,
-// the old values kept.
+// the old values kept. So are the Animator's values that would overflow.
 TEST_F(AnimatorScripts, NonFiniteAvatarClipAndHumanoidValuesAreRefused)
 {
     AvatarTest::HumanoidRig rig = AvatarTest::MakeHumanoidRig(false);
@@ -310,12 +310,28 @@ TEST_F(AnimatorScripts, NonFiniteAvatarClipAndHumanoidValuesAreRefused)
     const float armTwist = avatar.GetHuman()->m_ArmTwist;
     const std::string ae = "System.ArgumentException: ";
     const std::string finite = ": the value must be finite (not NaN or infinite)";
+    // Finite values that overflow inside the update are refused too.
+    const std::string range = "System.ArgumentOutOfRangeException: ";
+    const std::string within9 = ": every component must lie within -1e+09..1e+09";
     EXPECT_EQ("parameter: " + ae + "Avatar.SetParameter" + finite + "|twist: " + ae + "Avatar.SetParameter" + finite +
                   "|limits: " + ae + "Avatar.SetMuscleMinMax" + finite + "|rate: " + ae +
                   "AnimationClip.frameRate: the rate must be positive and finite 60|body: " + ae + "Animator.bodyPosition" +
                   finite + "|rotation: " + ae + "Animator.bodyRotation" + finite + "|ik: " + ae + "Animator.SetIKPosition" +
                   finite + "|weight: " + ae + "Animator.SetIKRotationWeight" + finite + "|layer: " + ae +
-                  "Animator.SetLayerWeight" + finite + "|speed: " + ae + "Animator.speed" + finite,
+                  "Animator.SetLayerWeight" + finite + "|speed: " + ae + "Animator.speed" + finite + "|far stretch: " + range +
+                  "Avatar.SetParameter: 3e+38 is outside -1e+06..1e+06|far body: " + range +
+                  "Animator.bodyPosition" + within9 + "|far ik: " + range + "Animator.SetIKPosition" + within9 +
+                  "|far look: " + range + "Animator.SetLookAtPosition" + within9 + "|far root: " + range +
+                  "Animator.rootPosition" + within9 + "|heavy layer: " + range +
+                  "Animator.SetLayerWeight: 2e+38 is outside -1e+06..1e+06|fast: " + range +
+                  "Animator.speed: 3e+38 is outside -1e+06..1e+06|pivot: " + range +
+                  "Animator.feetPivotActive: 3e+38 is outside -1e+06..1e+06|play: " + ae + "Animator.Play: normalizedTime" +
+                  finite + "|fade time: " + ae + "Animator.CrossFade: normalizedTime" + finite + "|fade: " + ae +
+                  "Animator.CrossFade: transitionDuration" + finite + "|match: " + ae + "Animator.MatchTarget: matchPosition" +
+                  finite + "|match rotation: " + ae + "Animator.MatchTarget: matchRotation" + finite + "|float: " + ae +
+                  "Animator.SetFloat" + finite + "|huge float: " + range + "Animator.SetFloat: 3e+38 is outside -1e+09..1e+09" +
+                  "|damp: " + ae + "Animator.SetFloat: dampTime" + finite + "|damped target: " + range +
+                  "Animator.SetFloat: -3e+38 is outside -1e+09..1e+09|taken: ok ok ok ok ok",
               CallProbeText("NonFiniteAnimationRows", {WrapperOf(&avatar)}));
     EXPECT_EQ(armTwist, avatar.GetHuman()->m_ArmTwist);
 }

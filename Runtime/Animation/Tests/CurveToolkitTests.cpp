@@ -127,6 +127,39 @@ TEST(CurveKeys, AddKeySmoothTangentsRefusesAnOccupiedTime)
     EXPECT_EQ(4.0f, curve.GetKey(1).value);
 }
 
+// Keys far apart in time or value give finite slopes: the chords are taken
+// in double and held to the float range, as is a blend with a huge bias.
+TEST(CurveKeys, SmoothTangentsOfKeysAtTheEndsOfTheFloatRangeStayFinite)
+{
+    const float m = std::numeric_limits<float>::max();
+    const struct
+    {
+        std::vector<std::pair<float, float>> keys;
+        float bias;
+    } rows[] = {{{{m, m}, {-m, -m}}, 0.0f},
+                {{{0, 0}, {1, m}, {2, -m}}, 0.0f},
+                {{{-m, 0}, {0, m}, {m, -m}}, 0.0f},
+                {{{0, -m}, {1e-30f, m}, {1, 0}}, 0.0f},
+                {{{0, 0}, {1, 1}, {2, 5}}, 3e38f}};
+    for (const auto& row : rows)
+    {
+        AnimationCurve curve;
+        for (const auto& key : row.keys)
+            ASSERT_GE(AddKeySmoothTangents(curve, key.first, key.second), 0);
+        for (int i = 0; i < curve.GetKeyCount(); ++i)
+            RecalculateSplineSlopeT(curve, i, row.bias);
+        for (int i = 0; i < curve.GetKeyCount(); ++i)
+        {
+            EXPECT_TRUE(std::isfinite(curve.GetKey(i).inSlope)) << row.keys.size() << " keys, key " << i;
+            EXPECT_TRUE(std::isfinite(curve.GetKey(i).outSlope)) << row.keys.size() << " keys, key " << i;
+        }
+    }
+    AnimationCurve wide;
+    AddKeySmoothTangents(wide, -m, -m);
+    AddKeySmoothTangents(wide, m, m);
+    EXPECT_FLOAT_EQ(1.0f, wide.GetKey(0).outSlope) << "the chord of the one segment";
+}
+
 TEST(CurveKeys, MoveCurveKeyOntoANeighbourKeepsTheOldTime)
 {
     struct Row

@@ -15,25 +15,10 @@ namespace
 {
 const int kLeftHandGoal = 2;
 
-class Acceptance : public HumanoidFixture
+class Acceptance : public LoopingWalkFixture
 {
 protected:
-    void SetUp() override
-    {
-        HumanoidFixture::SetUp();
-        MuscleClipFixture::Options options;
-        options.settings.m_LoopTime = true;
-        walk = &NewHumanoidClip("Walk", MuscleClipFixture::kWalk, options);
-    }
-    void TearDown() override
-    {
-        IKProbeCallback() = nullptr;
-        HumanoidFixture::TearDown();
-    }
-
     AvatarTest::HumanoidRig& LastRig() { return m_Rigs.back(); }
-
-    AnimationClip* walk = nullptr;
 };
 
 TEST_F(Acceptance, OnAnimatorIKPutsTheLeftHandOnItsGoal)

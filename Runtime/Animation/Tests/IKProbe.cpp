@@ -73,3 +73,17 @@ void StartSceneWithIKProbe()
     };
     StartSceneForTests();
 }
+
+void LoopingWalkFixture::SetUp()
+{
+    HumanoidFixture::SetUp();
+    MuscleClipFixture::Options options;
+    options.settings.m_LoopTime = true;
+    walk = &AnimatorTest::NewHumanoidClip("Walk", MuscleClipFixture::kWalk, options);
+}
+
+void LoopingWalkFixture::TearDown()
+{
+    IKProbeCallback() = nullptr;
+    HumanoidFixture::TearDown();
+}

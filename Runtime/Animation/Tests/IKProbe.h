@@ -4,6 +4,7 @@
 // object's supported messages and hands each call to the test's callback.
 // Test programs start the scene through StartSceneWithIKProbe.
 #include <functional>
+#include "Runtime/Animation/Tests/AnimatorSceneSupport.h"
 #include "Runtime/GameCode/Behaviour.h"
 
 class Animator;
@@ -29,3 +30,14 @@ IKProbe& AddIKProbe(Tovix::GameObject& go);
 // Registers the class and its handler, then starts the scene (once). The
 // test programs that link this file do it before their first test.
 void StartSceneWithIKProbe();
+
+// Humanoids walking the clip fixture's walk, looping; the IK callback is
+// cleared after each test.
+class LoopingWalkFixture : public AnimatorTest::HumanoidFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    AnimationClip* walk = nullptr;
+};

@@ -1,5 +1,6 @@
 // Optimising a character's hierarchy down to the Transforms that carry
-// components or are exposed, and building it back from the avatar.
+// components or are exposed, and building it back from the avatar; scripts
+// on the root that destroy bones, the rig or its Animator meanwhile.
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarBuilder.h"
 #include "Runtime/Animation/OptimizeTransformHierarchy.h"
@@ -7,8 +8,13 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <set>
 #include <string>
 
 using namespace AnimatorTest;
@@ -171,4 +177,138 @@ TEST_F(Optimize, DeoptimisingRebuildsBonesReusesExposedOnesAndReconnectsTheMesh)
     EXPECT_EQ(leg, static_cast<Transform*>(rig.skin->GetBones()[0]));
     EXPECT_EQ(nullptr, static_cast<Transform*>(rig.skin->GetBones()[1])) << "a key of no node";
     EXPECT_EQ(head, static_cast<Transform*>(rig.skin->GetBones()[2]));
+}
+
+namespace
+{
+std::vector<std::string> gLogLines;
+bool KeepLogLine(LogType, const char* format, va_list args)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof(text), format, args);
+    gLogLines.push_back(text);
+    return false;
+}
+
+std::set<int> LiveGameObjects()
+{
+    std::vector<Tovix::GameObject*> all;
+    Object::FindObjectsOfType(all);
+    std::set<int> ids;
+    for (const Tovix::GameObject* go : all)
+        ids.insert(go->GetInstanceID());
+    return ids;
+}
+} // namespace
+
+// A script on the root (the listener stands for it) answers the first
+// OnTransformChildrenChanged of a walk by destroying at once, then makes new
+// game objects, which may take the freed blocks. The walks end quietly or go
+// on with what is left; each surviving bone is handled once, and no game
+// object the walk made is left outside the rig.
+TEST_F(Optimize, ScriptsOnTheRootThatDestroyDuringTheWalksAreSurvived)
+{
+    enum Walk { kRemove, kOptimize, kDeoptimize };
+    enum Victim { kNothing, kFirstBareChild, kLaterChild, kTheRig, kTheAnimator };
+    const struct
+    {
+        const char* what;
+        Walk walk;
+        Victim victim;
+        int made;
+    } cases[] = {
+        {"the removal walk, a new object only", kRemove, kNothing, 1},
+        {"the removal walk, a bare bone still listed", kRemove, kFirstBareChild, 1},
+        {"the flatten, a later child", kOptimize, kLaterChild, 1},
+        {"optimising, the Animator", kOptimize, kTheAnimator, 8},
+        {"de-optimising, the rig itself", kDeoptimize, kTheRig, 8},
+        {"de-optimising, the Animator", kDeoptimize, kTheAnimator, 8},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Tovix::GameObject* root = nullptr;
+        Animator* animator = nullptr;
+        std::vector<int> bare;
+        if (c.walk == kRemove)
+        {
+            // Root > X, Y, Z, all bare.
+            root = &NewGameObject("Root", nullptr, true);
+            for (const char* name : {"X", "Y", "Z"})
+                bare.push_back(NewGameObject(name, &root->GetTransform()).GetInstanceID());
+        }
+        else
+        {
+            Rig rig = NewRig();
+            root = rig.root;
+            animator = &AddAnimator(*root, nullptr);
+            animator->SetAvatar(&NewAvatar(*root));
+            // The rig's root listens: one more component, it stays.
+            root->AddComponentInternal(
+                static_cast<Tovix::Component*>(Object::Produce(kListenerClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+            if (c.walk == kDeoptimize)
+            {
+                const std::string exposed = "Hips/Spine/Head";
+                OptimizeTransformHierarchy(*root, &exposed, 1);
+                ASSERT_FALSE(animator->GetHasTransformHierarchy());
+            }
+        }
+        const int rootID = root->GetInstanceID();
+        const int animatorID = animator != nullptr ? animator->GetInstanceID() : 0;
+        const std::set<int> before = LiveGameObjects();
+        std::set<int> made;
+        bool acted = false;
+        ListenerAction() = [&](Tovix::Component& receiver, const std::string& message) {
+            if (acted || message != "OnTransformChildrenChanged")
+                return;
+            acted = true;
+            Transform& t = receiver.GetGameObject().GetTransform();
+            Object* victim = nullptr;
+            if (c.victim == kFirstBareChild)
+                victim = Object::IDToPointer(bare[0]);
+            else if (c.victim == kLaterChild && t.GetChildrenCount() > 0)
+                victim = &t.GetChild(t.GetChildrenCount() - 1).GetGameObject();
+            else if (c.victim == kTheRig)
+                victim = &receiver.GetGameObject();
+            else if (c.victim == kTheAnimator)
+                victim = Object::IDToPointer(animatorID);
+            DestroyObjectHighLevel(victim);
+            for (int i = 0; i < c.made; ++i)
+                made.insert(NewGameObject("Made").GetInstanceID());
+        };
+        gLogLines.clear();
+        SetLogEntryHandler(&KeepLogLine);
+        if (c.walk == kRemove)
+            RemoveUnnecessaryTransforms(*root, nullptr, nullptr, 0, false);
+        else if (c.walk == kOptimize)
+            OptimizeTransformHierarchy(*root, nullptr, 0);
+        else
+            DeoptimizeTransformHierarchy(*root);
+        SetLogEntryHandler(nullptr);
+        ListenerAction() = nullptr;
+
+        EXPECT_TRUE(acted);
+        for (const std::string& line : gLogLines)
+            ADD_FAILURE() << "logged: " << line;
+        for (int id : made)
+            EXPECT_NE(nullptr, Object::IDToPointer(id)) << "a new object was destroyed by the walk";
+        for (int id : bare)
+            EXPECT_EQ(nullptr, Object::IDToPointer(id)) << "a bare bone is left";
+        Tovix::GameObject* rootNow = static_cast<Tovix::GameObject*>(Object::IDToPointer(rootID));
+        EXPECT_EQ(c.victim != kTheRig, rootNow != nullptr);
+        // Whatever the walk made is in the rig, or gone with it.
+        for (int id : LiveGameObjects())
+        {
+            if (before.count(id) != 0 || made.count(id) != 0)
+                continue;
+            const Tovix::GameObject& go = *static_cast<Tovix::GameObject*>(Object::IDToPointer(id));
+            EXPECT_TRUE(rootNow != nullptr && IsChildOrSameTransform(go.GetTransform(), rootNow->GetTransform()))
+                << go.GetName() << " is left outside the rig";
+        }
+        for (int id : made)
+            if (Object* left = Object::IDToPointer(id))
+                DestroyHierarchy(*static_cast<Tovix::GameObject*>(left));
+        if (rootNow != nullptr)
+            DestroyHierarchy(*rootNow);
+    }
 }

@@ -438,27 +438,34 @@ void AudioSource_CUSTOM_Play(SourceArg self, std::uint64_t delay)
     GetRefOrRaise(self).Play(double(delay) * (-1.0 / 44100.0));
 }
 
+// A NaN or infinite delay or time (a distance over a speed of 0) is refused,
+// the source left as it was; a finite one beyond the clock's range stays
+// pending (AudioClock.h).
 void AudioSource_CUSTOM_PlayDelayed(SourceArg self, float delay)
 {
     TOVIX_BINDING_MAIN_THREAD("PlayDelayed");
+    RequireFinite("AudioSource.PlayDelayed: delay", delay);
     GetRefOrRaise(self).Play(delay < 0 ? 0.0 : -double(delay));
 }
 
 void AudioSource_CUSTOM_PlayScheduled(SourceArg self, double time)
 {
     TOVIX_BINDING_MAIN_THREAD("PlayScheduled");
+    RequireFinite("AudioSource.PlayScheduled: time", time);
     GetRefOrRaise(self).Play(std::max(0.0, time));
 }
 
 void AudioSource_CUSTOM_SetScheduledStartTime(SourceArg self, double time)
 {
     TOVIX_BINDING_MAIN_THREAD("SetScheduledStartTime");
+    RequireFinite("AudioSource.SetScheduledStartTime: time", time);
     GetRefOrRaise(self).SetScheduledStartTime(time);
 }
 
 void AudioSource_CUSTOM_SetScheduledEndTime(SourceArg self, double time)
 {
     TOVIX_BINDING_MAIN_THREAD("SetScheduledEndTime");
+    RequireFinite("AudioSource.SetScheduledEndTime: time", time);
     GetRefOrRaise(self).SetScheduledEndTime(time);
 }
 
@@ -500,7 +507,10 @@ void AudioSource_CUSTOM_GetSpectrumDataHelper(SourceArg self, MonoArray* samples
 
 // A NaN or infinite member would reach the mix and, through a reverb's
 // feedback, keep it NaN after it is repaired: refused with ArgumentException,
-// the old value kept. Finite values go to the components' own range checks.
+// the old value kept. Finite values are stored as given (stored data is
+// clamped on load); the kit's units hold every level to +20 dB, every mix
+// to +-10 and delays, times and cutoffs to their ranges, so no finite value
+// makes the mix infinite.
 inline void CheckAudioValue(const char* member, float value) { RequireFinite(member, value); }
 inline void CheckAudioValue(const char*, int) {}
 

@@ -12,8 +12,12 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioCurves.h"
 #include "Runtime/Audio/ReverbPresets.h"
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 
+#include "External/FMOD/KitTestHooks.h"
+
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -388,5 +392,132 @@ TEST_F(AudioFilterTest, AListenerFilterRunsOnTheWholeMix)
     source.Play();
     std::vector<float> out = Frame(4800);
     EXPECT_NEAR(PeakOf(out, 1000), 0.5f, 1e-4) << "dry + echo";
+}
+
+size_t NonFiniteSamples(const std::vector<float>& samples)
+{
+    size_t count = 0;
+    for (float sample : samples)
+        count += std::isfinite(sample) ? 0 : 1;
+    return count;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// A looping clip through the listener's filters; every filter disabled
+// until a row enables it.
+class ListenerFilterTest : public AudioFilterTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioFilterTest::SetUp();
+        Tovix::GameObject& ear =
+            Object("Ear", Vector3f(0, 0, 0), {ClassID(AudioListener), ClassID(AudioEchoFilter), ClassID(AudioChorusFilter), ClassID(AudioReverbFilter)});
+        echo = &Get<AudioEchoFilter>(ear);
+        chorus = &Get<AudioChorusFilter>(ear);
+        reverb = &Get<AudioReverbFilter>(ear);
+        for (AudioFilter* filter : {static_cast<AudioFilter*>(echo), static_cast<AudioFilter*>(chorus), static_cast<AudioFilter*>(reverb)})
+            filter->SetEnabled(false);
+        source = &Get<AudioSource>(Object("Speaker", Vector3f(0, 0, 1), {ClassID(AudioSource)}));
+        source->SetIgnoreListenerVolume(true); // into the group the listener's filters run on
+        source->SetLoop(true);
+    }
+    void Play(float level)
+    {
+        source->SetAudioClip(&ConstantClip(48000, level, false));
+        source->Play();
+    }
+    AudioEchoFilter* echo = nullptr;
+    AudioChorusFilter* chorus = nullptr;
+    AudioReverbFilter* reverb = nullptr;
+    AudioSource* source = nullptr;
+};
+
+// The bindings pass every finite value on, as set; the kit holds levels and
+// mixes to +20 dB, so no finite value makes the mix NaN or infinite, or
+// leaves it NaN after the value is put back.
+TEST_F(ListenerFilterTest, FarOutOfRangeLevelsAndMixesKeepTheMixFiniteAndAudible)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<AudioFilter*> enabled;
+        float clip;
+        std::function<void(float)> set; // as the binding does
+        float value, putBack;
+    };
+    auto reverbMember = [this](float AudioReverbFilter::*member) {
+        return [this, member](float v) {
+            reverb->*member = v;
+            reverb->Update();
+        };
+    };
+    auto echoMixes = [this](float v) {
+        echo->SetDryMix(v);
+        echo->SetWetMix(v);
+    };
+    const Row rows[] = {
+        {"reverb room 100000", {reverb}, 0.25f, reverbMember(&AudioReverbFilter::m_Room), 100000, 0},
+        {"reverb room max", {reverb}, 0.25f, reverbMember(&AudioReverbFilter::m_Room), FLT_MAX, 0},
+        {"reverb room HF", {reverb}, 0.25f, reverbMember(&AudioReverbFilter::m_RoomHF), 100000, 0},
+        {"reverb level", {reverb}, 0.25f, reverbMember(&AudioReverbFilter::m_ReverbLevel), 100000, 0},
+        {"reverb dry level", {reverb}, 0.25f, reverbMember(&AudioReverbFilter::m_DryLevel), 100000, 0},
+        {"control: room -500", {reverb}, 0.25f, reverbMember(&AudioReverbFilter::m_Room), -500, 0},
+        {"control: room 2000", {reverb}, 0.25f, reverbMember(&AudioReverbFilter::m_Room), 2000, 0},
+        {"echo mixes max", {echo}, 1.0f, echoMixes, FLT_MAX, 1},
+        {"echo mixes max, then a chorus", {echo, chorus}, 1.0f, echoMixes, FLT_MAX, 1},
+        {"chorus wet 1 max", {chorus}, 1.0f, [this](float v) { chorus->SetWetMix1(v); }, FLT_MAX, 0.5f},
+        {"control: echo 1/1, then a chorus", {echo, chorus}, 1.0f, echoMixes, 1, 1},
+    };
+    for (const Row& row : rows)
+    {
+        for (AudioFilter* filter : row.enabled)
+            filter->SetEnabled(true);
+        Play(row.clip);
+        row.set(row.value);
+        const std::vector<float> set = Frame(4800);
+        EXPECT_EQ(NonFiniteSamples(set), 0u) << row.what << ", while set";
+        EXPECT_GT(PeakOf(set), 0.0f) << row.what << ": heard, not silenced";
+        row.set(row.putBack);
+        const std::vector<float> after = Frame(48000);
+        EXPECT_EQ(NonFiniteSamples(after), 0u) << row.what << ", after";
+        EXPECT_GT(PeakOf(after, 48000 - 4800), 0.0f) << row.what << ": heard a second after";
+        source->Stop(true);
+        for (AudioFilter* filter : row.enabled)
+            filter->SetEnabled(false);
+    }
+    EXPECT_EQ(reverb->m_Room, 0.0f);
+    reverb->m_Room = 100000;
+    EXPECT_EQ(reverb->m_Room, 100000.0f) << "the member keeps what a script set";
+}
+
+// The end-of-update guard: a NaN written straight into the reverb's delay
+// memory, past every setter, is gone after one update, with one warning for
+// the filter however often it comes back.
+TEST_F(ListenerFilterTest, APoisonedFilterMemoryIsClearedWithOneWarning)
+{
+    reverb->SetEnabled(true);
+    Play(0.25f);
+    Frame(4800);
+    float* sample = FMOD_Test_UnitMemorySample(reverb->GetDSP());
+    ASSERT_NE(sample, nullptr);
+    LogCapture log;
+    for (int update = 0; update < 11; ++update)
+    {
+        *sample = std::nanf("");
+        const std::vector<float> out = Frame(4800);
+        EXPECT_EQ(NonFiniteSamples(out), 0u) << update;
+        EXPECT_TRUE(std::isfinite(*sample)) << update;
+        EXPECT_GT(PeakOf(out, 4800 - 480), 0.0f) << update << ": only the poisoned block is silenced";
+    }
+    manager->Update();
+    EXPECT_EQ(Occurrences(log.Stop(), "AudioReverbFilter: its sound became NaN or infinite"), 1u) << log.Stop();
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 
+#include "External/FMOD/FMODErrors.h"
 #include "External/FMOD/KitTestHooks.h"
 
 #include <cmath>
@@ -147,5 +148,31 @@ TEST_F(AudioSampleDataTest, StreamsAreRefusedAndTwoPartLocksContinueWhereTheFirs
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(back[size_t(i)], ramp[size_t(i)]) << i;
     EXPECT_EQ(Stored<int16_t>(stereo, 5), 5 * 1024);
+}
+
+// The byte offset is formed in 64 bits: an offset whose bytes pass the
+// kit's 32-bit range reads nothing, where narrowing wrapped it to the
+// clip's first frames.
+TEST_F(AudioSampleDataTest, OffsetsPastTheEndReadNothing)
+{
+    AudioClip& clip = Clip(FMOD_SOUND_FORMAT_PCMFLOAT, 4, 1, 48000);
+    std::vector<float> ramp(48000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i) / 48000.0f;
+    clip.SetData(ramp.data(), 48000, 0);
+    const std::uint32_t rows[] = {48000, 1u << 30, 1u << 31, (1u << 30) + 100};
+    for (std::uint32_t offset : rows)
+    {
+        float back[4] = {-7, -7, -7, -7};
+        LogCapture log;
+        clip.GetData(back, 4, offset);
+        for (float value : back)
+            EXPECT_EQ(value, -7.0f) << offset;
+        EXPECT_NE(log.Stop().find(FMOD_ErrorString(FMOD_ERR_INVALID_PARAM)), std::string::npos) << offset << ": " << log.Stop();
+    }
+    float back[4] = {};
+    clip.GetData(back, 4, 100);
+    EXPECT_FLOAT_EQ(back[0], 100.0f / 48000.0f) << "inside the clip: the ramp";
+    EXPECT_FLOAT_EQ(back[3], 103.0f / 48000.0f);
 }
 } // namespace

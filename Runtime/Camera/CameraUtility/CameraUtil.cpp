@@ -29,9 +29,16 @@ Vector4f Row(const Matrix4x4f& m, int row)
 Plane NormalizedPlane(const Vector4f& a, const Vector4f& b, float sign)
 {
     const Vector3f normal(a.x + sign * b.x, a.y + sign * b.y, a.z + sign * b.z);
-    const float length = Magnitude(normal);
-    const float scale = length > 0.0f ? 1.0f / length : 0.0f;
-    return Plane(normal * scale, (a.w + sign * b.w) * scale);
+    // A script's projection matrix may hold rows near the float range.
+    const double length = MagnitudeNoOverflow(normal);
+    if (!(length > 0.0))
+        return Plane(normal * 0.0f, 0.0f);
+    if (double(float(length)) == length)
+    {
+        const float scale = 1.0f / float(length);
+        return Plane(normal * scale, (a.w + sign * b.w) * scale);
+    }
+    return Plane(DivideWide(normal, length), float((double(a.w) + double(sign) * b.w) / length));
 }
 
 int ClipPlaneVectorIndex()
@@ -131,11 +138,12 @@ void FlipScreenRectIfNeeded(const GfxDevice& device, int viewport[4], int screen
 {
     if (!NeedsScreenRectFlip(device))
         return;
-    const int top = screenHeight - viewport[1];
-    const int bottom = screenHeight - viewport[1] - viewport[3];
-    const int y = std::max(0, std::min(top, bottom));
-    viewport[3] = std::max(top, bottom) - y;
-    viewport[1] = y;
+    // In 64 bits: a saturated viewport reaches both ends of the int range.
+    const long long top = (long long)screenHeight - viewport[1];
+    const long long bottom = top - viewport[3];
+    const long long y = std::max(0LL, std::min(top, bottom));
+    viewport[3] = int(std::clamp<long long>(std::max(top, bottom) - y, INT_MIN, INT_MAX));
+    viewport[1] = int(std::min<long long>(y, INT_MAX));
 }
 
 void FlipScreenRectIfNeeded(const GfxDevice& device, int viewport[4])
@@ -145,11 +153,12 @@ void FlipScreenRectIfNeeded(const GfxDevice& device, int viewport[4])
 
 void SetGLViewport(GfxDevice& device, const Rectf& rect, int screenHeight)
 {
+    // A script's rectangle: beyond the int range it saturates, NaN gives 0.
     int viewport[4];
-    viewport[0] = int(std::floor(rect.x + 0.5f));
-    viewport[1] = int(std::floor(rect.y + 0.5f));
-    viewport[2] = int(rect.width + 0.5f);
-    viewport[3] = int(rect.height + 0.5f);
+    viewport[0] = FloatToIntSaturated(std::floor(rect.x + 0.5f));
+    viewport[1] = FloatToIntSaturated(std::floor(rect.y + 0.5f));
+    viewport[2] = FloatToIntSaturated(rect.width + 0.5f);
+    viewport[3] = FloatToIntSaturated(rect.height + 0.5f);
     FlipScreenRectIfNeeded(device, viewport, screenHeight);
     device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }

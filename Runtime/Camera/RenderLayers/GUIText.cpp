@@ -7,6 +7,8 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
+#include "Runtime/IMGUI/TextLayoutLimits.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
@@ -48,7 +50,8 @@ float Snap(float value)
 
 uint8_t ToByte(float channel)
 {
-    return uint8_t(int(std::min(std::max(channel, 0.0f), 1.0f) * 255.0f + 0.5f));
+    // NaN-aware, as GUIColorToBytes: std::min/max would hand NaN to the conversion.
+    return uint8_t(int(ClampOrLow(channel, 0.0f, 1.0f) * 255.0f + 0.5f));
 }
 
 // The default font's material: the built-in "Font.mat" where the resources
@@ -90,7 +93,7 @@ void GUIText::CheckConsistency()
     for (float* component : {&m_PixelOffset.x, &m_PixelOffset.y})
         if (!std::isfinite(*component))
             *component = 0.0f;
-    if (!std::isfinite(m_LineSpacing))
+    if (!std::isfinite(m_LineSpacing) || std::fabs(m_LineSpacing) > kMaxTextLineSpacing)
         m_LineSpacing = 1.0f;
     if (!std::isfinite(m_TabSize))
         m_TabSize = 4.0f;

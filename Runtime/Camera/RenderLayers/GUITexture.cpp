@@ -5,10 +5,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
+#include "Runtime/Camera/RenderLayers/GUICoordinateLimits.h"
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
@@ -16,6 +18,8 @@
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/VBO.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -52,6 +56,15 @@ void GUITexture::Reset()
     m_Color = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
     m_LeftBorder = m_RightBorder = m_TopBorder = m_BottomBorder = 0;
     m_PixelInset = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void GUITexture::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (!IsFinite(m_Color))
+        m_Color = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
+    for (float* value : {&m_PixelInset.x, &m_PixelInset.y, &m_PixelInset.width, &m_PixelInset.height})
+        *value = std::isfinite(*value) ? std::clamp(*value, -kMaxGUICoordinate, kMaxGUICoordinate) : 0.0f;
 }
 
 template<class TransferFunction>

@@ -25,6 +25,9 @@ public:
     static void CleanupClass();
 
     void Reset() override;
+    // A stored colour that is not finite takes Reset's; a pixel inset value
+    // that is not finite takes 0, one past kMaxGUICoordinate the nearest end.
+    void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     void RenderGUIElement(const Rectf& cameraRect) override;

@@ -1,10 +1,13 @@
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
 
+#include "Runtime/Math/FiniteChecks.h"
+
 #include "External/tessaline/Library/PropertySheet.h"
 #include "External/tessaline/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Textures/Texture.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/MiscCore/BuiltinResourceManager.h"
 #include "Runtime/Profiler/GPUProfiler.h"
@@ -68,7 +71,8 @@ ColorRGBA32 GUIDeviceColor(ColorRGBA32 color)
 
 ColorRGBA32 GUIColorToBytes(const ColorRGBAf& color)
 {
-    auto byte = [](float c) { return uint8_t(int(std::min(std::max(c, 0.0f), 1.0f) * 255.0f + 0.5f)); };
+    // NaN-aware: a product of huge finite tints (inf x 0) is NaN, and std::min/max would keep it.
+    auto byte = [](float c) { return uint8_t(int(ClampOrLow(c, 0.0f, 1.0f) * 255.0f + 0.5f)); };
     return GUIDeviceColor(ColorRGBA32(byte(color.r), byte(color.g), byte(color.b), byte(color.a)));
 }
 

@@ -113,6 +113,8 @@ void BuildRenderObjectLists(RenderLoop& loop, CullResults& cullResults)
             continue;
         const Vector3f center = node.transformInfo.worldAABB.GetCenter();
         const float z = view.Get(2, 0) * center.x + view.Get(2, 1) * center.y + view.Get(2, 2) * center.z + view.Get(2, 3);
+        // Only an order: distances beyond 1.8e19 square to -inf and tie, as
+        // far objects do; the centres are finite, so the key is never NaN.
         float distance = context.sortOrthographic ? z : -SqrMagnitude(center - context.cameraPosition);
         distance -= renderer->GetSortingFudge();
 

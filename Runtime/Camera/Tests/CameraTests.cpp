@@ -635,6 +635,47 @@ TEST_F(CameraDeviceTest, BuffersKeptAcrossAReleaseAreRefusedOrCountAsLost)
     kept.SetTargetTexture(nullptr);
 }
 
+// Colour from one texture, depth from another: releasing either takes all
+// the buffers back to the screen's, and the camera never binds the freed
+// surface (the recording device deletes it on release).
+TEST_F(CameraDeviceTest, ReleasingTheColourOrTheDepthTextureFallsBackToTheBackBuffer)
+{
+    gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.supportsRenderTextureFormat[0] = true;
+    gGraphicsCaps.maxRenderTextureSize = 4096;
+    gGraphicsCaps.npotRT = 1;
+    const struct
+    {
+        const char* what;
+        bool releaseColour, releaseDepth;
+    } cases[] = {{"colour released", true, false}, {"depth released", false, true}, {"both released", true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RenderTexture& a = NewRenderTexture(16, 16);
+        RenderTexture& b = NewRenderTexture(16, 16);
+        ASSERT_TRUE(a.Create());
+        ASSERT_TRUE(b.Create());
+        const ScriptingRenderBuffer color = {a.GetInstanceID(), a.GetColorSurfaceHandle().object};
+        const ScriptingRenderBuffer depth = {b.GetInstanceID(), b.GetDepthSurfaceHandle().object};
+        Camera& camera = NewCamera();
+        camera.SetTargetBuffersScript(1, &color, depth);
+        ASSERT_EQ(depth.m_BufferPtr, camera.GetTargetDepthBuffer().object);
+        if (c.releaseColour)
+            a.Release();
+        if (c.releaseDepth)
+            b.Release();
+        // Textures made afterwards may take the freed surfaces' memory.
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(NewRenderTexture(16, 16).Create());
+        EXPECT_EQ(device.GetBackBufferColorSurface(), camera.GetTargetColorBuffer(0));
+        EXPECT_EQ(device.GetBackBufferDepthSurface(), camera.GetTargetDepthBuffer());
+        camera.ApplyRenderTexture();
+        EXPECT_EQ(device.GetBackBufferDepthSurface(), device.GetActiveRenderDepthSurface());
+        camera.SetTargetTexture(nullptr);
+    }
+}
+
 TEST_F(CameraDeviceTest, HDRNeedsTheFormatAndNoMultisampledForwardTarget)
 {
     gGraphicsCaps.hasPrePassRenderLoop = true;

@@ -1,19 +1,21 @@
 // Image filter chains drawn by the GL device on EGL at 256 × 256: a camera's
 // image goes through its final filters into its target texture, and the
-// project's copy shader carries it there when no filter does.
+// project's copy shader carries it there when no filter does; a filter that
+// destroys the textures it is given.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Filters/Pipeline.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLDeviceFixture.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Textures/RenderTextureCameraServices.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
-#include "Tests/Support/LogMessageCapture.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 
 #include <algorithm>
@@ -189,75 +191,55 @@ TEST_F(ImageFiltersGL, WithoutFiltersAForcedIntermediateIsCopiedByTheProjectsCop
 
 namespace
 {
-// The middle filter of three destroys a texture of the pass from inside its
-// callback (its source, its destination or the camera's target), then makes
-// render textures that may take the freed blocks, and draws on as a script
-// would; the pass must go on with what is still there.
-enum class Victim
-{
-    Source,
-    Destination,
-    Target,
-};
-Victim gVictim;
-RenderTexture* gFinalTarget = nullptr;
-std::vector<RenderTexture*> gMadeInTheCallback;
+std::vector<int> gMadeByFilter;
 
-void DestroyingFilter(Object*, RenderTexture* source, RenderTexture* destination)
+// Stands for an OnRenderImage that destroys its source and destination at
+// once, makes render textures that may take their memory, then draws.
+void DestroyingInvertFilter(Object*, RenderTexture* source, RenderTexture* destination)
 {
-    RenderTexture* victim = gVictim == Victim::Source ? source : gVictim == Victim::Destination ? destination : gFinalTarget;
-    DestroySingleObject(victim);
-    for (int i = 0; i < 8; ++i)
+    const int sourceID = source->GetInstanceID(), destinationID = destination->GetInstanceID();
+    DestroyObjectHighLevel(source);
+    DestroyObjectHighLevel(destination);
+    for (int i = 0; i < 4; ++i)
     {
         RenderTexture* made = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture), 0, kMemBaseObject, kCreateObjectDefault));
         made->Reset();
         made->SetWidth(kSize);
         made->SetHeight(kSize);
-        made->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        gMadeInTheCallback.push_back(made);
+        made->Create();
+        gMadeByFilter.push_back(made->GetInstanceID());
     }
-    ImageFilters::Blit(gVictim == Victim::Source ? nullptr : source, gVictim == Victim::Destination ? nullptr : destination,
-                       gInvertMaterial, -1, true);
+    // Held by the pass: both live until it is over.
+    ASSERT_EQ(source, Object::IDToPointer(sourceID));
+    ASSERT_EQ(destination, Object::IDToPointer(destinationID));
+    InvertFilter(nullptr, source, destination);
 }
 } // namespace
 
-TEST_F(ImageFiltersGL, AFilterThatDestroysATextureOfThePassLeavesTheRestWhole)
+TEST_F(ImageFiltersGL, TexturesAFilterDestroysGoWhenThePassIsOverAndTheChainGoesOn)
 {
-    for (Victim victim : {Victim::Source, Victim::Destination, Victim::Target})
+    Object* components[3] = {Make<Pipeline>(), Make<Pipeline>(), Make<Pipeline>()};
+    ImageFilters filters;
+    filters.AddImageFilter(ImageFilter(components[0], &DestroyingInvertFilter));
+    filters.AddImageFilter(ImageFilter(components[1], &InvertFilter));
+    filters.AddImageFilter(ImageFilter(components[2], &InvertFilter));
+    filters.Prepare(false, false, 1);
+    DrawSceneInto(filters.GetTargetBeforeOpaque(), 51, 102, 153);
+    const int beforeOpaqueID = filters.GetTargetBeforeOpaque()->GetInstanceID();
+    gMadeByFilter.clear();
+    CapturedLog log;
+    filters.DoRender(target, false, false, false, false);
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(std::string::npos, line.find("temp buffer")) << line;
+    EXPECT_LE(LargestDifferenceFrom(204, 153, 102), 1);
+    EXPECT_EQ(nullptr, Object::IDToPointer(beforeOpaqueID)) << "the filter's source, destroyed after the pass";
+    EXPECT_EQ(size_t(0), GetRenderBufferManager().GetTakenCount());
+    ASSERT_EQ(4u, gMadeByFilter.size());
+    for (int id : gMadeByFilter)
     {
-        SCOPED_TRACE(victim == Victim::Source ? "its source" : victim == Victim::Destination ? "its destination" : "the target");
-        gVictim = victim;
-        gMadeInTheCallback.clear();
-        RenderTexture* finalTarget = Make<RenderTexture>();
-        made.pop_back(); // the test may destroy it: freed below when it is not
-        finalTarget->SetWidth(kSize);
-        finalTarget->SetHeight(kSize);
-        finalTarget->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-        gFinalTarget = finalTarget;
-        const int finalID = finalTarget->GetInstanceID();
-        Object* components[3] = {Make<Pipeline>(), Make<Pipeline>(), Make<Pipeline>()};
-        ImageFilters filters;
-        filters.AddImageFilter(ImageFilter(components[0], &InvertFilter));
-        filters.AddImageFilter(ImageFilter(components[1], &DestroyingFilter));
-        filters.AddImageFilter(ImageFilter(components[2], &InvertFilter));
-        filters.Prepare(false, false, 1);
-        DrawSceneInto(filters.GetTargetBeforeOpaque(), 51, 102, 153);
-        {
-            LogMessageCapture log;
-            filters.DoRender(finalTarget, false, false, false, false);
-            EXPECT_FALSE(log.Contains("not gotten as a temp buffer")) << "a texture made by the callback went to the pool";
-        }
-        // Nothing the callback made was taken for the pass, nor is named as its target.
-        for (RenderTexture* made : gMadeInTheCallback)
-            EXPECT_NE(made, filters.GetTargetFinal());
-        if (victim == Victim::Target)
-        {
-            EXPECT_EQ(nullptr, filters.GetTargetFinal());
-        }
-        EXPECT_EQ(size_t(0), GetRenderBufferManager().GetTakenCount());
-        for (RenderTexture* made : gMadeInTheCallback)
-            DestroySingleObject(made);
-        if (Object::IDToPointer(finalID) == finalTarget)
-            DestroySingleObject(finalTarget);
+        Object* object = Object::IDToPointer(id);
+        ASSERT_NE(nullptr, object) << "nothing the filter made is given back or destroyed in its place";
+        made.push_back(object);
     }
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

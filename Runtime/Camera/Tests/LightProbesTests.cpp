@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
@@ -291,6 +292,24 @@ struct StoredProbes
     }
 };
 
+// Written in the stored form and read back by the tolerant reader, as a load reads it.
+void ReadStoredProbes(LightProbes& probes, StoredProbes& stored)
+{
+    TypeTree tree;
+    GenerateTypeTreeOf(stored, tree, 0);
+    std::vector<uint8_t> bytes;
+    MemoryCacheWriter sink(bytes);
+    StreamedBinaryWrite<false> writer;
+    writer.Init(0).InitWrite(sink);
+    stored.Transfer(writer);
+    ASSERT_TRUE(writer.GetCachedWriter().CompleteWriting());
+    MemoryCacheReader source(bytes);
+    SafeBinaryRead reader;
+    reader.Init(tree, 0, bytes.size(), 0).InitRead(source, 0, bytes.size());
+    probes.VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+}
+
 TEST_F(LightProbesTest, LoadingChecksTheStoredSet)
 {
     for (bool damaged : {false, true})
@@ -298,24 +317,82 @@ TEST_F(LightProbesTest, LoadingChecksTheStoredSet)
         StoredProbes stored;
         if (damaged)
             stored.data.tetrahedra[1].neighbors[2] = 77;
-        TypeTree tree;
-        GenerateTypeTreeOf(stored, tree, 0);
-        std::vector<uint8_t> bytes;
-        MemoryCacheWriter sink(bytes);
-        StreamedBinaryWrite<false> writer;
-        writer.Init(0).InitWrite(sink);
-        stored.Transfer(writer);
-        ASSERT_TRUE(writer.GetCachedWriter().CompleteWriting());
-
-        MemoryCacheReader source(bytes);
-        SafeBinaryRead reader;
-        reader.Init(tree, 0, bytes.size(), 0).InitRead(source, 0, bytes.size());
-        m_Probes->VirtualRedirectTransfer(reader);
-        reader.GetCachedReader().End();
+        ReadStoredProbes(*m_Probes, stored);
         CapturedLog log;
         m_Probes->AwakeFromLoad(kDidLoadFromDisk);
         EXPECT_EQ(damaged ? 0 : 5, m_Probes->GetPositionsSize()) << damaged;
         EXPECT_EQ(damaged ? 1u : 0u, log.lines().size()) << damaged;
+    }
+}
+// One number damaged per row, read back as a load reads it: a set whose
+// numbers are not all finite is refused whole, with the damaged message.
+TEST_F(LightProbesTest, StoredNumbersThatAreNotFiniteRefuseTheSet)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Row
+    {
+        const char* name;
+        void (*damage)(LightProbeData&, float);
+        float value;
+        const char* detail;
+    } rows[] = {
+        {"control", [](LightProbeData&, float) {}, 0, nullptr},
+        {"coefficient", [](LightProbeData& d, float v) { d.coefficients[4].sh[0] = v; }, nan, "probe 4 has a coefficient"},
+        {"matrix entry", [](LightProbeData& d, float v) { d.tetrahedra[1].matrix.m[0][0] = v; }, nan, "cell 1 has a matrix entry"},
+        {"position +inf", [](LightProbeData& d, float v) { d.positions[4].x = v; }, inf, "probe 4 has a position"},
+        {"position NaN", [](LightProbeData& d, float v) { d.positions[0].y = v; }, nan, "probe 0 has a position"},
+        {"hull ray", [](LightProbeData& d, float v) { d.hullRays[2].z = v; }, -inf, "probe 2 has a hull ray"},
+    };
+    for (const Row& row : rows)
+    {
+        StoredProbes stored;
+        row.damage(stored.data, row.value);
+        ReadStoredProbes(*m_Probes, stored);
+        CapturedLog log;
+        m_Probes->AwakeFromLoad(kDidLoadFromDisk);
+        if (row.detail == nullptr)
+        {
+            EXPECT_EQ(5, m_Probes->GetPositionsSize());
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        EXPECT_EQ(0, m_Probes->GetPositionsSize()) << row.name;
+        ASSERT_EQ(1u, log.lines().size()) << row.name;
+        EXPECT_NE(std::string::npos, log.lines()[0].find("Light probes \"Probes\" are damaged (")) << log.lines()[0];
+        EXPECT_NE(std::string::npos, log.lines()[0].find(row.detail)) << log.lines()[0];
+    }
+
+    ASSERT_TRUE(m_Probes->SetData(TwoCells()));
+    std::vector<float> coefficients(size_t(5 * kLightProbeCoefficientCount), 1.0f);
+    coefficients[30] = nan;
+    CapturedLog log;
+    EXPECT_FALSE(m_Probes->SetCoefficients(coefficients.data(), int(coefficients.size())));
+    EXPECT_EQ(1u, log.lines().size());
+    EXPECT_EQ(100.0f, m_Probes->GetData().coefficients[1].sh[0]) << "the old coefficients stay";
+}
+
+// A renderer far outside the probes samples an outer cell whose hull rays
+// spread out: its solve and the extruded triangle, which grows with the
+// distance, stay finite wherever the renderer is.
+TEST_F(LightProbesTest, FarPositionsSampleSpreadingOuterCellsFinitely)
+{
+    LightProbeData data = OuterCell(-2);
+    const Vector3f centre(1.0f / 3.0f, 1.0f / 3.0f, 0);
+    for (size_t i = 0; i < 3; ++i)
+        data.hullRays[i] = data.positions[i] - centre + Vector3f(0, 0, 1);
+    ASSERT_TRUE(m_Probes->SetData(data));
+    for (float distance : {3.0f, 1e20f, 1e30f, 3e38f})
+    {
+        float out[kLightProbeCoefficientCount];
+        int hint = -1;
+        Vector4f weights;
+        float t = 0;
+        m_Probes->GetInterpolatedLightProbe(centre + Vector3f(0, 0, distance), nullptr, out, hint, weights, t);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(1.0f / 3.0f, weights[i], 1e-3f) << distance;
+        EXPECT_NEAR((0.0f + 100.0f + 200.0f) / 3.0f, out[0], 0.1f) << distance;
+        for (float v : out)
+            EXPECT_TRUE(std::isfinite(v)) << distance;
     }
 }
 } // namespace

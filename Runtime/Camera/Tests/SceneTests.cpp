@@ -4,8 +4,10 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Tests/RendererTestSupport.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <vector>
 
 namespace
@@ -160,6 +162,65 @@ TEST_F(SceneTest, BecameVisibleOnceAndInvisibleAtTheStartOfTheFrameAfterTheLastS
     scene().NotifyInvisible(); // start of frame 4
     EXPECT_EQ(1, r.becameInvisibleCount);
     EXPECT_FALSE(r.IsVisibleInScene());
+}
+
+// A handler that destroys a renderer at once moves the last node into its
+// slot: every renderer that left the view still gets exactly one call.
+TEST_F(SceneTest, EveryRendererLeavingTheViewIsToldOnceWhileHandlersDestroyRenderers)
+{
+    struct Case
+    {
+        const char* what;
+        bool destroyOwn; // else the next one still alive
+    };
+    for (const Case& c : {Case{"each destroys itself", true}, Case{"each destroys a later one", false}})
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<TestRenderer*> r = MakeRenderers(10);
+        std::vector<int> ids;
+        std::vector<int> indices;
+        for (TestRenderer* each : r)
+        {
+            ids.push_back(each->GetInstanceID());
+            indices.push_back(each->GetSceneHandle() - int(scene().GetStaticObjectCount()));
+        }
+        scene().NotifyInvisible();
+        scene().NotifyVisible(nullptr, 0, indices.data(), indices.size());
+        scene().NotifyInvisible(); // the frame in which none is seen
+        std::map<int, int> calls;
+        std::vector<int> made;
+        for (TestRenderer* each : r)
+            each->whenBecameInvisible = [&, own = each->GetInstanceID()](TestRenderer& renderer) {
+                // The destroy may take this handler with its renderer: nothing
+                // of the closure is used after it.
+                std::vector<int>& madeHere = made;
+                ++calls[own];
+                Object* victim = &renderer.GetGameObject();
+                if (!c.destroyOwn)
+                {
+                    victim = nullptr;
+                    for (size_t i = ids.size(); i-- > 0 && ids[i] != own;)
+                        if (Object* later = Object::IDToPointer(ids[i]))
+                            victim = &static_cast<TestRenderer*>(later)->GetGameObject();
+                }
+                DestroyObjectHighLevel(victim);
+                // New renderers may take the freed blocks.
+                madeHere.push_back(NewRendererInScene().GetInstanceID());
+            };
+        scene().NotifyInvisible();
+        // One call each: from the walk, or from its removal when another's
+        // handler destroyed it first.
+        EXPECT_EQ(ids.size(), calls.size());
+        for (const auto& [id, count] : calls)
+            EXPECT_EQ(1, count) << "renderer " << id;
+        for (int id : made)
+            if (Object* left = Object::IDToPointer(id))
+                DestroyObjectHighLevel(&static_cast<TestRenderer*>(left)->GetGameObject());
+        for (int id : ids)
+            if (Object* left = Object::IDToPointer(id))
+                DestroyObjectHighLevel(&static_cast<TestRenderer*>(left)->GetGameObject());
+        Renderer::UpdateAllRenderersInternal();
+    }
 }
 
 TEST_F(SceneTest, AMovedNodeKeepsItsVisibility)

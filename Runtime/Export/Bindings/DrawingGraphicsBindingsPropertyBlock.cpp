@@ -16,6 +16,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
@@ -80,6 +81,8 @@ void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetColor(BlockArg self, int name
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetColor");
     RequirePropertyID("MaterialPropertyBlock.SetColor", name);
+    // As Material.SetColor: a channel that is not finite blends to NaN in every pixel drawn with it.
+    RequireFinite("MaterialPropertyBlock.SetColor", value);
     self.GetRef().ReplacePropertyColor(name, value);
 }
 
@@ -122,6 +125,7 @@ void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddColor(BlockArg self, int name
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_AddColor");
     RequirePropertyID("MaterialPropertyBlock.AddColor", name);
+    RequireFinite("MaterialPropertyBlock.AddColor", value);
     self.GetRef().AddPropertyColor(name, value);
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/Camera/RenderLayers/GUICoordinateLimits.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Mono/NativeClassWrappers.h"
@@ -77,7 +78,7 @@ void SetMousePosition(MonoObject* self, const Vector2f& value)
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_SetMousePosition");
     // Controls hit-test and drag by these: a NaN position or delta matches
     // no rectangle and moves a dragged value to NaN.
-    RequireFinite("Event.mousePosition", value);
+    RequireFiniteWithin("Event.mousePosition", value, kMaxGUICoordinate);
     Record(self).mousePosition = value;
 }
 
@@ -90,7 +91,7 @@ void GetMousePosition(MonoObject* self, Vector2f& value)
 void SetMouseDelta(MonoObject* self, const Vector2f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_SetMouseDelta");
-    RequireFinite("Event.delta", value);
+    RequireFiniteWithin("Event.delta", value, kMaxGUICoordinate);
     Record(self).delta = value;
 }
 

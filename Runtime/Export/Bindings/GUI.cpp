@@ -206,10 +206,18 @@ void UnfocusWindow()
     IMGUI::FocusWindow(GetGUIState(), -1);
 }
 
+// A window keeps its rectangle from frame to frame: one that is not finite
+// would be stored, drawn and hit-tested as NaN. Refused before anything is made.
+void RequireFiniteWindowRect(const char* member, const Rectf& rect)
+{
+    RequireFinite(member, Vector4f(rect.x, rect.y, rect.width, rect.height));
+}
+
 void DoModalWindow(int id, const Rectf& rect, MonoObject* function, MonoObject* title, MonoObject* style,
                    MonoObject* skin, Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_DoModalWindow");
+    RequireFiniteWindowRect("GUI.ModalWindow", rect);
     value = IMGUI::DoWindow(GetGUIState(), id, rect, NewGUIWindowHandle(function), MonoGUIContentToTempNative(title),
                             NewGUIWindowHandle(style), NewGUIWindowHandle(skin), true, true);
 }
@@ -218,6 +226,7 @@ void DoWindow(int id, const Rectf& rect, MonoObject* function, MonoObject* title
               ScriptingBool forceRect, Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_DoWindow");
+    RequireFiniteWindowRect("GUI.Window", rect);
     value = IMGUI::DoWindow(GetGUIState(), id, rect, NewGUIWindowHandle(function), MonoGUIContentToTempNative(title),
                             NewGUIWindowHandle(style), NewGUIWindowHandle(skin), forceRect != 0, false);
 }

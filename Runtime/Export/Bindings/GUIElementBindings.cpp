@@ -3,6 +3,7 @@
 // layer's hit test, and the properties of GUIText and GUITexture. Setters
 // store what they are given; the text layout is looked up at every draw.
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLayers/GUICoordinateLimits.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUIText.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/TextLayoutLimits.h"
 #include "Runtime/Mono/NativeClassWrappers.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -25,6 +27,8 @@
 #include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Shaders/Assets/Material.h"
+
+#include <cfloat>
 
 namespace
 {
@@ -95,7 +99,8 @@ void GUIText_CUSTOM_Internal_GetPixelOffset(GUITextArg self, Vector2f& output)
 void GUIText_CUSTOM_INTERNAL_CALL_Internal_SetPixelOffset(GUITextArg self, const Vector2f& offset)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_Internal_SetPixelOffset");
-    RequireFinite("GUIText.pixelOffset", offset);
+    // Pixels, as a GUI's: within the GUI's coordinate range.
+    RequireFiniteWithin("GUIText.pixelOffset", offset, kMaxGUICoordinate);
     GetRefOrRaise(self).SetPixelOffset(offset);
 }
 
@@ -131,8 +136,9 @@ TOVIX_GUITEXT_PROPERTY(FontStyle, fontStyle, int, GetFontStyle, SetFontStyle)
 TOVIX_GUITEXT_PROPERTY(RichText, richText, ScriptingBool, GetRichText, SetRichText)
 #undef TOVIX_GUITEXT_PROPERTY
 
-// Spacings lay out every line after the first: a NaN would spread to all of them.
-#define TOVIX_GUITEXT_FINITE_PROPERTY(Name, name, Getter, Setter)           \
+// Spacings lay out every line after the first: a NaN would spread to all of
+// them, and a huge line spacing would overflow them.
+#define TOVIX_GUITEXT_FINITE_PROPERTY(Name, name, Getter, Setter, limit)    \
     float GUIText_Get_Custom_Prop##Name(GUITextArg self)                     \
     {                                                                        \
         TOVIX_BINDING_MAIN_THREAD("get_" #name);                             \
@@ -142,11 +148,12 @@ TOVIX_GUITEXT_PROPERTY(RichText, richText, ScriptingBool, GetRichText, SetRichTe
     {                                                                        \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                             \
         GUIText& text = GetRefOrRaise(self);                                 \
-        RequireFinite("GUIText." #name, value);                              \
+        RequireFiniteWithin("GUIText." #name, value, limit);                 \
         text.Setter(value);                                                  \
     }
-TOVIX_GUITEXT_FINITE_PROPERTY(LineSpacing, lineSpacing, GetLineSpacing, SetLineSpacing)
-TOVIX_GUITEXT_FINITE_PROPERTY(TabSize, tabSize, GetTabSize, SetTabSize)
+TOVIX_GUITEXT_FINITE_PROPERTY(LineSpacing, lineSpacing, GetLineSpacing, SetLineSpacing, kMaxTextLineSpacing)
+// The layout stops tabs at any size it cannot use.
+TOVIX_GUITEXT_FINITE_PROPERTY(TabSize, tabSize, GetTabSize, SetTabSize, FLT_MAX)
 #undef TOVIX_GUITEXT_FINITE_PROPERTY
 
 void GUIText_CUSTOM_INTERNAL_get_color(GUITextArg self, ColorRGBAf& value)
@@ -199,7 +206,9 @@ void GUITexture_CUSTOM_INTERNAL_set_pixelInset(GUITextureArg self, const Rectf& 
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_pixelInset");
     GUITexture& texture = GetRefOrRaise(self);
-    RequireFinite("GUITexture.pixelInset", Vector4f(value.x, value.y, value.width, value.height));
+    // Corners are sums of these: within the GUI's coordinate range.
+    for (float component : {value.x, value.y, value.width, value.height})
+        RequireFiniteInRange("GUITexture.pixelInset", component, -kMaxGUICoordinate, kMaxGUICoordinate);
     texture.SetPixelInset(value);
 }
 

@@ -86,14 +86,27 @@ MonoArray* Font_Get_Custom_PropCharacterInfo(FontArg self)
     return array;
 }
 
+const ScriptingCharacterInfo& RecordAt(MonoArray* records, size_t i)
+{
+    return *static_cast<const ScriptingCharacterInfo*>(scripting_array_element_ptr(records, int(i), sizeof(ScriptingCharacterInfo)));
+}
+
+// Every record is checked before anything is made: text measured with a
+// non-finite or huge rectangle or advance comes out infinite. A refusal
+// keeps the old table.
 void Font_Set_Custom_PropCharacterInfo(FontArg self, MonoArray* records)
 {
     TOVIX_BINDING_MAIN_THREAD("set_characterInfo");
     Font& font = GetRefOrRaise(self);
-    Font::CharacterInfos table(scripting_array_length_safe(records));
-    for (size_t i = 0; i < table.size(); ++i)
-        table[i] = FromScriptingCharacterInfo(
-            *static_cast<const ScriptingCharacterInfo*>(scripting_array_element_ptr(records, int(i), sizeof(ScriptingCharacterInfo))));
+    const size_t count = scripting_array_length_safe(records);
+    for (size_t i = 0; i < count; ++i)
+        if (!FromScriptingCharacterInfo(RecordAt(records, i)).IsUsable())
+            Scripting::RaiseArgumentException("Font.characterInfo: record %zu has a rectangle or width that is not finite or "
+                                              "beyond -%g..%g",
+                                              i, double(kMaxFontMetric), double(kMaxFontMetric));
+    Font::CharacterInfos table(count);
+    for (size_t i = 0; i < count; ++i)
+        table[i] = FromScriptingCharacterInfo(RecordAt(records, i));
     font.SetCharacterRects(table);
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/MonoGUIContent.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/Camera/RenderLayers/GUICoordinateLimits.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -79,9 +80,13 @@ void SetField(MonoObject* self, Value value)
 
 // Sizes, offsets and colours go into every rectangle and vertex the style
 // draws: a NaN or infinite one is refused, naming the script member, and the
-// old value kept.
-inline void RequireFiniteStyleValue(const char* member, float value) { RequireFinite(member, value); }
-inline void RequireFiniteStyleValue(const char* member, const Vector2f& value) { RequireFinite(member, value); }
+// old value kept; so is a size or offset past the GUI's range, which layouts
+// add up.
+inline void RequireFiniteStyleValue(const char* member, float value) { RequireFiniteWithin(member, value, kMaxGUICoordinate); }
+inline void RequireFiniteStyleValue(const char* member, const Vector2f& value)
+{
+    RequireFiniteWithin(member, value, kMaxGUICoordinate);
+}
 inline void RequireFiniteStyleValue(const char* member, const ColorRGBAf& color)
 {
     RequireFinite(member, color);
@@ -162,25 +167,24 @@ MonoObject* GetBackground(MonoObject* self)
 
 // RectOffset
 
-// Scripts may set any int on each side: the sum saturates instead of wrapping.
-int SaturatingSum(int a, int b)
+// The script's int: the sum saturates instead of wrapping.
+int SaturatedInt(int64_t sum)
 {
-    const long long sum = static_cast<long long>(a) + b;
-    return int(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return int(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int GetHorizontal(MonoObject* self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_horizontal");
     const RectOffset& offset = NativeRecordOrRaise<RectOffset>(self);
-    return SaturatingSum(offset.m_Left, offset.m_Right);
+    return SaturatedInt(offset.GetHorizontal());
 }
 
 int GetVertical(MonoObject* self)
 {
     TOVIX_BINDING_MAIN_THREAD("get_vertical");
     const RectOffset& offset = NativeRecordOrRaise<RectOffset>(self);
-    return SaturatingSum(offset.m_Top, offset.m_Bottom);
+    return SaturatedInt(offset.GetVertical());
 }
 
 void AddOffset(MonoObject* self, const Rectf& rect, Rectf& value)

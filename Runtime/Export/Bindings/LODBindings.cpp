@@ -7,6 +7,7 @@
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
@@ -39,7 +40,8 @@ void LODGroup_CUSTOM_INTERNAL_get_localReferencePoint(LODGroupArg self, Vector3f
 void LODGroup_CUSTOM_INTERNAL_set_localReferencePoint(LODGroupArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_localReferencePoint");
-    RequireFinite("LODGroup.localReferencePoint", value);
+    // A local position, squared against the camera distance: the transform's own range.
+    RequireFiniteWithin("LODGroup.localReferencePoint", value, kMaxTransformComponent);
     GetRefOrRaise(self).SetLocalReferencePoint(value);
 }
 
@@ -52,7 +54,8 @@ float LODGroup_Get_Custom_PropSize(LODGroupArg self)
 void LODGroup_Set_Custom_PropSize(LODGroupArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_size");
-    RequireFinite("LODGroup.size", value);
+    // Scaled into the level distances, which are squared.
+    RequireFiniteWithin("LODGroup.size", value, kMaxTransformComponent);
     GetRefOrRaise(self).SetSize(value);
 }
 

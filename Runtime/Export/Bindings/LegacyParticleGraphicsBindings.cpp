@@ -5,10 +5,12 @@
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/GraphicsBindingAreas.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
+#include "Runtime/Filters/Particles/LegacyParticleValueLimits.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
 #include "Runtime/Filters/Particles/ParticleStruct.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -76,7 +79,10 @@ int ValueStride(MonoClass* elementClass, size_t nativeSize, const char* what)
         GetRefOrRaise(self).Setter(value != 0);                                 \
     }
 
-#define TOVIX_EMITTER_FLOAT(Name, name, Getter, Setter)                         \
+// Each float and vector is refused beyond its bound (LegacyParticleValueLimits.h),
+// the old value kept. Energies and emission rates only need to be finite:
+// the emitter holds energies to 1e20 s and counts to its cap.
+#define TOVIX_EMITTER_FLOAT(Name, name, Getter, Setter, limit)                  \
     float ParticleEmitter_Get_Custom_Prop##Name(EmitterArg self)                \
     {                                                                           \
         TOVIX_BINDING_MAIN_THREAD("get_" #name);                                \
@@ -85,7 +91,7 @@ int ValueStride(MonoClass* elementClass, size_t nativeSize, const char* what)
     void ParticleEmitter_Set_Custom_Prop##Name(EmitterArg self, float value)    \
     {                                                                           \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                                \
-        RequireFinite("ParticleEmitter." #name, value);                         \
+        RequireFiniteWithin("ParticleEmitter." #name, value, limit);            \
         GetRefOrRaise(self).Setter(value);                                      \
     }
 
@@ -98,26 +104,29 @@ int ValueStride(MonoClass* elementClass, size_t nativeSize, const char* what)
     void ParticleEmitter_CUSTOM_INTERNAL_set_##name(EmitterArg self, const Vector3f& value) \
     {                                                                                      \
         TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_" #name);                                  \
-        RequireFinite("ParticleEmitter." #name, value);                                    \
+        RequireFiniteWithin("ParticleEmitter." #name, value, kMaxLegacyParticleSetting);   \
         GetRefOrRaise(self).Setter(value);                                                 \
     }
 
+const float kAnyFinite = std::numeric_limits<float>::max();
+
 TOVIX_EMITTER_BOOL(Emit, emit, IsEmitting, SetEmit)
 TOVIX_EMITTER_BOOL(Enabled, enabled, GetEnabled, SetEnabled)
-TOVIX_EMITTER_FLOAT(MinSize, minSize, GetMinSize, SetMinSize)
-TOVIX_EMITTER_FLOAT(MaxSize, maxSize, GetMaxSize, SetMaxSize)
-TOVIX_EMITTER_FLOAT(MinEnergy, minEnergy, GetMinEnergy, SetMinEnergy)
-TOVIX_EMITTER_FLOAT(MaxEnergy, maxEnergy, GetMaxEnergy, SetMaxEnergy)
-TOVIX_EMITTER_FLOAT(MinEmission, minEmission, GetMinEmission, SetMinEmission)
-TOVIX_EMITTER_FLOAT(MaxEmission, maxEmission, GetMaxEmission, SetMaxEmission)
-TOVIX_EMITTER_FLOAT(EmitterVelocityScale, emitterVelocityScale, GetEmitterVelocityScale, SetEmitterVelocityScale)
+TOVIX_EMITTER_FLOAT(MinSize, minSize, GetMinSize, SetMinSize, kMaxLegacyParticleSize)
+TOVIX_EMITTER_FLOAT(MaxSize, maxSize, GetMaxSize, SetMaxSize, kMaxLegacyParticleSize)
+TOVIX_EMITTER_FLOAT(MinEnergy, minEnergy, GetMinEnergy, SetMinEnergy, kAnyFinite)
+TOVIX_EMITTER_FLOAT(MaxEnergy, maxEnergy, GetMaxEnergy, SetMaxEnergy, kAnyFinite)
+TOVIX_EMITTER_FLOAT(MinEmission, minEmission, GetMinEmission, SetMinEmission, kAnyFinite)
+TOVIX_EMITTER_FLOAT(MaxEmission, maxEmission, GetMaxEmission, SetMaxEmission, kAnyFinite)
+TOVIX_EMITTER_FLOAT(EmitterVelocityScale, emitterVelocityScale, GetEmitterVelocityScale, SetEmitterVelocityScale,
+                    kMaxLegacyParticleSetting)
 TOVIX_EMITTER_VECTOR(worldVelocity, GetWorldVelocity, SetWorldVelocity)
 TOVIX_EMITTER_VECTOR(localVelocity, GetLocalVelocity, SetLocalVelocity)
 TOVIX_EMITTER_VECTOR(rndVelocity, GetRndVelocity, SetRndVelocity)
 TOVIX_EMITTER_BOOL(UseWorldSpace, useWorldSpace, GetUseWorldSpace, SetUseWorldSpace)
 TOVIX_EMITTER_BOOL(RndRotation, rndRotation, GetRndRotation, SetRndRotation)
-TOVIX_EMITTER_FLOAT(AngularVelocity, angularVelocity, GetAngularVelocity, SetAngularVelocity)
-TOVIX_EMITTER_FLOAT(RndAngularVelocity, rndAngularVelocity, GetRndAngularVelocity, SetRndAngularVelocity)
+TOVIX_EMITTER_FLOAT(AngularVelocity, angularVelocity, GetAngularVelocity, SetAngularVelocity, kMaxLegacyParticleSetting)
+TOVIX_EMITTER_FLOAT(RndAngularVelocity, rndAngularVelocity, GetRndAngularVelocity, SetRndAngularVelocity, kMaxLegacyParticleSetting)
 #undef TOVIX_EMITTER_BOOL
 #undef TOVIX_EMITTER_FLOAT
 #undef TOVIX_EMITTER_VECTOR
@@ -186,16 +195,29 @@ void ParticleEmitter_CUSTOM_Emit2(EmitterArg self, int count)
     emitter.Emit(int64_t(count), TimeManager::CalcInvDeltaTime(0.0f));
 }
 
+// The particle's values go through the settings' bounds, its position
+// through the transform's: a velocity of float.MaxValue made the particle's
+// position and the renderer's bounds infinite within a frame.
 void ParticleEmitter_CUSTOM_Emit3(EmitterArg self, const MonoInternalEmitParticleArguments& arguments)
 {
     TOVIX_BINDING_MAIN_THREAD("Emit3");
+    RequireFiniteWithin("ParticleEmitter.Emit: position", arguments.position, kMaxTransformComponent);
+    RequireFiniteWithin("ParticleEmitter.Emit: velocity", arguments.velocity, kMaxLegacyParticleSetting);
+    RequireFiniteWithin("ParticleEmitter.Emit: size", arguments.size, kMaxLegacyParticleSize);
+    RequireFinite("ParticleEmitter.Emit: rotation", arguments.rotation);
+    RequireFiniteWithin("ParticleEmitter.Emit: angularVelocity", arguments.angularVelocity, kMaxLegacyParticleSetting);
     GetRefOrRaise(self).Emit(arguments.position, arguments.velocity, arguments.size, arguments.energy,
                              ParticleColorToBytes(arguments.color), arguments.rotation, arguments.angularVelocity);
 }
 
+// A NaN step left the emission remainder NaN for good; a negative one would
+// age the particles backwards.
 void ParticleEmitter_CUSTOM_Simulate(EmitterArg self, float deltaTime)
 {
     TOVIX_BINDING_MAIN_THREAD("Simulate");
+    RequireFinite("ParticleEmitter.Simulate: deltaTime", deltaTime);
+    if (deltaTime < 0.0f)
+        Scripting::RaiseArgumentException("ParticleEmitter.Simulate: deltaTime must not be negative");
     GetRefOrRaise(self).UpdateParticleSystem(deltaTime);
 }
 
@@ -222,7 +244,7 @@ void ParticleAnimator_Set_Custom_PropDoesAnimateColor(AnimatorArg self, Scriptin
     void ParticleAnimator_CUSTOM_INTERNAL_set_##name(AnimatorArg self, const Vector3f& value) \
     {                                                                                        \
         TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_" #name);                                    \
-        RequireFinite("ParticleAnimator." #name, value);                                     \
+        RequireFiniteWithin("ParticleAnimator." #name, value, kMaxLegacyParticleSetting);    \
         GetRefOrRaise(self).Setter(value);                                                   \
     }
 
@@ -239,6 +261,9 @@ void ParticleAnimator_Set_Custom_PropDoesAnimateColor(AnimatorArg self, Scriptin
         GetRefOrRaise(self).Setter(value);                                       \
     }
 
+// Forces and axes are refused beyond kMaxLegacyParticleSetting. Growth and
+// damping only need to be finite: the step holds the damping to 0 ... 1 and
+// a grown size to kMaxLegacyParticleSize.
 TOVIX_ANIMATOR_VECTOR(worldRotationAxis, GetWorldRotationAxis, SetWorldRotationAxis)
 TOVIX_ANIMATOR_VECTOR(localRotationAxis, GetLocalRotationAxis, SetLocalRotationAxis)
 TOVIX_ANIMATOR_FLOAT(SizeGrow, sizeGrow, GetSizeGrow, SetSizeGrow)
@@ -288,11 +313,13 @@ void ParticleAnimator_Set_Custom_PropColorAnimation(AnimatorArg self, MonoArray*
 // ---- ParticleRenderer
 
 // Scales and sizes go into every billboard's corners: a NaN or infinity is
-// refused, the old value kept.
-inline void CheckRendererValue(const char* member, float value) { RequireFinite(member, value); }
-inline void CheckRendererValue(const char*, int) {}
+// refused, the old value kept, and so is a value beyond the settings' bound
+// (a velocity scale of 3e38 stretched every billboard to infinity). The
+// animation's cycles only need to be finite: the frame count is saturated.
+inline void CheckRendererValue(const char* member, float value, float limit) { RequireFiniteWithin(member, value, limit); }
+inline void CheckRendererValue(const char*, int, float) {}
 
-#define TOVIX_RENDERER_VALUE(Name, name, Type, Getter, Setter)                   \
+#define TOVIX_RENDERER_VALUE(Name, name, Type, Getter, Setter, limit)            \
     Type ParticleRenderer_Get_Custom_Prop##Name(RendererArg self)                \
     {                                                                            \
         TOVIX_BINDING_MAIN_THREAD("get_" #name);                                 \
@@ -301,18 +328,19 @@ inline void CheckRendererValue(const char*, int) {}
     void ParticleRenderer_Set_Custom_Prop##Name(RendererArg self, Type value)    \
     {                                                                            \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                                 \
-        CheckRendererValue("ParticleRenderer." #name, value);                    \
+        CheckRendererValue("ParticleRenderer." #name, value, limit);             \
         GetRefOrRaise(self).Setter(value);                                       \
     }
 
-TOVIX_RENDERER_VALUE(ParticleRenderMode, particleRenderMode, int, GetRenderMode, SetRenderMode)
-TOVIX_RENDERER_VALUE(LengthScale, lengthScale, float, GetLengthScale, SetLengthScale)
-TOVIX_RENDERER_VALUE(VelocityScale, velocityScale, float, GetVelocityScale, SetVelocityScale)
-TOVIX_RENDERER_VALUE(CameraVelocityScale, cameraVelocityScale, float, GetCameraVelocityScale, SetCameraVelocityScale)
-TOVIX_RENDERER_VALUE(MaxParticleSize, maxParticleSize, float, GetMaxParticleSize, SetMaxParticleSize)
-TOVIX_RENDERER_VALUE(UvAnimationXTile, uvAnimationXTile, int, GetUVAnimationXTile, SetUVAnimationXTile)
-TOVIX_RENDERER_VALUE(UvAnimationYTile, uvAnimationYTile, int, GetUVAnimationYTile, SetUVAnimationYTile)
-TOVIX_RENDERER_VALUE(UvAnimationCycles, uvAnimationCycles, float, GetUVAnimationCycles, SetUVAnimationCycles)
+TOVIX_RENDERER_VALUE(ParticleRenderMode, particleRenderMode, int, GetRenderMode, SetRenderMode, 0.0f)
+TOVIX_RENDERER_VALUE(LengthScale, lengthScale, float, GetLengthScale, SetLengthScale, kMaxLegacyParticleSetting)
+TOVIX_RENDERER_VALUE(VelocityScale, velocityScale, float, GetVelocityScale, SetVelocityScale, kMaxLegacyParticleSetting)
+TOVIX_RENDERER_VALUE(CameraVelocityScale, cameraVelocityScale, float, GetCameraVelocityScale, SetCameraVelocityScale,
+                     kMaxLegacyParticleSetting)
+TOVIX_RENDERER_VALUE(MaxParticleSize, maxParticleSize, float, GetMaxParticleSize, SetMaxParticleSize, kMaxLegacyParticleSetting)
+TOVIX_RENDERER_VALUE(UvAnimationXTile, uvAnimationXTile, int, GetUVAnimationXTile, SetUVAnimationXTile, 0.0f)
+TOVIX_RENDERER_VALUE(UvAnimationYTile, uvAnimationYTile, int, GetUVAnimationYTile, SetUVAnimationYTile, 0.0f)
+TOVIX_RENDERER_VALUE(UvAnimationCycles, uvAnimationCycles, float, GetUVAnimationCycles, SetUVAnimationCycles, kAnyFinite)
 #undef TOVIX_RENDERER_VALUE
 
 MonoArray* ParticleRenderer_Get_Custom_PropUvTiles(RendererArg self)

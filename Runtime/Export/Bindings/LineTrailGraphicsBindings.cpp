@@ -20,11 +20,11 @@ typedef ReadOnlyScriptingObjectOfType<TrailRenderer> TrailArg;
 typedef ReadOnlyScriptingObjectOfType<LineRenderer> LineArg;
 
 // Widths reach the trail's bounds, the time its points' ages: refused when
-// not finite, as the line's widths are.
-float FiniteWidth(const char* member, float width)
+// not finite, as the line's widths are, and past the ranges the trail keeps.
+float FiniteWithin(const char* member, float value, float limit)
 {
-    RequireFinite(member, width);
-    return width;
+    RequireFiniteWithin(member, value, limit);
+    return value;
 }
 
 #define TOVIX_TRAIL_PROPERTY(name, Type, Getter, Setter, Convert)  \
@@ -40,9 +40,9 @@ float FiniteWidth(const char* member, float width)
     }
 #define TOVIX_AS_IS(value) (value)
 #define TOVIX_AS_BOOL(value) ((value) != 0)
-#define TOVIX_START_WIDTH(value) FiniteWidth("TrailRenderer.startWidth", value)
-#define TOVIX_END_WIDTH(value) FiniteWidth("TrailRenderer.endWidth", value)
-#define TOVIX_TIME(value) FiniteWidth("TrailRenderer.time", value)
+#define TOVIX_START_WIDTH(value) FiniteWithin("TrailRenderer.startWidth", value, TrailRenderer::kMaxTrailWidth)
+#define TOVIX_END_WIDTH(value) FiniteWithin("TrailRenderer.endWidth", value, TrailRenderer::kMaxTrailWidth)
+#define TOVIX_TIME(value) FiniteWithin("TrailRenderer.time", value, TrailRenderer::kMaxTrailTime)
 TOVIX_TRAIL_PROPERTY(time, float, GetTime, SetTime, TOVIX_TIME)
 TOVIX_TRAIL_PROPERTY(startWidth, float, GetStartWidth, SetStartWidth, TOVIX_START_WIDTH)
 TOVIX_TRAIL_PROPERTY(endWidth, float, GetEndWidth, SetEndWidth, TOVIX_END_WIDTH)
@@ -57,8 +57,9 @@ TOVIX_TRAIL_PROPERTY(autodestruct, ScriptingBool, GetAutodestruct, SetAutodestru
 void LineRenderer_CUSTOM_INTERNAL_CALL_SetWidth(LineArg self, float start, float end)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetWidth");
-    RequireFinite("LineRenderer.SetWidth", start);
-    RequireFinite("LineRenderer.SetWidth", end);
+    // Each vertex lies half a width off the line: the trail's width range holds for lines too.
+    RequireFiniteWithin("LineRenderer.SetWidth", start, TrailRenderer::kMaxTrailWidth);
+    RequireFiniteWithin("LineRenderer.SetWidth", end, TrailRenderer::kMaxTrailWidth);
     GetRefOrRaise(self).SetWidth(start, end);
 }
 

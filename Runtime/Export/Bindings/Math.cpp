@@ -81,11 +81,12 @@ void Quaternion_CUSTOM_INTERNAL_CALL_LookRotation(const Vector3f& forward, const
     Quaternionf result = Quaternionf::identity();
     if (LookRotationToQuaternion(forward, upwards, &result))
         { value = result; return; }
-    const float magnitude = Magnitude(forward);
+    // Measured without overflow: a forward of 1e20 is a direction, not a zero vector.
+    const double magnitude = MagnitudeNoOverflow(forward);
     if (magnitude > Vector3f::epsilon)
     {
         Matrix3x3f turn;
-        turn.SetFromToRotation(Vector3f::zAxis, forward / magnitude);
+        turn.SetFromToRotation(Vector3f::zAxis, DivideNoOverflow(forward, magnitude));
         MatrixToQuaternion(turn, result);
         value = result;
         return;

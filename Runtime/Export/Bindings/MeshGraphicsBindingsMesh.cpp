@@ -464,6 +464,23 @@ Mesh* MeshOfInstanceID(int instanceID)
     return instanceID != 0 ? static_cast<Mesh*>(scripting_detail::ResolveInstanceIDOfClass(instanceID, ClassID(Mesh))) : nullptr;
 }
 
+// A combined vertex is its source's moved by the instance's matrix: one that
+// is not finite, or that carries the source's bounds beyond the float range,
+// would give the combined mesh infinite or NaN vertices and bounds.
+void RequireUsableCombineMatrix(size_t index, const Mesh* mesh, const Matrix4x4f& matrix)
+{
+    if (!AllFinite(matrix.GetPtr(), 16))
+        Scripting::RaiseArgumentException("Mesh.CombineMeshes: the matrix of instance %d must be finite (not NaN or infinite)", int(index));
+    if (mesh == nullptr)
+        return;
+    Vector3f corners[8];
+    mesh->GetBounds().GetVertices(corners);
+    for (const Vector3f& corner : corners)
+        if (!IsFinite(matrix.MultiplyPoint3(corner)))
+            Scripting::RaiseArgumentException("Mesh.CombineMeshes: the matrix of instance %d moves its mesh beyond the float range",
+                                              int(index));
+}
+
 void Mesh_CUSTOM_CombineMeshes(MeshArg self, MonoArray* combine, ScriptingBool mergeSubMeshes, ScriptingBool useMatrices)
 {
     TOVIX_BINDING_MAIN_THREAD("CombineMeshes");
@@ -476,6 +493,8 @@ void Mesh_CUSTOM_CombineMeshes(MeshArg self, MonoArray* combine, ScriptingBool m
             sources[i].mesh = MeshOfInstanceID(elements[i].meshInstanceID);
             sources[i].subMeshIndex = elements[i].subMeshIndex;
             sources[i].transform = elements[i].transform;
+            if (useMatrices != 0)
+                RequireUsableCombineMatrix(i, sources[i].mesh, sources[i].transform);
         }
         if (Mesh* target = self.GetPtr())
         {

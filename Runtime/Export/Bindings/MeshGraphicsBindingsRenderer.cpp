@@ -497,8 +497,9 @@ void SkinnedMeshRenderer_CUSTOM_INTERNAL_set_localBounds(SkinnedArg self, const 
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_localBounds");
     SkinnedMeshRenderer& renderer = GetRefOrRaise(self);
-    RequireFinite("SkinnedMeshRenderer.localBounds", value.GetCenter());
-    RequireFinite("SkinnedMeshRenderer.localBounds", value.GetExtent());
+    // The range of Mesh.bounds: the box is transformed and culled as a mesh's is.
+    RequireFiniteWithin("SkinnedMeshRenderer.localBounds", value.GetCenter(), Mesh::kMaxStoredBoundsMagnitude);
+    RequireFiniteWithin("SkinnedMeshRenderer.localBounds", value.GetExtent(), Mesh::kMaxStoredBoundsMagnitude);
     renderer.SetLocalAABB(value);
 }
 

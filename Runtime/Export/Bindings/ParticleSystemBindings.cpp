@@ -11,12 +11,16 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/ParticleSystem/Component/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/Component/ParticleSystemRenderer.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemValueLimits.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -47,11 +51,25 @@ MonoObject* ParticleSystem_CUSTOM_InstanceIDToCollider(int instanceID)
 
 // A NaN or infinite rate, lifetime, speed or time would reach every particle
 // (and an emission count converted from NaN): refused, the old value kept.
-inline void CheckSystemValue(const char* member, float value) { RequireFinite(member, value); }
-inline void CheckSystemValue(const char*, int) {}
-inline void CheckSystemValue(const char*, uint32_t) {}
+// The settings the stored data holds within a bound get the same bound
+// here (ParticleSystemValueLimits.h, ParticleSystemReadOnlyState.h): a
+// start speed of 3e38 made the positions infinite within a second.
+inline void CheckSystemValue(const char* member, float value, float limit) { RequireFiniteWithin(member, value, limit); }
+inline void CheckSystemValue(const char*, int, float) {}
+inline void CheckSystemValue(const char*, uint32_t, float) {}
 
-#define TOVIX_PS_PROPERTY(name, Type, Getter, Setter)                  \
+// Refused above the upper bound only: the component takes negatives to 0.
+inline void CheckSystemValueAtMost(const char* member, float value, float maximum)
+{
+    RequireFinite(member, value);
+    if (value > maximum)
+        Scripting::RaiseArgumentOutOfRangeException("%s: %g is more than %g", member, double(value), double(maximum));
+}
+
+// The clock wraps into the duration at every step: any finite time is a time.
+const float kAnyFinite = std::numeric_limits<float>::max();
+
+#define TOVIX_PS_PROPERTY_WITHIN(name, Type, Getter, Setter, limit)    \
     Type ParticleSystem_Get_##name(SystemArg self)                     \
     {                                                                  \
         TOVIX_BINDING_MAIN_THREAD("get_" #name);                       \
@@ -60,7 +78,20 @@ inline void CheckSystemValue(const char*, uint32_t) {}
     void ParticleSystem_Set_##name(SystemArg self, Type value)         \
     {                                                                  \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                       \
-        CheckSystemValue("ParticleSystem." #name, value);              \
+        CheckSystemValue("ParticleSystem." #name, value, limit);       \
+        Synced(self).Setter(value);                                    \
+    }
+#define TOVIX_PS_PROPERTY(name, Type, Getter, Setter) TOVIX_PS_PROPERTY_WITHIN(name, Type, Getter, Setter, kMaxParticleSetting)
+#define TOVIX_PS_PROPERTY_AT_MOST(name, Getter, Setter, maximum)       \
+    float ParticleSystem_Get_##name(SystemArg self)                    \
+    {                                                                  \
+        TOVIX_BINDING_MAIN_THREAD("get_" #name);                       \
+        return Synced(self).Getter();                                  \
+    }                                                                  \
+    void ParticleSystem_Set_##name(SystemArg self, float value)        \
+    {                                                                  \
+        TOVIX_BINDING_MAIN_THREAD("set_" #name);                       \
+        CheckSystemValueAtMost("ParticleSystem." #name, value, maximum); \
         Synced(self).Setter(value);                                    \
     }
 #define TOVIX_PS_BOOL_PROPERTY(name, Getter, Setter)                   \
@@ -81,15 +112,15 @@ inline void CheckSystemValue(const char*, uint32_t) {}
         return Type(Synced(self).Getter());                            \
     }
 
-TOVIX_PS_PROPERTY(startDelay, float, GetStartDelay, SetStartDelay)
+TOVIX_PS_PROPERTY_AT_MOST(startDelay, GetStartDelay, SetStartDelay, ParticleSystemReadOnlyState::kMaxStartDelay)
 TOVIX_PS_GETTER(isPlaying, ScriptingBool, IsPlaying)
 TOVIX_PS_GETTER(isStopped, ScriptingBool, IsStopped)
 TOVIX_PS_GETTER(isPaused, ScriptingBool, IsPaused)
 TOVIX_PS_BOOL_PROPERTY(loop, GetLoop, SetLoop)
 TOVIX_PS_BOOL_PROPERTY(playOnAwake, GetPlayOnAwake, SetPlayOnAwake)
-TOVIX_PS_PROPERTY(time, float, GetSecPosition, SetSecPosition)
+TOVIX_PS_PROPERTY_WITHIN(time, float, GetSecPosition, SetSecPosition, kAnyFinite)
 TOVIX_PS_GETTER(duration, float, GetLengthInSec)
-TOVIX_PS_PROPERTY(playbackSpeed, float, GetPlaybackSpeed, SetPlaybackSpeed)
+TOVIX_PS_PROPERTY_AT_MOST(playbackSpeed, GetPlaybackSpeed, SetPlaybackSpeed, ParticleSystemReadOnlyState::kMaxPlaybackSpeed)
 TOVIX_PS_GETTER(particleCount, int, GetParticleCount)
 TOVIX_PS_BOOL_PROPERTY(enableEmission, GetEnableEmission, SetEnableEmission)
 TOVIX_PS_PROPERTY(emissionRate, float, GetEmissionRate, SetEmissionRate)
@@ -102,6 +133,8 @@ TOVIX_PS_PROPERTY(maxParticles, int, GetMaxNumParticles, SetMaxNumParticles)
 TOVIX_PS_PROPERTY(simulationSpace, int, GetSimulationSpace, SetSimulationSpace)
 TOVIX_PS_PROPERTY(randomSeed, uint32_t, GetRandomSeed, SetRandomSeed)
 #undef TOVIX_PS_PROPERTY
+#undef TOVIX_PS_PROPERTY_WITHIN
+#undef TOVIX_PS_PROPERTY_AT_MOST
 #undef TOVIX_PS_BOOL_PROPERTY
 #undef TOVIX_PS_GETTER
 
@@ -124,12 +157,31 @@ void ParticleSystem_CUSTOM_INTERNAL_set_startColor(SystemArg self, const ColorRG
     Synced(self).SetStartColor(value);
 }
 
+// A script's particle with a NaN or infinite field would be drawn NaN, or
+// never die, until the update removes it: refused where it enters, the
+// system's particles left as they were. The update's own guard then needs
+// to test only what it integrates.
+bool IsFiniteRecord(const ParticleSystemParticle& p)
+{
+    return IsFinite(p.position) && IsFinite(p.velocity) && IsFinite(p.animatedVelocity) && IsFinite(p.axisOfRotation) &&
+           std::isfinite(p.rotation) && std::isfinite(p.rotationalSpeed) && std::isfinite(p.size) && std::isfinite(p.lifetime) &&
+           std::isfinite(p.startLifetime) && std::isfinite(p.emitAccumulator[0]) && std::isfinite(p.emitAccumulator[1]);
+}
+
+void RequireFiniteRecords(const char* member, const ParticleSystemParticle* records, uintptr_t count)
+{
+    for (uintptr_t i = 0; i < count; ++i)
+        if (!IsFiniteRecord(records[i]))
+            Scripting::RaiseArgumentException("%s: particle %d has a NaN or infinite field", member, int(i));
+}
+
 void ParticleSystem_CUSTOM_SetParticles(SystemArg self, MonoArray* particles, int size)
 {
     TOVIX_BINDING_MAIN_THREAD("SetParticles");
     ParticleSystem& system = Synced(self);
     const uintptr_t length = scripting_array_length_safe(particles);
     const uintptr_t count = size < 0 || uintptr_t(size) > length ? length : uintptr_t(size);
+    RequireFiniteRecords("ParticleSystem.SetParticles", ArrayStart<ParticleSystemParticle>(particles, length), count);
     system.SetParticlesExternal(ArrayStart<ParticleSystemParticle>(particles, length), int(std::min<uintptr_t>(count, uintptr_t(INT32_MAX))));
 }
 
@@ -202,12 +254,13 @@ void ParticleSystem_CUSTOM_INTERNAL_CALL_Emit(SystemArg self, int count)
 void ParticleSystem_CUSTOM_Internal_Emit(SystemArg self, ParticleSystemParticle& particle)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_Emit");
+    RequireFiniteRecords("ParticleSystem.Emit", &particle, 1);
     Synced(self).EmitParticleExternal(particle);
 }
 
 // Scales and sizes go into every billboard's corners: a NaN or infinity is
-// refused, the old value kept.
-inline void CheckSystemRendererValue(const char* member, float value) { RequireFinite(member, value); }
+// refused, the old value kept, and so is a value beyond the stored bound.
+inline void CheckSystemRendererValue(const char* member, float value) { RequireFiniteWithin(member, value, kMaxParticleSetting); }
 inline void CheckSystemRendererValue(const char*, int) {}
 
 #define TOVIX_PSR_PROPERTY(name, Type, Getter, Setter)                \

@@ -46,7 +46,8 @@ float LensFlare_Get_Custom_PropBrightness(LensFlareArg self)
 void LensFlare_Set_Custom_PropBrightness(LensFlareArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_brightness");
-    RequireFinite("LensFlare.brightness", value);
+    // Multiplies every sprite's size: beyond the range the sprites overflow.
+    RequireFiniteWithin("LensFlare.brightness", value, kMaxFlareBrightness);
     GetRefOrRaise(self).SetBrightness(value);
 }
 

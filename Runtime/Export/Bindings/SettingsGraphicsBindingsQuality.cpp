@@ -9,7 +9,9 @@
 #include <string>
 #include <type_traits>
 #include <vector>
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
@@ -229,7 +231,9 @@ TOVIX_RENDER_PROPERTY_WITHIN(FogStartDistance, fogStartDistance, float, float, G
 TOVIX_RENDER_PROPERTY_WITHIN(FogEndDistance, fogEndDistance, float, float, GetLinearFogEnd, SetLinearFogEnd,
                              kRenderDefaults.linearFogEnd, kMaxLinearFogDistance)
 TOVIX_RENDER_PROPERTY(HaloStrength, haloStrength, float, float, GetHaloStrength, SetHaloStrength, kRenderDefaults.haloStrength)
-TOVIX_RENDER_PROPERTY(FlareStrength, flareStrength, float, float, GetFlareStrength, SetFlareStrength, kRenderDefaults.flareStrength)
+// The brightness of every light's flare.
+TOVIX_RENDER_PROPERTY_WITHIN(FlareStrength, flareStrength, float, float, GetFlareStrength, SetFlareStrength,
+                             kRenderDefaults.flareStrength, kMaxFlareBrightness)
 TOVIX_RENDER_PROPERTY(FlareFadeSpeed, flareFadeSpeed, float, float, GetFlareFadeSpeed, SetFlareFadeSpeed,
                       kRenderDefaults.flareFadeSpeed)
 
@@ -300,7 +304,8 @@ void OcclusionArea_CUSTOM_INTERNAL_get_center(OcclusionAreaArg self, Vector3f& v
 void OcclusionArea_CUSTOM_INTERNAL_set_center(OcclusionAreaArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_center");
-    RequireFinite("OcclusionArea.center", value);
+    // A local box, transformed and extended into the occlusion data: the transform's range.
+    RequireFiniteWithin("OcclusionArea.center", value, kMaxTransformComponent);
     GetRefOrRaise(self).SetCenter(value);
 }
 
@@ -313,7 +318,7 @@ void OcclusionArea_CUSTOM_INTERNAL_get_size(OcclusionAreaArg self, Vector3f& val
 void OcclusionArea_CUSTOM_INTERNAL_set_size(OcclusionAreaArg self, const Vector3f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_size");
-    RequireFinite("OcclusionArea.size", value);
+    RequireFiniteWithin("OcclusionArea.size", value, kMaxTransformComponent);
     GetRefOrRaise(self).SetSize(value);
 }
 

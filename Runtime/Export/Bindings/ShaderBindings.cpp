@@ -155,9 +155,12 @@ int Shader_Get_Custom_PropRenderQueue(ShaderArg self)
 void Shader_CUSTOM_INTERNAL_CALL_SetGlobalColor(int name, const ColorRGBAf& color)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetGlobalColor");
-    // Stored as given, whatever the colour space.
+    const auto property = RequirePropertyID("Shader.SetGlobalColor", name);
+    // Stored as given, whatever the colour space; as Material.SetColor, a
+    // channel that is not finite blends to NaN in every pixel drawn with it.
+    RequireFinite("Shader.SetGlobalColor", color);
     if (Tessaline::g_GlobalProperties != nullptr)
-        Tessaline::g_GlobalProperties->SetVector(RequirePropertyID("Shader.SetGlobalColor", name), color.r, color.g, color.b, color.a);
+        Tessaline::g_GlobalProperties->SetVector(property, color.r, color.g, color.b, color.a);
 }
 
 void Shader_CUSTOM_SetGlobalFloat(int name, float value)

@@ -7,6 +7,7 @@
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprites/SpriteUtility.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -57,6 +58,19 @@ MonoObject* Sprite_CUSTOM_INTERNAL_CALL_Create(Texture2DArg texture, const Rectf
         ErrorString(Format("Could not create sprite: pixels per unit must be larger than 0 (it is %f).", pixelsPerUnit).c_str());
         return nullptr;
     }
+    // Finite, yet so small (or the pivot so far out) that the sprite's size
+    // or its bounds would overflow: the scale is blamed when the centre pivot
+    // fails too, else the pivot, as the rectangle is.
+    if (!IsUsableSpriteGeometry(rect, Vector2f(0.0f, 0.0f), pixelsPerUnit))
+    {
+        ErrorString(Format("Could not create sprite: pixels per unit %g makes a %gx%g sprite larger than %g units.", pixelsPerUnit,
+                           rect.width, rect.height, double(kMaxSpriteExtent))
+                        .c_str());
+        return nullptr;
+    }
+    if (!IsUsableSpriteGeometry(rect, PivotToSpriteOffset(rect, pivot), pixelsPerUnit))
+        Scripting::RaiseArgumentException("Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.", rect.x, rect.y, rect.width,
+                                          rect.height, width, height);
     Sprite* sprite = static_cast<Sprite*>(Object::Produce(ClassID(Sprite), 0, kMemBaseObject, kCreateObjectDefault));
     sprite->Reset();
     sprite->Initialize(&tex, rect, pivot, pixelsPerUnit, extrude, meshType == kSpriteMeshTypeTight ? kSpriteMeshTypeTight : kSpriteMeshTypeFullRect,

@@ -16,6 +16,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
 namespace
@@ -106,6 +107,7 @@ float ProceduralMaterial_CUSTOM_GetProceduralFloat(MaterialArg self, ICallString
 void ProceduralMaterial_CUSTOM_SetProceduralFloat(MaterialArg self, ICallString name, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("SetProceduralFloat");
+    RequireFinite("ProceduralMaterial.SetProceduralFloat", value);
     GetRefOrRaise(self).SetSubstanceFloat(name.AsUTF8(), value);
 }
 
@@ -118,6 +120,7 @@ void ProceduralMaterial_CUSTOM_GetProceduralVector(MaterialArg self, ICallString
 void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralVector(MaterialArg self, ICallString name, const Vector4f& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetProceduralVector");
+    RequireFinite("ProceduralMaterial.SetProceduralVector", value);
     GetRefOrRaise(self).SetSubstanceVector(name.AsUTF8(), value);
 }
 
@@ -130,6 +133,7 @@ void ProceduralMaterial_CUSTOM_GetProceduralColor(MaterialArg self, ICallString 
 void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralColor(MaterialArg self, ICallString name, const ColorRGBAf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_CALL_SetProceduralColor");
+    RequireFinite("ProceduralMaterial.SetProceduralColor", value);
     GetRefOrRaise(self).SetSubstanceColor(name.AsUTF8(), value);
 }
 
@@ -289,7 +293,8 @@ void ProceduralMaterial_Set_Custom_PropPreset(MaterialArg self, ICallString valu
 MonoArray* ProceduralMaterial_CUSTOM_GetGeneratedTextures(MaterialArg self)
 {
     TOVIX_BINDING_MAIN_THREAD("GetGeneratedTextures");
-    const std::vector<ProceduralTexture*>& textures = GetRefOrRaise(self).GetTextures();
+    std::vector<ProceduralTexture*> textures;
+    GetRefOrRaise(self).GetGeneratedTextures(textures);
     MonoArray* array = scripting_array_new(EngineClass("Texture"), sizeof(MonoObject*), textures.size());
     for (size_t i = 0; i < textures.size(); ++i)
         Scripting::SetScriptingArrayObjectElementImpl(array, int(i), Scripting::ScriptingWrapperFor(textures[i]));

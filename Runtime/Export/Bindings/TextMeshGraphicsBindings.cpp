@@ -1,17 +1,20 @@
 // Internal calls of TovixEngine.TextMesh. Every setter goes through the
-// component, which lays the text out again only on a real change; no value
-// is checked. Alignment and anchor are kept as 16-bit values.
+// component, which lays the text out again only on a real change; the float
+// settings are checked against their ranges first. Alignment and anchor are
+// kept as 16-bit values.
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/Bindings/GraphicsBindingAreas.h"
 #include "Runtime/Export/Bindings/ScriptingColorBytes.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
+#include "Runtime/IMGUI/TextLayoutLimits.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Scripting/Scripting_Mono.h"
 
+#include <cfloat>
 #include <string>
 
 namespace
@@ -57,8 +60,9 @@ void TextMesh_Set_Custom_PropFont(TextMeshArg self, ReadOnlyScriptingObjectOfTyp
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                               \
         GetRefOrRaise(self).Setter(Stored(value));                             \
     }
-// Sizes and spacings scale every glyph's vertices: a NaN would spread to the mesh.
-#define TOVIX_TEXTMESH_FINITE_PROPERTY(Name, name, Getter, Setter)             \
+// Sizes and spacings scale every glyph's vertices: a NaN would spread to the
+// mesh, and a huge one would overflow it.
+#define TOVIX_TEXTMESH_FINITE_PROPERTY(Name, name, Getter, Setter, limit)      \
     float TextMesh_Get_Custom_Prop##Name(TextMeshArg self)                     \
     {                                                                          \
         TOVIX_BINDING_MAIN_THREAD("get_" #name);                               \
@@ -68,18 +72,19 @@ void TextMesh_Set_Custom_PropFont(TextMeshArg self, ReadOnlyScriptingObjectOfTyp
     {                                                                          \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                               \
         TextMesh& mesh = GetRefOrRaise(self);                                  \
-        RequireFinite("TextMesh." #name, value);                               \
+        RequireFiniteWithin("TextMesh." #name, value, limit);                  \
         mesh.Setter(value);                                                    \
     }
 
 TOVIX_TEXTMESH_PROPERTY(FontSize, fontSize, int, GetFontSize, SetFontSize, int)
 TOVIX_TEXTMESH_PROPERTY(FontStyle, fontStyle, int, GetFontStyle, SetFontStyle, int)
-TOVIX_TEXTMESH_FINITE_PROPERTY(OffsetZ, offsetZ, GetOffsetZ, SetOffsetZ)
+TOVIX_TEXTMESH_FINITE_PROPERTY(OffsetZ, offsetZ, GetOffsetZ, SetOffsetZ, kMaxTextMeshOffsetZ)
 TOVIX_TEXTMESH_PROPERTY(Alignment, alignment, int, GetAlignment, SetAlignment, int16_t)
 TOVIX_TEXTMESH_PROPERTY(Anchor, anchor, int, GetAnchor, SetAnchor, int16_t)
-TOVIX_TEXTMESH_FINITE_PROPERTY(CharacterSize, characterSize, GetCharacterSize, SetCharacterSize)
-TOVIX_TEXTMESH_FINITE_PROPERTY(LineSpacing, lineSpacing, GetLineSpacing, SetLineSpacing)
-TOVIX_TEXTMESH_FINITE_PROPERTY(TabSize, tabSize, GetTabSize, SetTabSize)
+TOVIX_TEXTMESH_FINITE_PROPERTY(CharacterSize, characterSize, GetCharacterSize, SetCharacterSize, kMaxTextMeshCharacterSize)
+TOVIX_TEXTMESH_FINITE_PROPERTY(LineSpacing, lineSpacing, GetLineSpacing, SetLineSpacing, kMaxTextLineSpacing)
+// The layout stops tabs at any size it cannot use.
+TOVIX_TEXTMESH_FINITE_PROPERTY(TabSize, tabSize, GetTabSize, SetTabSize, FLT_MAX)
 #undef TOVIX_TEXTMESH_PROPERTY
 #undef TOVIX_TEXTMESH_FINITE_PROPERTY
 

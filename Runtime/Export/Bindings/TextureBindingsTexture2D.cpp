@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Image/ImageConversion.h"
 #include "Runtime/Graphics/Textures/GeneratedTextures.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Graphics/Textures/TextureAtlas.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Color.h"
@@ -275,8 +276,10 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(Texture2DArg self, const Rectf& s
     if (!Texture2D::s_ScreenReadAllowed)
         Scripting::RaiseSecurityException("Reading from the screen is not allowed when you have used a downloaded texture without "
                                           "proper crossdomain.xml authorization");
-    texture.ReadPixels(0, int(source.x), int(source.y), int(source.width), int(source.height), destX, destY,
-                       GetGfxDevice().GetInvertProjectionMatrix(), recalculateMipMaps != 0);
+    // Truncated, saturating beyond the int range and NaN as 0.
+    texture.ReadPixels(0, FloatToIntSaturated(source.x), FloatToIntSaturated(source.y), FloatToIntSaturated(source.width),
+                       FloatToIntSaturated(source.height), destX, destY, GetGfxDevice().GetInvertProjectionMatrix(),
+                       recalculateMipMaps != 0);
 }
 
 MonoArray* EncodeOrNull(Texture2D& texture, bool png, int quality)

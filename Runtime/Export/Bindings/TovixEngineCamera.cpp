@@ -187,8 +187,14 @@ void Camera_CUSTOM_INTERNAL_get_pixelRect(CameraArg self, Rectf& value)
 void Camera_CUSTOM_INTERNAL_set_pixelRect(CameraArg self, const Rectf& value)
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_pixelRect");
+    Camera& camera = GetRefOrRaise(self);
     RequireFinite("Camera.pixelRect", Vector4f(value.x, value.y, value.width, value.height));
-    GetRefOrRaise(self).SetScreenViewportRect(value);
+    // Stored as a fraction of the target: the same range as Camera.rect.
+    const Rectf target = GetCameraTargetRect(camera, true);
+    if (target.width > 0.0f && target.height > 0.0f)
+        RequireViewport("Camera.pixelRect", Rectf((value.x - target.x) / target.width, (value.y - target.y) / target.height,
+                                                  value.width / target.width, value.height / target.height));
+    camera.SetScreenViewportRect(value);
 }
 
 void Camera_CUSTOM_INTERNAL_get_cameraToWorldMatrix(CameraArg self, Matrix4x4f& value)

@@ -126,6 +126,10 @@ void ComputeBuffer_CUSTOM_InitBuffer(MonoObject* self, int count, int stride, in
     TOVIX_BINDING_MAIN_THREAD("InitBuffer");
     if (self == nullptr)
         Scripting::RaiseNullException("GetRef");
+    // A negative count or stride would be stored as a huge unsigned one and
+    // read back negative: no buffer is made.
+    if (count < 0 || stride < 0)
+        Scripting::RaiseArgumentException("A compute buffer's count (%d) and stride (%d) cannot be negative", count, stride);
     ComputeBuffer* buffer = new ComputeBuffer(uint32_t(count), uint32_t(stride), uint32_t(type));
     // A buffer made twice on one object frees the first one.
     delete static_cast<ComputeBuffer*>(ExchangeScriptingIntPtrField(self, buffer));

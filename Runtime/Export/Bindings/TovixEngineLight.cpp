@@ -8,6 +8,7 @@
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Export/RegisterAllInternalCalls.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/Graphics/Textures/Texture.h"
 #include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -86,13 +87,13 @@ void Light_Set_Custom_Prop_intensity(LightArg self, float value)
     GetRefOrRaise(self).SetIntensity(value);
 }
 
-// A NaN range is stored as 0, like a negative one; an infinite one would
-// reach the culling bounds and is refused.
+// A NaN range is stored as 0, like a negative one; an infinite one, or one
+// past the transform's range, would reach the culling bounds and is refused.
 void Light_Set_Custom_Prop_range(LightArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_range");
     if (!std::isnan(value))
-        RequireFinite("Light.range", value);
+        RequireFiniteWithin("Light.range", value, kMaxTransformComponent);
     GetRefOrRaise(self).SetRange(value > 0.0f ? value : 0.0f);
 }
 
@@ -105,7 +106,7 @@ void Light_Set_Custom_Prop_spotAngle(LightArg self, float value)
 void Light_Set_Custom_Prop_cookieSize(LightArg self, float value)
 {
     TOVIX_BINDING_MAIN_THREAD("set_cookieSize");
-    RequireFinite("Light.cookieSize", value);
+    RequireFiniteWithin("Light.cookieSize", value, kMaxTransformComponent);
     GetRefOrRaise(self).SetCookieSize(value);
 }
 

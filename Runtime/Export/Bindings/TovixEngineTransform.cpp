@@ -7,6 +7,7 @@
 #include "Runtime/Export/RegisterAllInternalCalls.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Graphics/Transform/TransformValueLimits.h"
+#include "Runtime/Graphics/Transform/TransformWorldRange.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -18,6 +19,22 @@
 namespace
 {
 typedef ReadOnlyScriptingObjectOfType<Transform> TransformArg;
+
+// A change whose world scale would leave the range is refused the way the
+// setters refuse a component beyond theirs: its world pose would overflow.
+void RaiseWorldScaleOutOfRange(const char* member)
+{
+    Scripting::RaiseArgumentOutOfRangeException("%s: the scale in the world (its own times its parents' and its children's) must "
+                                                "lie within -%g..%g",
+                                                member, kMaxWorldScale, kMaxWorldScale);
+}
+
+void SetParentWithinWorldRange(const char* member, Transform& transform, Transform* parent, SetParentOption option)
+{
+    if (!ParentKeepsWorldRange(transform, parent, option))
+        RaiseWorldScaleOutOfRange(member);
+    transform.SetParent(parent, option);
+}
 
 void RequireAxisAngle(const char* member, const Vector3f& axis, float angle)
 {
@@ -102,7 +119,10 @@ void Transform_CUSTOM_INTERNAL_set_localScale(TransformArg self, const Vector3f&
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_localScale");
     RequireFiniteWithin("Transform.localScale", value, kMaxTransformComponent);
-    GetRefOrRaise(self).SetLocalScale(value);
+    Transform& transform = GetRefOrRaise(self);
+    if (!LocalScaleKeepsWorldRange(transform, value))
+        RaiseWorldScaleOutOfRange("Transform.localScale");
+    transform.SetLocalScale(value);
 }
 
 MonoObject* Transform_Get_Custom_PropParentInternal(TransformArg self)
@@ -114,15 +134,15 @@ MonoObject* Transform_Get_Custom_PropParentInternal(TransformArg self)
 void Transform_Set_Custom_PropParentInternal(TransformArg self, TransformArg parent)
 {
     TOVIX_BINDING_MAIN_THREAD("set_parentInternal");
-    GetRefOrRaise(self).SetParent(parent.GetPtr(), kWorldPositionStays);
+    SetParentWithinWorldRange("Transform.parent", GetRefOrRaise(self), parent.GetPtr(), kWorldPositionStays);
 }
 
 void Transform_CUSTOM_SetParent(TransformArg self, TransformArg parent, ScriptingBool worldPositionStays)
 {
     TOVIX_BINDING_MAIN_THREAD("SetParent");
-    GetRefOrRaise(self);
-    Transform* newParent = parent.GetPtr();
-    GetRefOrRaise(self).SetParent(newParent, worldPositionStays != 0 ? kWorldPositionStays : kLocalPositionStays);
+    Transform& transform = GetRefOrRaise(self);
+    SetParentWithinWorldRange("Transform.SetParent", transform, parent.GetPtr(),
+                              worldPositionStays != 0 ? kWorldPositionStays : kLocalPositionStays);
 }
 
 void Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix(TransformArg self, Matrix4x4f& value)
@@ -152,11 +172,12 @@ bool LookAtRotation(const Vector3f& direction, const Vector3f& worldUp, Quaterni
     rotation = Quaternionf::identity();
     if (LookRotationToQuaternion(direction, worldUp, &rotation))
         return true;
-    const float magnitude = Magnitude(direction);
-    if (magnitude <= Vector3f::epsilon)
+    // Measured without overflow: a target far away is still a direction.
+    const double magnitude = MagnitudeNoOverflow(direction);
+    if (!(magnitude > Vector3f::epsilon))
         return false;
     Matrix3x3f turn;
-    turn.SetFromToRotation(Vector3f::zAxis, direction / magnitude);
+    turn.SetFromToRotation(Vector3f::zAxis, DivideNoOverflow(direction, magnitude));
     MatrixToQuaternion(turn, rotation);
     return true;
 }

@@ -142,6 +142,7 @@ TEST_F(ArgumentChecks, NonFiniteValuesAreRefusedAndTheOldValueKept)
         {"Transform.localEulerAngles NaN", finite("Transform.localEulerAngles")},
         {"Transform.RotateAround NaN axis", finite("Transform.RotateAround")},
         {"LineRenderer.SetWidth inf", finite("LineRenderer.SetWidth")},
+        {"LineRenderer.SetWidth MaxValue", kRange + "LineRenderer.SetWidth: every component must lie within -1e+06..1e+06 | kept"},
         {"TrailRenderer.startWidth NaN", finite("TrailRenderer.startWidth")},
         {"TrailRenderer.endWidth inf", finite("TrailRenderer.endWidth")},
     };
@@ -262,6 +263,7 @@ TEST_F(ArgumentChecks, NonFiniteLightingAndViewValuesAreRefused)
         {"Light.color NaN blue", finite("Light.color")},
         {"Light.cookieSize inf", finite("Light.cookieSize")},
         {"Light.range inf", finite("Light.range")},
+        {"Light.range 3e38", kRange + "Light.range: every component must lie within -1e+09..1e+09 | kept"},
         {"Light.shadowStrength NaN", finite("Light.shadowStrength")},
         {"Light.shadowBias -inf", finite("Light.shadowBias")},
         {"Light.shadowSoftness NaN", finite("Light.shadowSoftness")},
@@ -276,8 +278,10 @@ TEST_F(ArgumentChecks, NonFiniteLightingAndViewValuesAreRefused)
         {"Projector.orthographicSize NaN", finite("Projector.orthographicSize")},
         {"LODGroup.localReferencePoint NaN z", finite("LODGroup.localReferencePoint")},
         {"LODGroup.size NaN", finite("LODGroup.size")},
+        {"LODGroup.size MaxValue", kRange + "LODGroup.size: every component must lie within -1e+09..1e+09 | kept"},
         {"OcclusionArea.center inf y", finite("OcclusionArea.center")},
         {"OcclusionArea.size NaN x", finite("OcclusionArea.size")},
+        {"OcclusionArea.size MaxValue y", kRange + "OcclusionArea.size: every component must lie within -1e+09..1e+09 | kept"},
         {"QualitySettings.lodBias inf", finite("QualitySettings.lodBias")},
         {"QualitySettings.shadowDistance inf", finite("QualitySettings.shadowDistance")},
         {"RenderSettings.fogDensity NaN", finite("RenderSettings.fogDensity")},
@@ -316,6 +320,7 @@ TEST_F(ArgumentChecks, CameraValuesThatWouldBreakTheProjectionAreRefused)
         {"Camera.rect MaxValue x", kRange + "Camera.rect: 3.40282e+38 is outside -1e+06..1e+06 | kept"},
         {"Camera.rect 2 wide", "ok | changed 1 -> 2"},
         {"Camera.pixelRect inf y", finite("Camera.pixelRect")},
+        {"Camera.pixelRect MaxValue x", kRange + "Camera.pixelRect: 2.65846e+36 is outside -1e+06..1e+06 | kept"}, // a fraction of the 128-pixel target
         {"Camera.worldToCameraMatrix NaN", finite("Camera.worldToCameraMatrix")},
         {"Camera.projectionMatrix inf", finite("Camera.projectionMatrix")},
     };
@@ -341,6 +346,9 @@ TEST_F(ArgumentChecks, NonFiniteTextTrailAndGUIElementValuesAreRefused)
         {"GUIText.pixelOffset NaN y", finite("GUIText.pixelOffset")},
         {"GUITexture.color NaN alpha", finite("GUITexture.color")},
         {"GUITexture.pixelInset inf height", finite("GUITexture.pixelInset")},
+        {"GUITexture.pixelInset MaxValue width", kRange + "GUITexture.pixelInset: 3.40282e+38 is outside -1e+09..1e+09 | kept"},
+        {"GUIText.pixelOffset 3e38 x", kRange + "GUIText.pixelOffset: every component must lie within -1e+09..1e+09 | kept"},
+        {"TextMesh.characterSize MaxValue", kRange + "TextMesh.characterSize: every component must lie within -1e+06..1e+06 | kept"},
     };
     ExpectRows("NonFiniteLayout", cases, std::size(cases));
 }
@@ -363,6 +371,8 @@ TEST_F(ArgumentChecks, NonFiniteColoursAndBoundsAreRefused)
         {"Mesh.bounds NaN centre", finite("Mesh.bounds")},
         {"Mesh.bounds 3e38 extent", kRange + "Mesh.bounds: every component must lie within -1e+15..1e+15 | kept"},
         {"SkinnedMeshRenderer.localBounds inf extents", finite("SkinnedMeshRenderer.localBounds")},
+        {"SkinnedMeshRenderer.localBounds 3e38 centre",
+         kRange + "SkinnedMeshRenderer.localBounds: every component must lie within -1e+15..1e+15 | kept"},
         {"Mesh.bindposes one NaN element",
          kArgument + "Mesh.bindposes: every element must be finite (not NaN or infinite) | kept"},
         {"Mesh.vertices one NaN vertex",
@@ -413,9 +423,13 @@ TEST_F(ArgumentChecks, NonFiniteStyleEventAndDeviceValuesAreRefused)
         {"GUIStyle.fixedWidth NaN", finite("GUIStyle.fixedWidth")},
         {"GUIStyle.fixedHeight inf", finite("GUIStyle.fixedHeight")},
         {"GUIStyle.contentOffset NaN y", finite("GUIStyle.contentOffset")},
+        {"GUIStyle.fixedWidth MaxValue", kRange + "GUIStyle.fixedWidth: every component must lie within -1e+09..1e+09 | kept"},
+        {"GUIStyle.contentOffset -3e38 x", kRange + "GUIStyle.contentOffset: every component must lie within -1e+09..1e+09 | kept"},
         {"GUIStyleState.textColor inf green", finite("GUIStyleState.textColor")},
         {"Event.mousePosition inf x", finite("Event.mousePosition")},
         {"Event.delta NaN y", finite("Event.delta")},
+        {"Event.mousePosition -MaxValue y", kRange + "Event.mousePosition: every component must lie within -1e+09..1e+09 | kept"},
+        {"Event.delta 3e38 x", kRange + "Event.delta: every component must lie within -1e+09..1e+09 | kept"},
         {"Event.pressure NaN", finite("Event.pressure")},
         {"GUISettings.cursorColor NaN alpha", finite("GUISettings.cursorColor")},
         {"GUISettings.selectionColor inf red", finite("GUISettings.selectionColor")},
@@ -436,7 +450,8 @@ TEST_F(ArgumentChecks, NonFiniteAnimationTimesBoundsAndRootPosesAreRefused)
         {"Animator.rootPosition NaN", finite("Animator.rootPosition")},
         {"Animator.rootRotation tiny", kArgument + "Animator.rootRotation" + kNoRotation},
         {"Animator.rootRotation MaxValue x and w", "ok | changed 1 -> 0.7071068"},
-        {"AnimationClip.SetCurve NaN value", finite("AnimationClip.SetCurve")},
+        // The curve itself refuses the key now, before SetCurve sees it.
+        {"AnimationClip.SetCurve NaN value", finite("AnimationCurve.keys")},
         {"AnimationClip.SetCurve huge slope",
          kRange + "AnimationClip.SetCurve: every component must lie within -1e+09..1e+09 | kept"},
     };

@@ -3,6 +3,8 @@
 // logged or raised, and what the native records hold.
 #include "Runtime/Export/Tests/DrawingBindingTestSupport.h"
 
+#include "External/tessaline/Library/PropertySheet.h"
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CameraUtility/CameraUtil.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -20,6 +22,7 @@
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Scripting/ScriptingWrapperFields.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -63,6 +66,35 @@ TEST_F(ScriptDrawing, AddingAppendsWhileSettingReplaces)
     EXPECT_EQ(1, EntriesNamed(block, "_Set"));
     EXPECT_EQ(4.0f, *block.FindFloat(Name("_Set").index));
     EXPECT_EQ(1.0f, *block.FindFloat(Name("_Added").index)) << "the first entry answers";
+}
+
+// As Material.SetColor: a colour that is not finite would blend to NaN in
+// every pixel drawn with it. Refused, the block and the globals unchanged.
+TEST_F(ScriptDrawing, ColoursThatAreNotFiniteAreRefusedAndTheBlockKept)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const std::string message = ": the value must be finite (not NaN or infinite)";
+    const std::string refused = "System.ArgumentException: MaterialPropertyBlock.SetColor" + message +
+                                "|System.ArgumentException: MaterialPropertyBlock.AddColor" + message +
+                                "|System.ArgumentException: Shader.SetGlobalColor" + message + "|1,2,3,4";
+    const struct
+    {
+        ColorRGBAf colour;
+        std::string outcome;
+    } rows[] = {
+        {ColorRGBAf(nan, 1, 1, 1), refused},
+        {ColorRGBAf(1, inf, 1, 1), refused},
+        {ColorRGBAf(1, 1, 1, -inf), refused},
+        {ColorRGBAf(0.5f, 0.25f, 1, 1), "ok|ok|ok|0.5,0.25,1,1"},
+    };
+    for (const auto& row : rows)
+    {
+        ColorRGBAf c = row.colour;
+        EXPECT_EQ(row.outcome, CallProbeText("BlockColour", {&c.r, &c.g, &c.b, &c.a})) << c.r << " " << c.g << " " << c.a;
+    }
+    const Vector4f* global = Tessaline::g_GlobalProperties->GetVector(Name("_GlobalBlockColour"));
+    ASSERT_NE(nullptr, global);
+    EXPECT_EQ(Vector4f(0.5f, 0.25f, 1, 1), *global) << "only the finite colour reached the globals";
 }
 
 TEST_F(ScriptDrawing, GettersGiveTheirDefaultsUntilSetAndAgainAfterClear)

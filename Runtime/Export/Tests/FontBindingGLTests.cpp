@@ -10,16 +10,19 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Export/Bindings/ScriptingCharacterInfo.h"
 #include "Runtime/Export/BindingSupport/ScriptingObjectOfType.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Filters/Misc/Tests/FontTestSupport.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/ScriptingTextGenerator.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -269,6 +272,34 @@ TEST_F(FontBindings, ScriptMadeFontsCarryTheirCharacterTableThroughScriptRecords
     EXPECT_TRUE(log.Contains("Font.names can only be set for dynamic fonts.")) << log.Last();
 }
 
+// A record whose rectangle or advance is not finite or beyond the font's range
+// is refused whole, naming it, and the table stays as it was.
+TEST_F(FontBindings, CharacterRecordsOutsideTheFontsRangeAreRefused)
+{
+    MonoObject* wrapper = ScriptFont("Mine");
+    const std::string kept = "[]";
+    const std::string refused = "System.ArgumentException: Font.characterInfo: record ";
+    const std::string beyond = " has a rectangle or width that is not finite or beyond -1e+06..1e+06|";
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct
+    {
+        float width, height;
+        std::string outcome;
+    } rows[] = {
+        {nan, -9, refused + "0" + beyond + kept},
+        {inf, -9, refused + "0" + beyond + kept},
+        {3e38f, -9, refused + "0" + beyond + kept},
+        {8, -inf, refused + "1" + beyond + kept},
+        {8, -1e7f, refused + "1" + beyond + kept},
+        {8, -9, "ok|[65:0.25,0.5,0.125,0.25:1,-2,7,-9:8:0:0:False 66:0.5,0.5,0.125,0.25:1,-2,7,-9:9:0:0:False]"},
+    };
+    for (const auto& row : rows)
+    {
+        float width = row.width, height = row.height;
+        EXPECT_EQ(row.outcome, CallProbeText("SetCharacterRecords", {wrapper, &width, &height})) << width << " " << height;
+    }
+}
+
 TEST_F(FontBindings, FontMaterialIsStoredAsAReferenceAndReadOnlyWhileItResolves)
 {
     MonoObject* wrapper = ScriptFont("Mine");
@@ -470,6 +501,48 @@ TEST_F(FontBindings, TextMeshPropertiesReachTheComponent)
     EXPECT_EQ(1, mesh.GetAlignment());
     EXPECT_EQ(-2, mesh.GetAnchor());
     EXPECT_EQ(24, mesh.GetFontSize());
+}
+
+// Sizes and spacings past their ranges would make the mesh infinite or NaN:
+// refused, the old value kept; within them the mesh stays finite.
+TEST_F(FontBindings, TextMeshSizesSpacingsAndOffsetsAreRefusedPastTheirRanges)
+{
+    Tovix::GameObject& go = NewSceneObject("text mesh");
+    TextMesh& mesh = scene->AddComponent<TextMesh>(go);
+    mesh.SetFont(PPtr<Font>(&DynamicFont()));
+    mesh.SetText("Hello\nthere");
+    MonoObject* wrapper = WrapperOf(&mesh);
+    const std::string notFinite = "System.ArgumentException: TextMesh.";
+    const std::string range = "System.ArgumentOutOfRangeException: TextMesh.";
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct
+    {
+        const char* which;
+        float value;
+        std::string outcome;
+    } rows[] = {
+        {"characterSize", nan, notFinite + "characterSize: the value must be finite (not NaN or infinite)|1"},
+        {"characterSize", -inf, notFinite + "characterSize: the value must be finite (not NaN or infinite)|1"},
+        {"characterSize", FLT_MAX, range + "characterSize: every component must lie within -1e+06..1e+06|1"},
+        {"characterSize", -1e6f, "ok|-1000000"},
+        {"lineSpacing", inf, notFinite + "lineSpacing: the value must be finite (not NaN or infinite)|1"},
+        {"lineSpacing", -FLT_MAX, range + "lineSpacing: every component must lie within -1e+06..1e+06|1"},
+        {"lineSpacing", 1e6f, "ok|1000000"},
+        {"offsetZ", nan, notFinite + "offsetZ: the value must be finite (not NaN or infinite)|0"},
+        {"offsetZ", 3e38f, range + "offsetZ: every component must lie within -1e+06..1e+06|0"},
+        {"offsetZ", 1e6f, "ok|1000000"},
+        {"tabSize", 3e38f, "ok|3E+38"},
+    };
+    for (const auto& row : rows)
+    {
+        float value = row.value;
+        EXPECT_EQ(row.outcome, CallProbeText("SetMeshSetting", {wrapper, ManagedString(row.which), &value})) << row.which << " " << value;
+        std::vector<Vector3f> vertices(mesh.GetMesh()->GetVertexCount());
+        ASSERT_FALSE(vertices.empty());
+        mesh.GetMesh()->ExtractVertexArray(vertices.data());
+        EXPECT_TRUE(AllFinite(vertices.data(), vertices.size())) << row.which << " " << value;
+        EXPECT_TRUE(IsFinite(mesh.GetMesh()->GetBounds().GetExtent())) << row.which << " " << value;
+    }
 }
 
 TEST_F(FontBindings, TextMeshShowsTheBuiltinFontUntilOneIsAssigned)

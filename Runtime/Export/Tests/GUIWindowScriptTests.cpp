@@ -7,6 +7,8 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/Tests/GUIManagerTestSupport.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -156,6 +158,40 @@ TEST_F(GUIWindowScriptTest, AfterADragTheWindowCallReturnsTheDraggedRectangleOnc
     LogCollector log;
     CallProbe("DragOutsideAWindow", {});
     EXPECT_NE(std::string::npos, log.Text().find("Dragwindow can only be called within a window callback"));
+}
+
+// A window keeps its rectangle between frames: one that is not finite is
+// refused (the script's OnGUI sees the exception), and no window is made.
+TEST_F(GUIWindowScriptTest, WindowRectanglesThatAreNotFiniteAreRefused)
+{
+    const struct
+    {
+        const char* plan;
+        const char* message; // null: shown
+    } rows[] = {
+        {"7 NaN 0 100 100 -", "GUI.Window: the value must be finite (not NaN or infinite)"},
+        {"8 0 0 Infinity 100 -", "GUI.Window: the value must be finite (not NaN or infinite)"},
+        {"9 0 NaN 100 100 m", "GUI.ModalWindow: the value must be finite (not NaN or infinite)"},
+        {"10 0 0 100 100 -", nullptr},
+    };
+    for (const auto& row : rows)
+    {
+        Plan(row.plan);
+        Frame({});
+        const std::string log = Log();
+        const int id = std::atoi(row.plan);
+        const std::vector<int> order = GetGUIManager().GetMasterGUIState().m_Windows != nullptr ? Order() : std::vector<int>();
+        if (row.message != nullptr)
+        {
+            EXPECT_NE(std::string::npos, log.find(std::to_string(std::atoi(row.plan)) + ":refused " + row.message)) << row.plan << ": " << log;
+            EXPECT_EQ(order.end(), std::find(order.begin(), order.end(), id)) << row.plan;
+        }
+        else
+        {
+            EXPECT_NE(order.end(), std::find(order.begin(), order.end(), id)) << row.plan;
+        }
+        Returned(id);
+    }
 }
 
 TEST_F(GUIWindowScriptTest, AModalWindowTakesEveryPressAndASecondOneIsRefused)

@@ -109,6 +109,12 @@ TEST_F(LegacyParticleBindings, SimulateRunsTheEmitterForTheGivenTime)
     EXPECT_EQ(CallProbeValue<int>("SimulateFor", {WrapperOf(emitter), &second}), 10);
 }
 
+TEST_F(LegacyParticleBindings, FiniteSettingsBeyondTheirBoundsAreRefused)
+{
+    EXPECT_EQ(CallProbeText("FiniteExtremesAreRefused", {WrapperOf(emitter), WrapperOf(animator)}), "");
+    EXPECT_EQ(CallProbeText("RendererScalesBeyondTheirBound", {WrapperOf(renderer)}), "");
+}
+
 TEST_F(LegacyParticleBindings, AnimatorMembersAndTheFiveColourKeys)
 {
     EXPECT_EQ(CallProbeText("AnimatorMembersRoundTrip", {WrapperOf(animator)}), "");

@@ -715,6 +715,13 @@ TEST_F(MeshBindings, ComputeDataMovesWholeElementsOfTheBufferOnly)
     EXPECT_EQ(device.getBytes, (std::vector<size_t>{32}));
 }
 
+TEST_F(MeshBindings, AComputeBufferOfNegativeCountOrStrideIsRefused)
+{
+    EXPECT_EQ(CallProbeText("NegativeBuffers", {}), "");
+    EXPECT_EQ(device.created, 1) << "only the empty buffer";
+    EXPECT_EQ(device.destroyed, 1);
+}
+
 TEST_F(MeshBindings, AComputeBufferMadeAgainOrReleasedTwiceFreesOnce)
 {
     EXPECT_EQ(CallProbeText("BufferDisposal", {}), "");

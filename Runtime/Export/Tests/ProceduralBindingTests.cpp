@@ -58,6 +58,11 @@ TEST(ProceduralBindings, ValuesTheCallsComputeThemselves)
     EXPECT_EQ("0 False -1 False True", CallProbeText("MissingInputs", {wrapper}));
     EXPECT_EQ("1 1 1 0", CallProbeText("EnumAfterSets", {wrapper, scripting_string_new("choice")}));
     EXPECT_FALSE(CallProbeBool("ProceduralBoolean", {wrapper, scripting_string_new("level")})); // exactly 0.5
+    const std::string refused = "System.ArgumentException: ProceduralMaterial.";
+    const std::string finite = ": the value must be finite (not NaN or infinite)";
+    EXPECT_EQ(refused + "SetProceduralFloat" + finite + "|" + refused + "SetProceduralVector" + finite + "|" + refused +
+                  "SetProceduralColor" + finite + "|0.5",
+              CallProbeText("NonFiniteSetsAreRefused", {wrapper}));
     EXPECT_EQ("True True", CallProbeText("PresetAndVector", {wrapper, scripting_string_new("tint")}));
     EXPECT_EQ("level:1:True:True:;choice:7:False:False:three|five|nine;tint:6:False:False:;",
               CallProbeText("DescribeInputs", {wrapper}));

@@ -124,6 +124,35 @@ TEST(SpriteBindings, CreateRefusesPixelsPerUnitOfZeroOrLess)
     DestroySingleObject(&texture);
 }
 
+// A scale or pivot that is finite, yet makes the sprite larger than any
+// bounds can hold, is refused; what is made has finite bounds.
+TEST(SpriteBindings, CreateRefusesGeometryBeyondTheSpriteRange)
+{
+    Texture2D& texture = NewTexture(64, 64);
+    Rectf rect(0, 0, 64, 64);
+    for (float pixelsPerUnit : {1e-37f, 1e-40f, std::numeric_limits<float>::denorm_min(), 1e-30f})
+    {
+        SCOPED_TRACE(pixelsPerUnit);
+        LogMessageCapture logged;
+        EXPECT_EQ("null", CallProbeText("CreateSpriteWithPixelsPerUnit", {WrapperOf(&texture), &rect, &pixelsPerUnit}));
+        ASSERT_EQ(1u, logged.Count());
+        EXPECT_EQ(0u, logged.Messages()[0].rfind("Could not create sprite: pixels per unit", 0)) << logged.Messages()[0];
+    }
+    for (Vector2f pivot : {Vector2f(1e37f, 0.5f), Vector2f(0.5f, -1e20f)})
+        EXPECT_EQ("System.ArgumentException: Could not create sprite (0.000000, 0.000000, 64.000000, 64.000000) from a 64x64 texture.",
+                  CallProbeText("CreateSpriteWithPivot", {WrapperOf(&texture), &rect, &pivot}));
+
+    for (float pixelsPerUnit : {100.0f, 1e-9f})
+    {
+        const std::string made = CallProbeText("CreateSpriteWithPixelsPerUnit", {WrapperOf(&texture), &rect, &pixelsPerUnit});
+        ASSERT_EQ(0u, made.rfind("id ", 0)) << made;
+        const AABB bounds = CallProbeValue<AABB>("SpriteBounds", {WrapperOf(Object::IDToPointer(std::stoi(made.substr(3))))});
+        EXPECT_NEAR(1.0, bounds.m_Extent.x / (32.0 / pixelsPerUnit), 1e-6);
+        EXPECT_TRUE(std::isfinite(bounds.m_Center.x) && std::isfinite(bounds.m_Center.y));
+    }
+    DestroySingleObject(&texture);
+}
+
 TEST(SpriteBindings, ScriptsReadTheSpritesGeometry)
 {
     Texture2D& texture = NewTexture(128, 64);

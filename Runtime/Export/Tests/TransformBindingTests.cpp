@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -110,6 +114,114 @@ TEST(TransformBindings, LookAtTurnsTowardsTheTargetOrStays)
     Vector3f above = transform.GetPosition() + Vector3f(0.0f, 5.0f, 0.0f);
     CallProbe("LookAtWithUp", {wrapper, &above, &up});
     ExpectNear(transform.TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)), glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+// Directions and axes whose float squares overflow turn exactly as the unit
+// ones do: none of these calls may see a zero vector or hand back NaN.
+TEST(TransformBindings, LongDirectionsAndAxesTurnAsUnitOnes)
+{
+    for (float s : {1.0f, 1e20f, 3e38f})
+    {
+        SCOPED_TRACE(s);
+        Vector3f x(s, 0, 0), xy(s, s, 0), along(0, s, 0), up(0, 1, 0);
+        EXPECT_EQ("1 0 0 | 0 1 0", CallProbeText("OrthoNormalize", {&x, &xy}));
+        const Quaternionf look = CallProbeValue<Quaternionf>("LookRotation", {&along, &up});
+        EXPECT_NEAR(-0.7071068f, look.x, kTolerance);
+        EXPECT_NEAR(0.7071068f, look.w, kTolerance);
+
+        struct Turn
+        {
+            const char* probe;
+            float startDegrees; // about y
+            float degrees;
+            Quaternionf expected;
+        };
+        const Turn turns[] = {
+            {"RotateAround", 0, 90, Quaternionf(0.7071068f, 0, 0, 0.7071068f)},
+            {"RotateAroundLocal", 0, 90, Quaternionf(0.7071068f, 0, 0, 0.7071068f)},
+            {"RotateAround", 30, 180, Quaternionf(0.9659258f, 0, 0.258819f, 0)},
+        };
+        for (const Turn& turn : turns)
+        {
+            SCOPED_TRACE(turn.probe);
+            Tovix::GameObject& go = CreateTestGameObject("Turned");
+            Transform& transform = TransformOf(go);
+            transform.SetLocalEulerAngles(Vector3f(0, turn.startDegrees, 0));
+            float degrees = turn.degrees;
+            CallProbe(turn.probe, {WrapperOf(&transform), &x, &degrees});
+            ExpectSameRotation(transform.GetRotation(), Glm(turn.expected));
+            DestroyObjectHighLevel(&go);
+        }
+
+        // A target straight above, along the up vector: the shortest turn of z onto it.
+        Tovix::GameObject& looking = CreateTestGameObject("Looking");
+        CallProbe("LookAtWithUp", {WrapperOf(&TransformOf(looking)), &along, &up});
+        ExpectNear(TransformOf(looking).TransformDirection(Vector3f(0, 0, 1)), glm::vec3(0, 1, 0));
+        DestroyObjectHighLevel(&looking);
+    }
+}
+
+// Chains of game objects, each scaled 1e9 by script: the scales whose world
+// product would leave the range are refused, so the leaf's world pose stays
+// finite and a position set on it reads back.
+TEST(TransformBindings, NestedScalesStayWithinTheWorldRange)
+{
+    const std::string refused = "System.ArgumentOutOfRangeException: Transform.";
+    auto finite = [](const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (int parents : {1, 4, 5, 8})
+    {
+        SCOPED_TRACE(parents);
+        std::vector<Tovix::GameObject*> chain{&CreateTestGameObject("Level")};
+        for (int i = 1; i < parents; ++i)
+            chain.push_back(&CreateTestGameObject("Level", &TransformOf(*chain.back())));
+        Tovix::GameObject& leaf = CreateTestGameObject("Leaf", &TransformOf(*chain.back()));
+        MonoObject* leafWrapper = WrapperOf(&TransformOf(leaf));
+        Vector3f big(1e9f, 1e9f, 1e9f);
+        int refusals = 0;
+        for (Tovix::GameObject* level : chain)
+        {
+            const std::string outcome = CallProbeText("SetLocalScaleOutcome", {WrapperOf(&TransformOf(*level)), &big});
+            if (outcome != "ok")
+            {
+                EXPECT_EQ(0u, outcome.rfind(refused + "localScale: the scale in the world", 0)) << outcome;
+                EXPECT_EQ(Vector3f(1, 1, 1), TransformOf(*level).GetLocalScale());
+                ++refusals;
+            }
+        }
+        EXPECT_EQ(std::max(0, parents - 2), refusals);
+
+        TransformOf(leaf).SetLocalPosition(Vector3f(1, 0, 0));
+        const Vector3f position = CallProbeValue<Vector3f>("PositionOf", {leafWrapper});
+        const Vector3f lossy = CallProbeValue<Vector3f>("LossyScaleOf", {leafWrapper});
+        EXPECT_TRUE(finite(position));
+        EXPECT_NEAR(1.0, position.x / (parents == 1 ? 1e9 : 1e18), 1e-5);
+        EXPECT_NEAR(1.0, lossy.y / (parents == 1 ? 1e9 : 1e18), 1e-5);
+        Vector3f target(1, 2, 3);
+        CallProbe("SetPosition", {leafWrapper, &target});
+        ExpectNear(CallProbeValue<Vector3f>("PositionOf", {leafWrapper}), glm::vec3(1, 2, 3));
+
+        // A scaled root moved under the leaf: keeping its local scale leaves
+        // the range below two levels of 1e9; keeping its world scale never does.
+        Tovix::GameObject& scaled = CreateTestGameObject("Scaled");
+        TransformOf(scaled).SetLocalScale(big);
+        MonoObject* scaledWrapper = WrapperOf(&TransformOf(scaled));
+        const std::string keepLocal = CallProbeText("SetParentOutcome", {scaledWrapper, leafWrapper, &gFalse});
+        if (parents == 1)
+            EXPECT_EQ("ok", keepLocal);
+        else
+        {
+            EXPECT_EQ(0u, keepLocal.rfind(refused + "SetParent: the scale in the world", 0)) << keepLocal;
+            EXPECT_EQ(nullptr, TransformOf(scaled).GetParent());
+            EXPECT_EQ(Vector3f(1e9f, 1e9f, 1e9f), TransformOf(scaled).GetLocalScale());
+            EXPECT_EQ("ok", CallProbeText(parents == 4 ? "SetParentPropertyOutcome" : "SetParentOutcome",
+                                          parents == 4 ? std::vector<void*>{scaledWrapper, leafWrapper}
+                                                       : std::vector<void*>{scaledWrapper, leafWrapper, &gTrue}));
+            EXPECT_EQ(&TransformOf(leaf), TransformOf(scaled).GetParent());
+            EXPECT_NEAR(1.0, TransformOf(scaled).GetWorldScaleLossy().x / 1e9, 1e-5);
+        }
+        DestroyObjectHighLevel(&scaled);
+        DestroyObjectHighLevel(chain.front());
+    }
 }
 
 TEST(TransformBindings, ReparentingKeepsLocalOrWorldValues)

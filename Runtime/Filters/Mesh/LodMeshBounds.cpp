@@ -38,8 +38,10 @@ AABB BoundsOf(const MinMaxAABB& box, bool any)
 Vector3f TransformNormal(const Matrix3x3f& inverseTranspose, const Vector3f& n)
 {
     const Vector3f t = inverseTranspose.MultiplyVector3(n);
-    const float length = Magnitude(t);
-    return length > Vector3f::epsilon ? t / length : Vector3f(0, 0, 0);
+    // The inverse of a tiny scale is huge: measured without overflow, its
+    // normals keep their direction instead of becoming zero.
+    const double length = MagnitudeNoOverflow(t);
+    return length > Vector3f::epsilon ? DivideNoOverflow(t, length) : Vector3f(0, 0, 0);
 }
 } // namespace
 
@@ -191,7 +193,10 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& transform)
     // Work in float: either mesh may hold compressed formats.
     VertexData work(source.m_VertexData, channels, VertexDataInfo::kVertexStreamsDefault, VertexDataInfo::kVertexChannelsDefault);
     Matrix3x3f normalMatrix(transform);
-    normalMatrix.InvertTranspose();
+    // A flattening scale such as (1, 1, 0) has no inverse: the normals and
+    // tangents are copied as they are, as the mesh combiner does, instead of
+    // all becoming zero.
+    const bool turnNormals = normalMatrix.InvertTranspose();
     for (uint32_t v = 0; v < count; ++v)
     {
         if (uint8_t* p = work.GetChannelPointer(kShaderChannelVertex))
@@ -200,6 +205,8 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& transform)
             const Vector3f moved = transform.MultiplyPoint3(LoadVector(p));
             std::memcpy(p, &moved, sizeof(moved));
         }
+        if (!turnNormals)
+            continue;
         if (uint8_t* p = work.GetChannelPointer(kShaderChannelNormal))
         {
             p += size_t(v) * work.GetChannelStride(kShaderChannelNormal);

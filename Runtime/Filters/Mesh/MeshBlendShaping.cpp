@@ -29,9 +29,14 @@ void ApplyBlendShape(const BlendShape& frame, const std::vector<BlendShapeVertex
         factor = 1.0f;
     const bool normalsAndTangents = info.skinNormals && info.skinTangents && frame.hasNormals && frame.hasTangents;
     const bool normals = !normalsAndTangents && info.skinNormals && frame.hasNormals;
+    // The records were checked against the vertex count at load; a script
+    // may have given the mesh fewer vertices since.
+    const uint32_t vertexCount = uint32_t(info.vertexCount > 0 ? info.vertexCount : 0);
     for (uint32_t i = frame.firstVertex; i < frame.firstVertex + frame.vertexCount; ++i)
     {
         const BlendShapeVertex& v = vertices[i];
+        if (v.index >= vertexCount)
+            continue;
         uint8_t* vertex = dst + size_t(v.index) * size_t(info.srcStride);
         AddScaled(vertex, v.vertex, factor);
         if (normalsAndTangents || normals)

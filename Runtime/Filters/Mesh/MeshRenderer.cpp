@@ -208,7 +208,7 @@ void MeshRenderer::UpdateLocalAABB()
         lo = min(lo, sub.GetMin());
         hi = max(hi, sub.GetMax());
     }
-    bounds = AABB((hi + lo) * 0.5f, (hi - lo) * 0.5f);
+    bounds = AABB(CenterOfCorners(lo, hi), ExtentOfCorners(lo, hi));
 }
 
 int MeshRenderer::GetStaticBatchIndex() const

@@ -23,6 +23,25 @@ const int kDirectTableSize = 256;
 // by zero or allocates without bound.
 const int kMaxGridCells = 256;
 
+bool IsFontMetric(float value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kMaxFontMetric;
+}
+
+bool IsFontMetric(const Rectf& rect)
+{
+    return IsFontMetric(rect.x) && IsFontMetric(rect.y) && IsFontMetric(rect.width) && IsFontMetric(rect.height);
+}
+
+// Takes the fallback when the value is not a font metric; true when it did.
+bool RepairMetric(float& value, float fallback)
+{
+    if (IsFontMetric(value))
+        return false;
+    value = fallback;
+    return true;
+}
+
 int FontSizeFromStoredFloat(float stored)
 {
     if (!(std::fabs(stored) < 2147483520.0f))
@@ -52,6 +71,34 @@ Font::Font(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
 
 Font::~Font()
 {
+}
+
+bool Font::CharacterInfo::IsUsable() const
+{
+    return IsFontMetric(uv) && IsFontMetric(vert) && IsFontMetric(width);
+}
+
+void Font::CheckConsistency()
+{
+    Super::CheckConsistency();
+    bool repaired = RepairMetric(m_Kerning, 1.0f);
+    repaired |= RepairMetric(m_LineSpacing, 0.1f);
+    repaired |= RepairMetric(m_PixelScale, 0.1f);
+    repaired |= RepairMetric(m_Ascent, 0.0f);
+    const size_t rects = m_CharacterRects.size(), pairs = m_KerningValues.size();
+    m_CharacterRects.erase(std::remove_if(m_CharacterRects.begin(), m_CharacterRects.end(),
+                                          [](const CharacterInfo& info) { return !info.IsUsable(); }),
+                           m_CharacterRects.end());
+    m_KerningValues.erase(std::remove_if(m_KerningValues.begin(), m_KerningValues.end(),
+                                         [](const std::pair<KerningPair, float>& pair) { return !IsFontMetric(pair.second); }),
+                          m_KerningValues.end());
+    if (!repaired && rects == m_CharacterRects.size() && pairs == m_KerningValues.size())
+        return;
+    const std::string message =
+        Format("Font '%s' stores metrics that are not finite or beyond %g: %zu characters and %zu kerning pairs are dropped, "
+               "other values take their defaults",
+               GetName(), double(kMaxFontMetric), rects - m_CharacterRects.size(), pairs - m_KerningValues.size());
+    DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
 }
 
 void Font::Reset()

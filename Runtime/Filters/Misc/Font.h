@@ -44,6 +44,13 @@ enum
     kLowerCase = 2
 };
 
+// The largest magnitude of any glyph rectangle, advance, kerning, line
+// spacing, ascent or pixel scale a font holds, set by a script or stored. A
+// line is a sum of up to 16382 advances, and 3D text scales the layout by the
+// pixel scale: within this the sums stay finite; beyond it three huge
+// advances already overflow.
+constexpr float kMaxFontMetric = 1e6f;
+
 class Font : public NamedObject
 {
     REGISTER_DERIVED_CLASS(Font, NamedObject)
@@ -68,6 +75,8 @@ public:
                 return size < other.size;
             return style < other.style;
         }
+        // Every rectangle value and the advance finite and within kMaxFontMetric.
+        bool IsUsable() const;
         static const char* GetTypeString() { return "CharacterInfo"; }
         static constexpr bool kAllowTransferOptimization = false;
         static constexpr bool kMightContainPPtr = false;
@@ -104,6 +113,10 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    // Stored metrics that are not finite or beyond kMaxFontMetric take Reset's
+    // values, and table entries or kerning pairs with such numbers are dropped,
+    // with one warning.
+    void CheckConsistency() override;
     int GetRuntimeMemorySize() const override;
 
     // Look-ups. Size and style overrides are only for dynamic fonts (a baked

@@ -6,12 +6,14 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Serialize/TransferFunctions/NameConversion.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -54,6 +56,31 @@ void LineRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
     SetVisible(m_Positions.size() >= 2);
     if ((int(mode) & int(kDidLoadFromDisk)) == 0)
         BoundsChanged();
+}
+
+void LineRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    bool repaired = false;
+    Vector3f previous(0.0f, 0.0f, 0.0f);
+    for (Vector3f& position : m_Positions)
+    {
+        if (!IsFinite(position))
+        {
+            position = previous;
+            repaired = true;
+        }
+        previous = position;
+    }
+    for (float* width : {&m_Parameters.startWidth, &m_Parameters.endWidth})
+        if (!std::isfinite(*width))
+        {
+            *width = 1.0f;
+            repaired = true;
+        }
+    if (repaired)
+        DebugStringToFile("LineRenderer: stored positions or widths that are not finite are replaced", 0, __FILE__, __LINE__,
+                          kLogModeWarning, GetInstanceID());
 }
 
 template<class TransferFunction>

@@ -18,6 +18,10 @@ public:
     static void InitializeClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Stored positions and widths that are not finite, which a script could
+    // not set, would make the strip and the bounds NaN: a position takes the
+    // one before it (the first one the origin), a width 1; one warning.
+    void CheckConsistency() override;
     void Reset() override;
     void UpdateTransformInfo() override;
     void UpdateRenderer() override;

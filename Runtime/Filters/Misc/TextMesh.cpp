@@ -6,11 +6,17 @@
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/Filters/Misc/FontServices.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/IMGUI/TextLayoutLimits.h"
 #include "Runtime/IMGUI/TextMeshGenerator.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/Strings/UTF16String.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
+#include <cfloat>
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -71,6 +77,36 @@ void TextMesh::Reset()
     m_Alignment = kLeft;
     m_LineSpacing = 1;
     m_TabSize = 4;
+}
+
+namespace
+{
+// Takes the fallback when the value is not finite or beyond limit; true when it did.
+bool RepairSetting(float& value, float limit, float fallback)
+{
+    if (std::isfinite(value) && std::fabs(value) <= limit)
+        return false;
+    value = fallback;
+    return true;
+}
+} // namespace
+
+void TextMesh::CheckConsistency()
+{
+    Super::CheckConsistency();
+    bool repaired = RepairSetting(m_CharacterSize, kMaxTextMeshCharacterSize, 1.0f);
+    repaired |= RepairSetting(m_LineSpacing, kMaxTextLineSpacing, 1.0f);
+    repaired |= RepairSetting(m_OffsetZ, kMaxTextMeshOffsetZ, 0.0f);
+    // The layout stops tabs for any size it cannot use; only NaN and infinity are repaired.
+    repaired |= RepairSetting(m_TabSize, FLT_MAX, 4.0f);
+    if (repaired)
+    {
+        const Tovix::GameObject* go = GetGameObjectPtr();
+        const std::string message = Format("TextMesh of game object '%s' has a character size, line spacing, depth offset or tab "
+                                           "size that is not finite or out of range; it takes its default",
+                                           go != nullptr ? go->GetName() : "");
+        DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
+    }
 }
 
 void TextMesh::AwakeFromLoad(AwakeFromLoadMode mode)

@@ -16,6 +16,13 @@
 class Font;
 class Mesh;
 
+// The largest character size and depth offset a text mesh holds, set by a
+// script or stored. Laid-out glyph coordinates reach about 1e20 for the
+// longest text at the largest line spacing (kMaxTextLineSpacing); scaled by a
+// size within this, the vertices and bounds stay finite.
+constexpr float kMaxTextMeshCharacterSize = 1e6f;
+constexpr float kMaxTextMeshOffsetZ = 1e6f;
+
 // How the text mesh reaches MeshRenderer::SetSharedMesh; filled in by the
 // renderers. Null: the mesh is built but handed to no renderer.
 typedef void (*TextMeshSetSharedMesh)(Tovix::Component& meshRenderer, PPtr<Mesh> mesh);
@@ -32,6 +39,9 @@ public:
     static void ApplyToAllTextMeshes();
 
     void Reset() override;
+    // A stored size, spacing, offset or tab size that is not finite or out of
+    // its range takes Reset's value, with a warning.
+    void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     Mesh* GetMesh();

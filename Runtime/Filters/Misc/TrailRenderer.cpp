@@ -137,6 +137,8 @@ void TrailRenderer::UpdateRenderer()
     if (m_Moved)
     {
         const Vector3f position = GetTransform().GetPosition();
+        // A square past the float range is +inf, far enough for a new point; the
+        // distance is held to 1e18, so its own square is finite.
         if (m_TrailPositions.empty() || SqrMagnitude(m_TrailPositions.front() - position) > m_MinVertexDistance * m_MinVertexDistance)
         {
             m_TrailPositions.push_front(position);

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/Filters/Particles/LegacyParticleValueLimits.h"
 #include "Runtime/Filters/Particles/ParticleRand.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -107,6 +108,10 @@ void EllipsoidParticleEmitter::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_Ellipsoid, "m_Ellipsoid", 0x800 | 0x200000);
     transfer.Transfer(m_MinEmitterRange, "m_MinEmitterRange");
+    // Extents within the particle settings' bound (the emitted positions
+    // scale with them); NaN takes the default 1.
+    if (transfer.IsReading())
+        m_Ellipsoid = LegacySettingOr(m_Ellipsoid, Vector3f(1.0f, 1.0f, 1.0f));
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(EllipsoidParticleEmitter)

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Particles/LegacyParticleValueLimits.h"
 #include "Runtime/Filters/Particles/MeshEmissionView.h"
 #include "Runtime/Filters/Particles/ParticleRand.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -214,6 +215,12 @@ void MeshParticleEmitter::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_MinNormalVelocity, "m_MinNormalVelocity");
     transfer.Transfer(m_MaxNormalVelocity, "m_MaxNormalVelocity");
     transfer.Transfer(m_Mesh, "m_Mesh");
+    // Emitted velocities: within the particle settings' bound, NaN 0.
+    if (transfer.IsReading())
+    {
+        m_MinNormalVelocity = LegacySettingOr(m_MinNormalVelocity, 0.0f);
+        m_MaxNormalVelocity = LegacySettingOr(m_MaxNormalVelocity, 0.0f);
+    }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(MeshParticleEmitter)

@@ -4,8 +4,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/Filters/Particles/LegacyParticleValueLimits.h"
 #include "Runtime/Filters/Particles/ParticleRand.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <emmintrin.h>
 
@@ -122,12 +124,18 @@ void ParticleAnimator::UpdateAnimator(ParticleArray& particles, PrivateParticleI
         return;
 
     info.aabb.Init();
-    UpdateParticles(particles, info, deltaTime);
-    // A large growth overflows the padding: the largest finite size instead.
+    if (UpdateParticles(particles, info, deltaTime) && !m_WarnedNonFinite)
+    {
+        m_WarnedNonFinite = true;
+        DebugStringToFile("ParticleAnimator: a particle became NaN or infinite and was removed", 0, __FILE__, __LINE__, kLogModeWarning,
+                          GetInstanceID());
+    }
+    // A large growth overflows the padding: particles grow no larger than
+    // kMaxLegacyParticleSize.
     const float padded = m_SizeGrow >= 0.0f
                              ? info.maxEmitterParticleSize * std::pow(GrowthBase(m_SizeGrow), info.maxEnergy)
                              : info.maxEmitterParticleSize;
-    info.maxParticleSize = padded < FLT_MAX ? padded : FLT_MAX;
+    info.maxParticleSize = padded < kMaxLegacyParticleSize ? padded : kMaxLegacyParticleSize;
 }
 
 float ParticleAnimator::ColorKeyPosition(float energy, float startEnergy)
@@ -135,7 +143,7 @@ float ParticleAnimator::ColorKeyPosition(float energy, float startEnergy)
     return KeyPosition(energy, startEnergy);
 }
 
-void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticleInfo& info, float dt) const
+bool ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticleInfo& info, float dt) const
 {
     const Vector3f forceStep = m_Force * dt;
     const Vector3f randomStep = m_RndForce * dt;
@@ -164,7 +172,9 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
     const __m128 negativeRandomStep4 = _mm_setr_ps(-randomStep.x, -randomStep.y, -randomStep.z, 0.0f);
     const __m128 axisYZX = _mm_setr_ps(axisStep.y, axisStep.z, axisStep.x, 0.0f);
     const __m128 axisZXY = _mm_setr_ps(axisStep.z, axisStep.x, axisStep.y, 0.0f);
+    const __m128 maxSize4 = _mm_set_ss(kMaxLegacyParticleSize);
     const bool animateColor = m_DoesAnimateColor;
+    bool removedNonFinite = false;
     size_t count = particles.size();
     Particle* data = particles.data();
     for (size_t i = 0; i < count;)
@@ -201,14 +211,29 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
                                         _mm_mul_ps(axisZXY, _mm_shuffle_ps(velocity, velocity, _MM_SHUFFLE(3, 0, 2, 1))));
         velocity = _mm_add_ps(velocity, cross);
         const __m128 position = _mm_add_ps(_mm_loadu_ps(fields), _mm_mul_ps(velocity, dt4));
+        // Grown no larger than the bound; minss hands back its second
+        // operand for a NaN, so a NaN size stays NaN for the check below.
+        const __m128 size4 = _mm_min_ss(maxSize4, _mm_mul_ss(_mm_load_ss(&p.size), _mm_set_ss(growth)));
+        const float rotation = p.rotation + p.angularVelocity * dt;
+        const __m128 sizeAndRotation = _mm_unpacklo_ps(size4, _mm_set_ss(rotation));
+        // The end-of-step guard: x - x is NaN exactly when x is NaN or
+        // infinite. A non-finite velocity shows in the position (its product
+        // with dt >= 0 is infinite or NaN), so position, size and rotation
+        // are tested, in lanes 0 to 2. Such a particle is removed as a dead
+        // one, so that it never reaches the bounds or the renderer.
+        const __m128 unordered = _mm_cmpunord_ps(_mm_sub_ps(position, position), _mm_sub_ps(sizeAndRotation, sizeAndRotation));
+        if ((_mm_movemask_ps(unordered) & 7) != 0)
+        {
+            removedNonFinite = true;
+            data[i] = data[count - 1];
+            --count;
+            continue;
+        }
         boundsMin = _mm_min_ps(boundsMin, position);
         boundsMax = _mm_max_ps(boundsMax, position);
-        const float size = p.size * growth;
-        const float rotation = p.rotation + p.angularVelocity * dt;
         // Stored as floats 0-3 (position, velocity x) and 4-7 (velocity y, z, size, rotation).
         const __m128 zAndVelocityX = _mm_shuffle_ps(position, velocity, _MM_SHUFFLE(0, 0, 2, 2));
         _mm_storeu_ps(fields, _mm_shuffle_ps(position, zAndVelocityX, _MM_SHUFFLE(2, 0, 1, 0)));
-        const __m128 sizeAndRotation = _mm_unpacklo_ps(_mm_set_ss(size), _mm_set_ss(rotation));
         _mm_storeu_ps(fields + 4, _mm_shuffle_ps(velocity, sizeAndRotation, _MM_SHUFFLE(1, 0, 2, 1)));
         ++i;
     }
@@ -218,6 +243,7 @@ void ParticleAnimator::UpdateParticles(ParticleArray& particles, PrivateParticle
     _mm_storeu_ps(hi, boundsMax);
     info.aabb = MinMaxAABB(Vector3f(lo[0], lo[1], lo[2]), Vector3f(hi[0], hi[1], hi[2]));
     gParticleAnimRand = rand;
+    return removedNonFinite;
 }
 
 void ParticleAnimator::GetColorAnimation(ColorRGBAf* colors) const
@@ -249,7 +275,14 @@ void ParticleAnimator::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Force, "force", 0x800 | 0x200000);
     transfer.Transfer(m_Damping, "damping", 0x800);
     if (transfer.IsReading())
+    {
         m_Damping = UsableDamping(m_Damping);
+        // Within the setters' bounds; a NaN component becomes 0 (the default).
+        m_WorldRotationAxis = LegacySettingOr(m_WorldRotationAxis, Vector3f::zero);
+        m_LocalRotationAxis = LegacySettingOr(m_LocalRotationAxis, Vector3f::zero);
+        m_RndForce = LegacySettingOr(m_RndForce, Vector3f::zero);
+        m_Force = LegacySettingOr(m_Force, Vector3f::zero);
+    }
     transfer.Transfer(m_StopSimulation, "stopSimulation", 0x1);
     // Stored as a flag: reading "on" arms an effect that is not armed yet and
     // keeps one that has already seen its particles.

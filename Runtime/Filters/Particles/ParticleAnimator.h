@@ -33,7 +33,9 @@ public:
     static void SetDestroyObjectFunction(DestroyObjectFunction* function);
 
     void UpdateAnimator(ParticleArray& particles, PrivateParticleInfo& info, float deltaTime);
-    void UpdateParticles(ParticleArray& particles, PrivateParticleInfo& info, float deltaTime) const;
+    // The per-particle step. A particle whose position, velocity, size or
+    // rotation is no longer finite is removed; true when one was.
+    bool UpdateParticles(ParticleArray& particles, PrivateParticleInfo& info, float deltaTime) const;
     bool WillAutoDestructIfNoParticles(const PrivateParticleInfo& info) const;
 
     void GetColorAnimation(ColorRGBAf* colors) const;
@@ -75,6 +77,7 @@ private:
     float m_Damping = 1.0f;
     bool m_StopSimulation = false;
     int m_Autodestruct = kAutodestructOff;
+    bool m_WarnedNonFinite = false; // not stored: a removed non-finite particle was reported
 };
 
 void ResetRandSeed();

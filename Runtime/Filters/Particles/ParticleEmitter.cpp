@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/Filters/Particles/LegacyParticleValueLimits.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleRand.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -201,7 +203,10 @@ void ParticleEmitter::TimedEmit(float deltaTime)
     {
         const float accumulated = rate * deltaTime + m_EmittingRemainder;
         count = CountFromLimit(accumulated);
-        m_EmittingRemainder = accumulated - float(count);
+        // Only the fraction is carried: what the cap cut off is dropped, so a
+        // huge step emits the cap once and the next frames emit as before. A
+        // float of 1e30 minus the cap is still 1e30, and NaN stays NaN.
+        m_EmittingRemainder = std::isfinite(accumulated) && accumulated > 0.0f ? accumulated - std::floor(accumulated) : 0.0f;
     }
     count = std::min<int64_t>(count, int64_t(m_Particles.capacity()) - int64_t(m_Particles.size()));
 
@@ -427,6 +432,22 @@ void ParticleEmitter::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_UseWorldSpace, "Simulate in Worldspace?");
     transfer.Transfer(m_OneShot, "m_OneShot");
     // No alignment here: each subclass continues the stream.
+    if (transfer.IsReading())
+        RepairStoredSettings();
+}
+
+void ParticleEmitter::RepairStoredSettings()
+{
+    // Within the setters' bounds (LegacyParticleValueLimits.h); NaN takes the default.
+    m_MinSize = LegacySizeOr(m_MinSize, 0.1f);
+    m_MaxSize = LegacySizeOr(m_MaxSize, 0.1f);
+    m_WorldVelocity = LegacySettingOr(m_WorldVelocity, Vector3f::zero);
+    m_LocalVelocity = LegacySettingOr(m_LocalVelocity, Vector3f::zero);
+    m_RndVelocity = LegacySettingOr(m_RndVelocity, Vector3f::zero);
+    m_EmitterVelocityScale = LegacySettingOr(m_EmitterVelocityScale, 0.05f);
+    m_TangentVelocity = LegacySettingOr(m_TangentVelocity, Vector3f::zero);
+    m_AngularVelocity = LegacySettingOr(m_AngularVelocity, 0.0f);
+    m_RndAngularVelocity = NonNegative(LegacySettingOr(m_RndAngularVelocity, 0.0f));
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(ParticleEmitter)

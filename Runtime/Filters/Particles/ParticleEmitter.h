@@ -127,6 +127,7 @@ protected:
 private:
     static float NonNegative(float value) { return value > 0.0f ? value : 0.0f; }
     bool IsGameObjectActive() const;
+    void RepairStoredSettings();
 
     bool m_Enabled = true;
     bool m_Emit = true;

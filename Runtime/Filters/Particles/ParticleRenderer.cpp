@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Particles/LegacyParticleValueLimits.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -290,7 +291,7 @@ void ParticleRenderer::Reset()
 void ParticleRenderer::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_MaxParticleSize = m_MaxParticleSize > 0.0f ? m_MaxParticleSize : 0.0f;
+    m_MaxParticleSize = m_MaxParticleSize > 0.0f ? std::min(m_MaxParticleSize, kMaxLegacyParticleSetting) : 0.0f;
     if (m_UVAnimation.xTile <= 0)
         m_UVAnimation.xTile = 1;
     if (m_UVAnimation.yTile <= 0)
@@ -526,6 +527,13 @@ void ParticleRenderer::Transfer(TransferFunction& transfer)
     // Older data named only the number of columns.
     if (transfer.IsOldVersion(1))
         transfer.Transfer(m_UVAnimation.xTile, "m_AnimatedTextureCount");
+    if (transfer.IsReading())
+    {
+        // The script setters' bounds; NaN takes the default.
+        m_LengthScale = LegacySettingOr(m_LengthScale, 2.0f);
+        m_VelocityScale = LegacySettingOr(m_VelocityScale, 0.0f);
+        m_CameraVelocityScale = LegacySettingOr(m_CameraVelocityScale, 0.0f);
+    }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(ParticleRenderer)

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Filters/Particles/LegacyParticleValueLimits.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Interfaces/IRaycast.h"
@@ -137,6 +138,14 @@ void WorldParticleCollider::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_SendCollisionMessage, "m_SendCollisionMessage");
     transfer.Align();
     transfer.Transfer(m_MinKillVelocity, "m_MinKillVelocity");
+    // A bounce multiplies the velocity by the factor: within the particle
+    // settings' bound, as the other two; NaN takes the default.
+    if (transfer.IsReading())
+    {
+        m_BounceFactor = LegacySettingOr(m_BounceFactor, 0.5f);
+        m_CollisionEnergyLoss = LegacySettingOr(m_CollisionEnergyLoss, 0.0f);
+        m_MinKillVelocity = LegacySettingOr(m_MinKillVelocity, 0.0f);
+    }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(WorldParticleCollider)

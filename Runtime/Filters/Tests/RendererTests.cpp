@@ -321,6 +321,9 @@ TEST_F(RendererTest, LightmapTilingAndLightProbePosition)
 
     r.GetGameObject().GetTransform().SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f));
     EXPECT_EQ(Vector3f(2.0f, 0.0f, 0.0f), r.GetLightProbeInterpolationPosition()) << "the bounds' centre";
+    // World bounds saturate: an infinite extent still has its centre.
     r.SetLocalBounds(AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(INFINITY, 1.0f, 1.0f)));
+    EXPECT_EQ(Vector3f(2.0f, 0.0f, 0.0f), r.GetLightProbeInterpolationPosition()) << "an infinite extent";
+    r.SetLocalBounds(AABB(Vector3f(NAN, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)));
     EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), r.GetLightProbeInterpolationPosition()) << "unusable bounds";
 }

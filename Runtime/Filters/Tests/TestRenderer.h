@@ -47,6 +47,8 @@ public:
     {
         Renderer::RendererBecameInvisible();
         ++becameInvisibleCount;
+        if (whenBecameInvisible)
+            whenBecameInvisible(*this); // last: it may destroy this renderer
     }
 
     int renderCount = 0;
@@ -54,6 +56,7 @@ public:
     int becameInvisibleCount = 0;
     // Stands for a script's callback: it may move or destroy the renderer.
     std::function<void(TestRenderer&)> whenBecameVisible;
+    std::function<void(TestRenderer&)> whenBecameInvisible;
 
 private:
     AABB m_Bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f));

@@ -6,8 +6,12 @@
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include "Runtime/Math/Quaternion.h"
 
+#include "Runtime/Misc/GameObjectDestruction.h"
+
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 using Tovix::GameObject;
 
@@ -21,6 +25,10 @@ struct AwakeRecord
 };
 std::vector<AwakeRecord> gAwakes;
 GameObject* gWatchedRoot = nullptr;
+
+// Stands for a script's serialization hooks: run at the end of each transfer
+// of a linker ("write", "read", "remap"). It may destroy objects at once.
+std::function<void(class Linker&, const char* stage)> gTransferHook;
 
 // A behaviour with two references, standing in for a script component: the
 // class registry produces it for the wind-zone class while a test runs.
@@ -38,9 +46,15 @@ public:
         transfer.Transfer(outside, "outside");
         transfer.Transfer(weight, "weight");
     }
-    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& t) override { Transfer(t); }
-    void VirtualRedirectTransfer(StreamedBinaryRead<false>& t) override { Transfer(t); }
-    void VirtualRedirectTransfer(RemapPPtrTransfer& t) override { Transfer(t); }
+    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& t) override { TransferThenHook(t, "write"); }
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>& t) override { TransferThenHook(t, "read"); }
+    void VirtualRedirectTransfer(RemapPPtrTransfer& t) override { TransferThenHook(t, "remap"); }
+    template<class TransferFunction> void TransferThenHook(TransferFunction& transfer, const char* stage)
+    {
+        Transfer(transfer);
+        if (gTransferHook)
+            gTransferHook(*this, stage); // last: it may destroy this linker
+    }
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override
     {
@@ -75,6 +89,7 @@ protected:
     }
     void TearDown() override
     {
+        gTransferHook = nullptr;
         m_Rtti->factory = m_SavedFactory;
         gWatchedRoot = nullptr;
         for (GameObject* root : m_Roots)
@@ -229,4 +244,61 @@ TEST_F(Cloning, AssetGivesOneNamedCopy)
     EXPECT_STREQ(material->GetName(), "Rock");
     DestroySingleObject(copy);
     DestroySingleObject(material);
+}
+
+// A serialization hook destroys the copy (in its read) or the source (in its
+// write) at once and then makes new objects of the same kind, which may take
+// the freed blocks. The clone goes on with what is left: no hook runs on any
+// object outside the clone, and the call returns what it copied.
+TEST_F(Cloning, AHookThatDestroysTheCopyOrTheSourceEndsItsPartOfTheClone)
+{
+    struct Case
+    {
+        const char* what;
+        const char* stage;
+        bool destroysCopy; // else the source
+    };
+    for (const Case& c : {Case{"OnAfterDeserialize destroys the copy", "read", true},
+                          Case{"OnBeforeSerialize destroys the source", "write", false}})
+    {
+        SCOPED_TRACE(c.what);
+        GameObject& source = NewGameObject("Source");
+        const int sourceID = source.GetInstanceID();
+        const int sourceLinkerID = AddLinker(source).GetInstanceID();
+        std::vector<int> made;
+        std::set<int> hooked;
+        bool acted = false;
+        gTransferHook = [&](Linker& linker, const char* stage) {
+            hooked.insert(linker.GetInstanceID());
+            const bool isCopy = linker.GetInstanceID() != sourceLinkerID;
+            if (acted || std::string(stage) != c.stage || isCopy != c.destroysCopy)
+                return;
+            acted = true;
+            DestroyObjectHighLevel(&linker.GetGameObject());
+            for (int i = 0; i < 20; ++i)
+            {
+                GameObject& go = NewGameObject("Made");
+                AddLinker(go);
+                made.push_back(go.GetInstanceID());
+            }
+        };
+        TempRemapTable remap;
+        Object* result = InstantiateObject(source, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), remap);
+        gTransferHook = nullptr;
+        EXPECT_TRUE(acted);
+        const int copyID = remap.FindCopy(sourceID);
+        EXPECT_EQ(c.destroysCopy ? nullptr : Object::IDToPointer(copyID), result);
+        for (int id : made)
+        {
+            const GameObject& go = *static_cast<GameObject*>(Object::IDToPointer(id));
+            EXPECT_EQ(0u, hooked.count(LinkerOf(go).GetInstanceID())) << "a hook ran on an object outside the clone";
+            EXPECT_STREQ("Made", go.GetName());
+        }
+        AwakeAndActivateClonedObjects(remap);
+        for (int id : made)
+            DestroyHierarchy(*static_cast<GameObject*>(Object::IDToPointer(id)));
+        for (int id : {sourceID, copyID})
+            if (Object* left = Object::IDToPointer(id))
+                DestroyHierarchy(*static_cast<GameObject*>(left));
+    }
 }

@@ -138,3 +138,60 @@ TEST(AABB, RotationAndMirroring)
     EXPECT_TRUE(IsContainedInAABB(AABB(Vector3f(1, 0, 0), Vector3f(1, 1, 1)), AABB(Vector3f(0, 0, 0), Vector3f(2, 1, 1))));
     EXPECT_FALSE(IsContainedInAABB(AABB(Vector3f(1.5f, 0, 0), Vector3f(1, 1, 1)), AABB(Vector3f(0, 0, 0), Vector3f(2, 1, 1))));
 }
+
+// Corners and extents near the float range: every producer of a box gives a
+// finite one, and the ordinary boxes above are unchanged by the same rules.
+TEST(AABB, FiniteCornersGiveFiniteBoxes)
+{
+    const float big = std::numeric_limits<float>::max();
+    const float inf = std::numeric_limits<float>::infinity();
+    auto finite = [](const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+
+    struct Corners
+    {
+        Vector3f lo, hi, center, extent;
+    };
+    const Corners corners[] = {
+        {Vector3f(-big, 0, -1), Vector3f(big, 0, 1), Vector3f(0, 0, 0), Vector3f(big, 0, 1)},
+        {Vector3f(big, -big, 1), Vector3f(big, -big, 3), Vector3f(big, -big, 2), Vector3f(0, 0, 1)},
+        {Vector3f(-2, 4, -8), Vector3f(6, 4, 0), Vector3f(2, 4, -4), Vector3f(4, 0, 4)},
+    };
+    for (const Corners& c : corners)
+    {
+        MinMaxAABB grown;
+        grown.Encapsulate(c.lo);
+        grown.Encapsulate(c.hi);
+        EXPECT_EQ(c.center, MinMaxToAABB(grown).m_Center);
+        EXPECT_EQ(c.extent, MinMaxToAABB(grown).m_Extent);
+
+        AABB encapsulated(c.lo, Vector3f(0, 0, 0));
+        encapsulated.Encapsulate(c.hi);
+        EXPECT_EQ(c.center, encapsulated.m_Center);
+        EXPECT_EQ(c.extent, encapsulated.m_Extent);
+    }
+
+    // A zero entry adds nothing even to an infinite extent; sums beyond the
+    // float range stay at the largest float.
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(2, 1, 0.5f));
+    EXPECT_EQ(Vector3f(big, 0, 1), RotateExtents(Vector3f(inf, 0, 2), scale));
+    EXPECT_EQ(Vector3f(big, 3, 1), RotateExtents(Vector3f(big, 3, 2), scale));
+
+    const AABB wide(Vector3f(0, 0, 0), Vector3f(big, 0, 0));
+    const Quaternionf aboutZ(0, 0, std::sin(0.3926991f), std::cos(0.3926991f));
+    Matrix4x4f moved;
+    moved.SetTRS(Vector3f(big, -big, 0), aboutZ, Vector3f(4, 4, 4));
+    const AABB onBigCentre(Vector3f(big, big, 0), Vector3f(1, 1, 1));
+    AABB out;
+    for (const AABB& box : {wide, onBigCentre})
+    {
+        TransformAABB(box, moved, out);
+        EXPECT_TRUE(finite(out.m_Center) && finite(out.m_Extent));
+        TransformAABBSlow(box, moved, out);
+        EXPECT_TRUE(finite(out.m_Center) && finite(out.m_Extent));
+        TransformAABB(box, Vector3f(big, big, 0), aboutZ, out);
+        EXPECT_TRUE(finite(out.m_Center) && finite(out.m_Extent));
+        InverseTransformAABB(box, Vector3f(-big, -big, 0), aboutZ, out);
+        EXPECT_TRUE(finite(out.m_Center) && finite(out.m_Extent));
+    }
+}

@@ -1,4 +1,5 @@
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Area.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
@@ -226,4 +227,33 @@ TEST(Intersection, Spheres)
     EXPECT_TRUE(VectorsNear(Vector3f(0, 0, 0), merged.m_Center, 1e-6f));
     EXPECT_FLOAT_EQ(3.0f, merged.m_Radius);
     EXPECT_FLOAT_EQ(3.0f, MergeSpheresRadius(left, right));
+}
+
+// Spheres, triangles and areas whose float squares overflow: the answers
+// at scale s are those at scale 1, scaled.
+TEST(Intersection, SizesWhoseSquaresOverflow)
+{
+    for (float s : {1.0f, 1e20f})
+    {
+        SCOPED_TRACE(s);
+        const Sphere a(Vector3f(0, 0, 0), s), b(Vector3f(1.5f * s, 0, 0), s), far(Vector3f(3 * s, 0, 0), 0.5f * s);
+        EXPECT_TRUE(IntersectSphereSphere(a, b));
+        EXPECT_TRUE(IntersectSphereSphereInclusive(a, b));
+        EXPECT_FALSE(IntersectSphereSphere(a, far));
+        EXPECT_TRUE(IntersectSphereTriangle(b, Vector3f(s, 0, 0), Vector3f(s, s, 0), Vector3f(s, 0, s)));
+        EXPECT_FALSE(IntersectSphereTriangle(a, Vector3f(3 * s, 0, 0), Vector3f(3 * s, s, 0), Vector3f(3 * s, 0, s)));
+
+        EXPECT_NEAR(1.0, MergeSpheresRadius(a, b) / (1.75 * s), 1e-6);
+        const Sphere merged = MergeSpheres(a, b);
+        EXPECT_NEAR(1.0, merged.m_Radius / (1.75 * s), 1e-6);
+        EXPECT_NEAR(0.75, merged.m_Center.x / s, 1e-6);
+
+        const Vector3f points[] = {Vector3f(0, 2 * s, 0), Vector3f(-s, 0, 0)};
+        Sphere around;
+        around.Set(points, 2);
+        EXPECT_NEAR(1.0, around.m_Radius / (2.0 * s), 1e-6);
+    }
+    // Legs of 1.5e19: the area, 1.125e38, is a float; its float cross product squared is not.
+    EXPECT_NEAR(1.0, TriangleArea3D(Vector3f(0, 0, 0), Vector3f(1.5e19f, 0, 0), Vector3f(0, 1.5e19f, 0)) / 1.125e38, 1e-6);
+    EXPECT_EQ(3.4028235e38f, TriangleArea3D(Vector3f(0, 0, 0), Vector3f(3e19f, 0, 0), Vector3f(0, 3e38f, 0)));
 }

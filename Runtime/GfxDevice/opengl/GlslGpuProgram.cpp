@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengl/GLExtensions.h"
 #include "Runtime/GfxDevice/opengl/GLSLUtilities.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "External/tessaline/Library/ShaderErrors.h"
@@ -116,7 +117,10 @@ void SetUniformVector(ShaderParamType type, int location, int count, const float
         return;
     if (type != kShaderParamFloat)
     {
-        const GLint ints[4] = {GLint(v[0]), GLint(v[1]), GLint(v[2]), GLint(v[3])};
+        // Truncated, saturating at the int range, NaN as 0: a plain conversion
+        // of 3e9 or infinity is undefined and reaches the shader as INT_MIN.
+        const GLint ints[4] = {FloatToIntSaturated(v[0]), FloatToIntSaturated(v[1]), FloatToIntSaturated(v[2]),
+                               FloatToIntSaturated(v[3])};
         switch (count)
         {
             case 1: TOVIXGL_glUniform1ivARB(location, 1, ints); break;

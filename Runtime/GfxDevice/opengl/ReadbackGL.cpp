@@ -8,10 +8,15 @@
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-// The window's off-screen buffer may be multisampled: blit the rectangle
-// into a plain temporary frame buffer and read that.
-static void ReadThroughBlit(int x, int y, int width, int height, GLenum glFormat, GLenum glType, void* output)
+// GL refuses to read a multisampled frame buffer directly (the window's
+// off-screen buffer, an anti-aliased render texture): the rectangle is
+// resolved by a blit into a plain temporary frame buffer, which is read. The
+// source stays bound afterwards. False when GL refused the blit.
+static bool ReadThroughBlit(GLuint source, int x, int y, int width, int height, GLenum glFormat, GLenum glType, void* output)
 {
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
     GLint boundTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
     GLuint texture = 0, framebuffer = 0;
@@ -21,32 +26,40 @@ static void ReadThroughBlit(int x, int y, int width, int height, GLenum glFormat
     TOVIXGL_glGenFramebuffersEXT(1, &framebuffer);
     TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
     TOVIXGL_glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
-    TOVIXGL_glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, gDefaultFBOGL);
+    TOVIXGL_glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, source);
     TOVIXGL_glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, framebuffer);
     TOVIXGL_glBlitFramebufferEXT(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const bool blitted = glGetError() == GL_NO_ERROR;
     TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-    glReadPixels(0, 0, width, height, glFormat, glType, output);
+    if (blitted)
+        glReadPixels(0, 0, width, height, glFormat, glType, output);
     glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
-    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, gDefaultFBOGL);
+    TOVIXGL_glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, source);
     TOVIXGL_glDeleteFramebuffersEXT(1, &framebuffer);
     glDeleteTextures(1, &texture);
+    return blitted;
 }
 
 bool GLReadPixelsWrapper(int x, int y, int width, int height, uint32_t glFormat, uint32_t glType, void* output)
 {
     if (output == nullptr || width <= 0 || height <= 0)
         return false;
-    GLint bound = 0;
-    if (gDefaultFBOGL != 0)
+    GLint bound = 0, sampleBuffers = 0;
+    if (gGraphicsCaps.hasRenderToTexture)
         glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
-    if (gDefaultFBOGL != 0 && GLuint(bound) == gDefaultFBOGL)
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    if ((gDefaultFBOGL != 0 && GLuint(bound) == gDefaultFBOGL) || sampleBuffers > 0)
     {
         if (!gGraphicsCaps.hasFrameBufferBlit)
         {
             ErrorString("Cannot read from image without framebuffer blit extension!");
             return false;
         }
-        ReadThroughBlit(x, y, width, height, glFormat, glType, output);
+        if (!ReadThroughBlit(GLuint(bound), x, y, width, height, glFormat, glType, output))
+        {
+            ErrorString("Cannot read from a multisampled image: resolving it failed");
+            return false;
+        }
         return true;
     }
     glReadPixels(x, y, width, height, glFormat, glType, output);

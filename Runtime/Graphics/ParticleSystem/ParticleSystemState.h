@@ -27,6 +27,10 @@ struct ParticleSystemState
     bool supportsProcedural;
     bool invalidateProcedural;
     bool culled;
+    // Not stored: the update removed a non-finite particle this frame (the
+    // jobs set it, the main-thread stage reports it once per system).
+    bool removedNonFinite = false;
+    bool warnedNonFinite = false;
     double cullTime;
     int numLoops;
     Matrix4x4f localToWorld; // without scale

@@ -7,7 +7,10 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemSubEmitterData.h"
 #include "Runtime/Math/FiniteChecks.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -136,6 +139,66 @@ void KillParticle(const ParticleSystemReadOnlyState& readOnlyState, ParticleSyst
     }
     particles.element_assign(index, particleCount - 1);
     --particleCount;
+}
+
+namespace
+{
+// Whether no float of the run is NaN or infinite: exactly when its exponent
+// bits are all set. Sixteen at a time in four independent lanes of four, as
+// the arrays are long.
+bool FloatsAreFinite(const float* values, size_t count)
+{
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    __m128i bad[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128i bits = _mm_castps_si128(_mm_loadu_ps(values + i + 4 * size_t(k)));
+            bad[k] = _mm_or_si128(bad[k], _mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent));
+        }
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i bits = _mm_castps_si128(_mm_loadu_ps(values + i));
+        bad[0] = _mm_or_si128(bad[0], _mm_cmpeq_epi32(_mm_and_si128(bits, exponent), exponent));
+    }
+    bool finite = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(bad[0], bad[1]), _mm_or_si128(bad[2], bad[3]))) == 0;
+    for (; i < count; ++i)
+        finite = finite && std::isfinite(values[i]);
+    return finite;
+}
+
+bool IsFiniteParticle(const ParticleSystemParticles& particles, size_t i)
+{
+    return IsFinite(particles.position[i]) && IsFinite(particles.velocity[i]) && IsFinite(particles.animatedVelocity[i]) &&
+           std::isfinite(particles.rotation[i]) && std::isfinite(particles.size[i]) && std::isfinite(particles.lifetime[i]);
+}
+} // namespace
+
+size_t RemoveNonFiniteParticles(ParticleSystemParticles& particles)
+{
+    size_t count = particles.array_size();
+    // A non-finite velocity or animated velocity shows in the position once
+    // integrated (its product with a step >= 0 is infinite or NaN); a NaN
+    // lifetime dies as the lifetimes are counted down; sizes and rotations
+    // come from bounded settings, or from scripts' records, which are
+    // checked where they enter.
+    static_assert(sizeof(Vector3f) == 3 * sizeof(float), "positions are read as one run of floats");
+    if (FloatsAreFinite(reinterpret_cast<const float*>(particles.position.data()), 3 * count))
+        return 0;
+    const size_t before = count;
+    for (size_t i = 0; i < count;)
+    {
+        if (IsFiniteParticle(particles, i))
+        {
+            ++i;
+            continue;
+        }
+        particles.element_assign(i, count - 1);
+        --count;
+    }
+    particles.array_resize(count);
+    return before - count;
 }
 
 void SetImmediateSubEmitFunction(ImmediateSubEmitFunction function)

@@ -55,6 +55,13 @@ void RecordEmit(ParticleSystemEmissionState& emissionState, const ParticleSystem
 void KillParticle(const ParticleSystemReadOnlyState& readOnlyState, ParticleSystemState& state, ParticleSystemParticles& particles,
                   size_t index, size_t& particleCount);
 
+// The end-of-update guard, after the positions were integrated: removes
+// every particle whose position or remaining lifetime (or, found with them,
+// velocity, rotation or size) is NaN or infinite, without death
+// sub-emissions (they would start at its NaN position). Returns how many
+// were removed.
+size_t RemoveNonFiniteParticles(ParticleSystemParticles& particles);
+
 // The immediate emission of a sub-emitter's target outside the update jobs
 // (into its staging particles); installed by the particle system component.
 // Without a hook such emissions are dropped.

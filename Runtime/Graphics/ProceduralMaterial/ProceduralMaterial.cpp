@@ -159,6 +159,21 @@ void ProceduralMaterial::AwakeDependencies(bool threaded)
     }
 }
 
+void ProceduralMaterial::GetGeneratedTextures(std::vector<ProceduralTexture*>& out) const
+{
+    out.assign(m_PingedTextures.size(), nullptr);
+    for (size_t i = 0; i < m_PingedTextures.size() && i < m_Textures.size(); ++i)
+        if (m_PingedTextures[i] != nullptr && Object::IDToPointer(m_Textures[i].GetInstanceID()) == m_PingedTextures[i])
+            out[i] = m_PingedTextures[i];
+}
+
+void ProceduralMaterial::ForgetTexture(const ProceduralTexture& texture)
+{
+    for (ProceduralTexture*& entry : m_PingedTextures)
+        if (entry == &texture)
+            entry = nullptr;
+}
+
 void ProceduralMaterial::FixAlphaSourcesUIDs()
 {
     for (ProceduralTexture* texture : m_PingedTextures)

@@ -153,8 +153,15 @@ public:
     std::vector<SubstanceInput>& GetSubstanceInputs() { return m_Inputs; }
     const std::vector<SubstanceInput>& GetSubstanceInputs() const { return m_Inputs; }
     std::vector<PPtr<ProceduralTexture>>& GetTexturePPtrs() { return m_Textures; }
-    // Resolved by AwakeDependencies; entries may be null.
+    // Resolved by AwakeDependencies, by index of the references; entries may
+    // be null, and a destroyed output's are.
     const std::vector<ProceduralTexture*>& GetTextures() const { return m_PingedTextures; }
+    // The same for scripts: a clone shares its source's outputs until its
+    // first rebuild, so each is checked against its reference's instance ID.
+    void GetGeneratedTextures(std::vector<ProceduralTexture*>& out) const;
+    // A destroyed output leaves the list (its entries become null), which the
+    // generation thread reads under the pack lock.
+    void ForgetTexture(const ProceduralTexture& texture);
     std::vector<TextureInput>& GetTextureInputs() { return m_TextureInputs; }
     // The first texture of the list with that name; null when none.
     ProceduralTexture* GetGeneratedTexture(const std::string& name);

@@ -39,6 +39,8 @@ ProceduralTexture::~ProceduralTexture()
     UnlockObjectCreation();
     if (SubstanceSystem* system = GetSubstanceSystemPtr())
         system->NotifyTextureDestruction(this);
+    else if (m_Owner != nullptr)
+        m_Owner->ForgetTexture(*this);
     LockObjectCreation();
     DeleteDeviceTexture();
 }

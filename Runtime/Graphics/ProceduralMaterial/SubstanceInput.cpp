@@ -26,6 +26,43 @@ int32_t TruncateSubstanceValue(float value)
     return int32_t(value);
 }
 
+namespace
+{
+// Toward zero, beyond the int32 range its nearest end; NaN gives ifNaN.
+int32_t SaturateSubstanceValue(float value, int32_t ifNaN)
+{
+    if (std::isnan(value))
+        return ifNaN;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+// A component that is NaN or infinite: with a range, the end it points at
+// (NaN the minimum); without one, or with unusable ends, the fallback.
+float FiniteSubstanceComponent(float x, bool ranged, float minimum, float maximum, float fallback)
+{
+    if (std::isfinite(x))
+        return x;
+    if (ranged)
+    {
+        const float end = x > 0.0f ? maximum : minimum;
+        if (std::isfinite(end))
+            return end;
+    }
+    return std::isfinite(fallback) ? fallback : 0.0f;
+}
+} // namespace
+
+void RepairStoredSubstanceValue(SubstanceInput& input)
+{
+    const bool ranged = (input.flags & kSubstanceInputHasRange) != 0;
+    for (int i = 0; i < SubstanceInputComponentCount(input.internalType); ++i)
+        input.value.scalar[i] = FiniteSubstanceComponent(input.value.scalar[i], ranged, input.minimum, input.maximum, 0.0f);
+}
+
 void ClampSubstanceInputValues(const SubstanceInput& input, SubstanceValue& value)
 {
     if (input.type == kSubstancePropertyEnum && !input.enumValues.empty())
@@ -43,12 +80,17 @@ void ClampSubstanceInputValues(const SubstanceInput& input, SubstanceValue& valu
     for (int i = 0; i < count; ++i)
     {
         float& x = value.scalar[i];
+        // A non-finite component comes into range (NaN the minimum), or
+        // without a range keeps the input's current value.
+        x = FiniteSubstanceComponent(x, ranged, input.minimum, input.maximum, input.value.scalar[i]);
         if (integer)
         {
-            int32_t v = TruncateSubstanceValue(x + 0.5f);
+            // Saturated, value and bounds alike: a maximum of 3e9 truncated
+            // to INT32_MIN turned every value into it.
+            int32_t v = SaturateSubstanceValue(x + 0.5f, 0);
             if (ranged)
             {
-                const int32_t low = TruncateSubstanceValue(input.minimum), high = TruncateSubstanceValue(input.maximum);
+                const int32_t low = SaturateSubstanceValue(input.minimum, INT32_MIN), high = SaturateSubstanceValue(input.maximum, INT32_MAX);
                 v = v < low ? low : (v < high ? v : high);
             }
             x = float(v);

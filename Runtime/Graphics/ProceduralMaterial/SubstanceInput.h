@@ -74,8 +74,13 @@ int SubstanceInputComponentCount(int internalType);
 bool IsIntegerSubstanceInput(int internalType);
 
 // Brings the value within the input's rules (enumeration items, integer
-// rounding, range), in place.
+// rounding, range), in place. A NaN or infinite component takes the end of
+// the range it points at (NaN the minimum), or without a range the input's
+// current value; integers and their bounds saturate at the int32 range.
 void ClampSubstanceInputValues(const SubstanceInput& input, SubstanceValue& value);
+// The load repair of a stored value: a NaN or infinite component as above,
+// 0 without a range.
+void RepairStoredSubstanceValue(SubstanceInput& input);
 
 // The first input with exactly that name; null when none.
 SubstanceInput* FindSubstanceInput(std::vector<SubstanceInput>& inputs, const std::string& name);
@@ -123,5 +128,8 @@ void SubstanceInput::Transfer(TransferFunction& transfer)
     transfer.Transfer(enumValues, "enumValues");
     // A loaded value is sent at the next generation; cache hints never survive.
     if constexpr (TransferFunction::IsReading())
+    {
         flags = (flags & ~uint32_t(kSubstanceInputCacheHint | kSubstanceInputPushPending)) | kSubstanceInputPushPending;
+        RepairStoredSubstanceValue(*this);
+    }
 }

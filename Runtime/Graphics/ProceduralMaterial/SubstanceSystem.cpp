@@ -794,12 +794,16 @@ void SubstanceSystem::NotifyTextureDestruction(ProceduralTexture* texture)
 {
     // The owner lives on: the requests that name the texture go, but the
     // owner stays queued where it was and is not marked as notified, so its
-    // own destruction still cleans up after it.
+    // own destruction still cleans up after it. Its list of outputs lets go
+    // of the texture under the pack lock, which the thread links under; no
+    // request of the owner is left to generate into it.
     ProceduralMaterial* owner = texture->GetOwner();
     if (owner == nullptr)
         return;
     const auto isOwner = [owner](const ProceduralMaterial* other) { return other == owner; };
     RemoveMaterials(isOwner, isOwner, false);
+    Mutex::AutoLock pack(m_PackMutex);
+    owner->ForgetTexture(*texture);
 }
 
 void SubstanceSystem::NotifyPackageDestruction(SubstanceArchive* package)

@@ -187,6 +187,18 @@ void Sprite::RepairStoredValues()
         m_Border = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
         repaired = true;
     }
+    // Finite, yet so large once divided by the scale that the sprite's size
+    // or its bounds would overflow: the scale first, then the pivot, then the
+    // rectangle take their defaults until it is not.
+    if (!IsUsableSpriteGeometry(m_Rect, m_Offset, m_PixelsToUnits))
+    {
+        m_PixelsToUnits = 100.0f;
+        if (!IsUsableSpriteGeometry(m_Rect, m_Offset, m_PixelsToUnits))
+            m_Offset = Vector2f(0.0f, 0.0f);
+        if (!IsUsableSpriteGeometry(m_Rect, m_Offset, m_PixelsToUnits))
+            m_Rect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        repaired = true;
+    }
     if (!IsFiniteRect(m_RD.textureRect))
     {
         m_RD.textureRect = m_Rect;
@@ -205,7 +217,7 @@ void Sprite::RepairStoredValues()
     if (repaired)
     {
         const std::string message = "Sprite '" + std::string(GetName()) +
-                                    "' has stored values that are not finite; they are set to their defaults";
+                                    "' has stored values that are not finite or too large; they are set to their defaults";
         DebugStringToFile(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
     }
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Sprites/SpriteMeshGenerator.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/GraphicsTypes/VertexBufferData.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -21,12 +22,29 @@ Vector2f PivotToSpriteOffset(const Rectf& rect, const Vector2f& pivot)
                     rect.height * pivot.y + rect.y - (rect.height * 0.5f + rect.y));
 }
 
+bool IsUsableSpriteGeometry(const Rectf& rect, const Vector2f& offset, float pixelsToUnits)
+{
+    // In double: the quotients are what is measured, not what float makes of them.
+    const double s = pixelsToUnits;
+    if (!(s != 0.0) || !std::isfinite(s))
+        return false;
+    const double halfWidth = double(rect.width) * 0.5, halfHeight = double(rect.height) * 0.5;
+    const double reach[] = {(std::fabs(halfWidth) + std::fabs(double(offset.x))) / s,
+                            (std::fabs(halfHeight) + std::fabs(double(offset.y))) / s,
+                            double(rect.width) / s, double(rect.height) / s};
+    for (double value : reach)
+        if (!(std::fabs(value) <= double(kMaxSpriteExtent)))
+            return false;
+    return true;
+}
+
 bool GetSpriteMeshRectPixelBounds(int textureWidth, int textureHeight, const Rectf& rect, int& x0, int& y0, int& x1, int& y1)
 {
-    x0 = int(std::floor(rect.x));
-    y0 = int(std::floor(rect.y));
-    x1 = int(std::ceil(rect.x + rect.width));
-    y1 = int(std::ceil(rect.y + rect.height));
+    // A script's or a file's rectangle: saturated, never an undefined conversion.
+    x0 = FloatToIntSaturated(std::floor(rect.x));
+    y0 = FloatToIntSaturated(std::floor(rect.y));
+    x1 = FloatToIntSaturated(std::ceil(rect.x + rect.width));
+    y1 = FloatToIntSaturated(std::ceil(rect.y + rect.height));
     const bool outOfBounds = x0 < 0 || y0 < 0 || x1 > textureWidth + 1 || y1 > textureHeight + 1;
     if (x1 > textureWidth)
         x1 = textureWidth;
@@ -70,9 +88,10 @@ void GenerateSpriteOutline(PPtr<Texture2D> texture, float pixelsToUnits, const R
     if (tex == nullptr)
         return;
     const int W = tex->GetDataWidth(), H = tex->GetDataHeight();
-    const int x0 = int(std::floor(rect.x)), x1 = int(std::ceil(rect.x + rect.width));
-    const int y0 = int(std::floor(rect.y)), y1 = int(std::ceil(rect.y + rect.height));
-    const int w = std::min(W, x1) - x0, h = std::min(H, y1) - y0;
+    const int x0 = FloatToIntSaturated(std::floor(rect.x)), x1 = FloatToIntSaturated(std::ceil(rect.x + rect.width));
+    const int y0 = FloatToIntSaturated(std::floor(rect.y)), y1 = FloatToIntSaturated(std::ceil(rect.y + rect.height));
+    // x0 and y0 are tested first: at the low end of the int range the widths would wrap.
+    const int w = x0 < 0 ? 0 : std::min(W, x1) - x0, h = y0 < 0 ? 0 : std::min(H, y1) - y0;
     if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0)
     {
         // Callers pass rectangles inside the texture; anything else would read outside its pixels.

@@ -26,6 +26,16 @@ class Material;
 // in pixels.
 Vector2f PivotToSpriteOffset(const Rectf& rect, const Vector2f& pivot);
 
+// The largest size or offset a sprite has in world units, as a mesh's stored
+// bounds (Mesh::kMaxStoredBoundsMagnitude): its corners, bounds and the
+// renderer's world box stay far inside the float range.
+constexpr float kMaxSpriteExtent = 1e15f;
+
+// Whether the rectangle and the offset (pixels) divided by the pixels per
+// unit give a sprite within kMaxSpriteExtent: a scale of 1e-37, or a pivot of
+// 1e37, would make its vertices and bounds infinite and then NaN.
+bool IsUsableSpriteGeometry(const Rectf& rect, const Vector2f& offset, float pixelsToUnits);
+
 // The whole pixels a rectangle touches: x0, y0 floored, x1, y1 ceiled and then
 // limited to the texture. True when the rectangle reaches outside the texture
 // (a negative origin, or an end more than one pixel beyond it).

@@ -47,9 +47,6 @@ public:
     RenderTexture* GetTempBuffer(int width, int height, DepthBufferFormat depthFormat, RenderTextureFormat colorFormat,
                                  unsigned flags, RenderTextureReadWrite readWrite, int antiAliasing = 1);
     void ReleaseTempBuffer(RenderTexture* texture);
-    // Drops the record of a taken texture that was destroyed instead of
-    // released (by a script); nothing for another ID.
-    void ForgetTempBuffer(int instanceID) { m_TakenTextures.erase(instanceID); }
     // Destroys free textures released more than maxAge calls ago.
     void GarbageCollect(int maxAge);
     // Destroys every texture of the pool (taken ones too).

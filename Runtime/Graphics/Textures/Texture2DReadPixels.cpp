@@ -7,9 +7,11 @@
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Textures/RenderTextureCameraServices.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 namespace
@@ -78,29 +80,38 @@ void Texture2D::ReadPixels(int imageIndex, int left, int bottom, int width, int 
     {
         float x, y;
         gWindowOrigin(x, y);
-        left = int(float(left) + x);
-        bottom = int(float(bottom) + y);
+        left = FloatToIntSaturated(float(left) + x);
+        bottom = FloatToIntSaturated(float(bottom) + y);
     }
     // What lies left of or below the frame buffer is not read: the rest of
-    // the rectangle lands where it would have, further into the texture.
-    if (left < 0)
+    // the rectangle lands where it would have, further into the texture. In
+    // 64 bits, since a script's corner may sit at the end of the int range.
+    long long x0 = left, y0 = bottom, w = width, h = height, dx = destX, dy = destY;
+    if (x0 < 0)
     {
-        width += left;
-        destX -= left;
-        left = 0;
+        w += x0;
+        dx -= x0;
+        x0 = 0;
     }
-    if (bottom < 0)
+    if (y0 < 0)
     {
-        height += bottom;
-        destY -= bottom;
-        bottom = 0;
+        h += y0;
+        dy -= y0;
+        y0 = 0;
     }
-    width = std::min(width, m_Width - destX);
-    height = std::min(height, m_Height - destY);
+    w = std::min(w, m_Width - dx);
+    h = std::min(h, m_Height - dy);
+    // Nor what would end past the int range: no frame buffer reaches there,
+    // and the driver's own clipping sums would wrap.
+    w = std::min(w, INT_MAX - x0);
+    h = std::min(h, INT_MAX - y0);
     // Clipping can leave nothing: the device is never handed an empty rectangle.
-    if (width <= 0 || height <= 0)
+    if (w <= 0 || h <= 0)
         return;
-    device.ReadbackImage(image, left, bottom, width, height, destX, destY);
+    left = int(x0), bottom = int(y0), width = int(w), height = int(h), destX = int(dx), destY = int(dy);
+    // The device says why when it cannot read (a multisampled target it cannot resolve).
+    if (!device.ReadbackImage(image, left, bottom, width, height, destX, destY))
+        return;
     if (flip)
     {
         ImageReference written = image.ClipImage(destX, destY, width, height);

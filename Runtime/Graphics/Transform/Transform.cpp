@@ -30,6 +30,45 @@ static const bool sGameObjectHierarchyCallsInstalled = (SetGameObjectHierarchyCa
 
 namespace
 {
+// A walk's stack, one per nesting level (a receiver told by the walk may
+// start the same walk again), reused so that a walk allocates nothing once
+// warmed up: the first use takes room for a usual hierarchy's depth, so that
+// a deeper walk in a later frame does not grow it. The deque keeps outer
+// levels in place while it grows.
+template<class Entry>
+class NestedWalkStack
+{
+public:
+    NestedWalkStack()
+    {
+        Levels& levels = State();
+        if (levels.stacks.size() <= levels.nesting)
+            levels.stacks.resize(levels.nesting + 1);
+        m_Stack = &levels.stacks[levels.nesting++];
+        m_Stack->clear();
+        if (m_Stack->capacity() < kUsualDepth)
+            m_Stack->reserve(kUsualDepth);
+    }
+    ~NestedWalkStack() { --State().nesting; }
+    NestedWalkStack(const NestedWalkStack&) = delete;
+    NestedWalkStack& operator=(const NestedWalkStack&) = delete;
+    std::vector<Entry>& Get() { return *m_Stack; }
+
+private:
+    static constexpr size_t kUsualDepth = 64;
+    struct Levels
+    {
+        std::deque<std::vector<Entry>> stacks;
+        size_t nesting = 0;
+    };
+    static Levels& State()
+    {
+        static Levels levels;
+        return levels;
+    }
+    std::vector<Entry>* m_Stack;
+};
+
 const float kScaleTolerance = 1e-4f;
 // Counts the notifications that reached a game object (and so may have run a
 // script); walks compare it to know whether what they hold may be stale.
@@ -69,7 +108,7 @@ Quaternionf NormalizeSafe(const Quaternionf& q)
     if (!(largest > 0.0f))
         return Quaternionf::identity();
     const Quaternionf scaled = q / largest;
-    const float scaledLength = Magnitude(scaled); // 1..2
+    const float scaledLength = Magnitude(scaled); // 1..2: scaled first, so no overflow
     if (largest < kSmall / scaledLength)
         return Quaternionf::identity();
     return scaled / scaledLength;
@@ -180,20 +219,9 @@ void Transform::SendTransformChanged(int mask)
         int instanceID;
         int mask;
     };
-    // One reused stack per nesting level (a listener may move transforms while
-    // it is told), so a notification allocates nothing once warmed up.
-    static std::deque<std::vector<Entry>> stacks; // growing keeps outer levels in place
-    static size_t nesting = 0;
-    if (stacks.size() <= nesting)
-        stacks.resize(nesting + 1);
-    std::vector<Entry>& stack = stacks[nesting];
-    struct NestingScope
-    {
-        size_t& level;
-        explicit NestingScope(size_t& l) : level(l) { ++level; }
-        ~NestingScope() { --level; }
-    } scope(nesting);
-    stack.clear();
+    // A listener may move transforms while it is told.
+    NestedWalkStack<Entry> reused;
+    std::vector<Entry>& stack = reused.Get();
     bool calledOut = false; // until a receiver runs, the pointers need no lookup
     Transform* t = this;
     for (;;)
@@ -267,81 +295,130 @@ void Transform::SetCacheDirty()
 {
     m_WorldMatrixValid = false;
     m_HasChangedFlag = true;
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i])
-            child->SetCacheDirty();
+    if (m_Children.empty())
+        return;
+    // An explicit stack: a deep chain must not overflow the native one.
+    std::vector<Transform*> open{this};
+    while (!open.empty())
+    {
+        Transform* t = open.back();
+        open.pop_back();
+        t->m_WorldMatrixValid = false;
+        t->m_HasChangedFlag = true;
+        for (size_t i = 0; i < t->m_Children.size(); ++i)
+            if (Transform* child = t->m_Children[i])
+                open.push_back(child);
+    }
 }
 
 void Transform::SendTransformChangedToModifiedTransforms()
 {
-    if (m_PendingChanges != 0)
+    // Depth first with an explicit stack: a deep chain must not overflow the
+    // native one. A transform with recorded changes sends them to its whole
+    // subtree; one without walks its children.
+    // A receiver told below may destroy a transform or its children: once
+    // one ran, a transform is looked up again before its list is read, and
+    // its walk goes on after the child just flushed, wherever it now sits
+    // (where it was, when it is gone).
+    struct Open
     {
-        SendTransformChanged(m_PendingChanges);
-        return;
-    }
-    // The children were usually just written by other threads: request all
-    // their flags at once, so the misses overlap instead of queuing.
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        if (Transform* child = m_Children[i])
+        Transform* transform;
+        int instanceID;
+        size_t next;      // the child to flush next
+        Transform* child; // the child being flushed, null between children
+        uint64_t before;  // the notification count when it started
+    };
+    // A receiver may flush again.
+    NestedWalkStack<Open> reused;
+    std::vector<Open>& open = reused.Get();
+
+    // Starts flushing `t`: true when its children are to be walked.
+    const auto start = [&open](Transform& t) {
+        if (t.m_PendingChanges != 0)
         {
-            __builtin_prefetch(&child->m_PendingChanges, 1);
-            __builtin_prefetch(&child->m_Children, 0);
-        }
-    // A receiver told below may destroy this transform or its children:
-    // once one ran, this transform is looked up again before its list is
-    // read, and the walk goes on after the child just flushed, wherever it
-    // now sits (where it was, when it is gone).
-    const int selfID = GetInstanceID();
-    for (size_t i = 0; i < m_Children.size(); ++i)
-    {
-        Transform* child = m_Children[i];
-        if (child == nullptr)
-            continue;
-        const uint64_t before = gNotificationsSent;
-        child->SendTransformChangedToModifiedTransforms();
-        if (gNotificationsSent == before)
-            continue;
-        if (FindLoadedTransform(selfID) != this)
+            t.SendTransformChanged(t.m_PendingChanges);
             return;
-        size_t at = 0;
-        while (at < m_Children.size() && m_Children[at].GetRawWord() != reinterpret_cast<uintptr_t>(child))
-            ++at;
-        if (at == m_Children.size())
-            --i; // gone: the next one took its place
-        else
-            i = at;
+        }
+        // The children were usually just written by other threads: request
+        // all their flags at once, so the misses overlap instead of queuing.
+        for (size_t i = 0; i < t.m_Children.size(); ++i)
+            if (Transform* child = t.m_Children[i])
+            {
+                __builtin_prefetch(&child->m_PendingChanges, 1);
+                __builtin_prefetch(&child->m_Children, 0);
+            }
+        open.push_back(Open{&t, t.GetInstanceID(), 0, nullptr, 0});
+    };
+    start(*this);
+    while (!open.empty())
+    {
+        Open& top = open.back();
+        if (top.child != nullptr)
+        {
+            // Back from a child's flush.
+            Transform* child = top.child;
+            top.child = nullptr;
+            if (gNotificationsSent != top.before)
+            {
+                if (FindLoadedTransform(top.instanceID) != top.transform)
+                {
+                    open.pop_back();
+                    continue;
+                }
+                size_t at = 0;
+                const TransformComList& children = top.transform->m_Children;
+                while (at < children.size() && children[at].GetRawWord() != reinterpret_cast<uintptr_t>(child))
+                    ++at;
+                // Gone: the next one took its place.
+                top.next = at == children.size() ? top.next - 1 : at;
+            }
+            ++top.next;
+        }
+        if (top.next >= top.transform->m_Children.size())
+        {
+            open.pop_back();
+            continue;
+        }
+        Transform* child = top.transform->m_Children[top.next];
+        if (child == nullptr)
+        {
+            ++top.next;
+            continue;
+        }
+        top.child = child;
+        top.before = gNotificationsSent;
+        start(*child); // may move `top`
     }
+}
+
+void Transform::SendBeforeParentingChanged()
+{
+    MessageData data;
+    BroadcastMessageAny(kBeforeTransformParentChanged, data);
 }
 
 // The children are taken once the own game object was told, by ID: a receiver
-// may destroy this transform or any child.
-void Transform::SendBeforeParentingChanged()
-{
-    const int selfID = GetInstanceID();
-    if (Tovix::GameObject* go = GetGameObjectPtr())
-    {
-        MessageData data;
-        go->SendMessageAny(kBeforeTransformParentChanged, data);
-        if (FindLoadedTransform(selfID) == nullptr)
-            return;
-    }
-    for (int childID : ChildInstanceIDs())
-        if (Transform* child = FindLoadedTransform(childID))
-            child->SendBeforeParentingChanged();
-}
-
+// may destroy this transform or any child. Pre-order with an explicit stack
+// of IDs, so that a deep chain costs no native stack.
 void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageData& data)
 {
-    const int selfID = GetInstanceID();
-    if (Tovix::GameObject* go = GetGameObjectPtr())
+    std::vector<int> waiting{GetInstanceID()};
+    while (!waiting.empty())
     {
-        go->SendMessageAny(message, data);
-        if (FindLoadedTransform(selfID) == nullptr)
-            return;
+        const int id = waiting.back();
+        waiting.pop_back();
+        Transform* t = FindLoadedTransform(id);
+        if (t == nullptr)
+            continue;
+        if (Tovix::GameObject* go = t->GetGameObjectPtr())
+        {
+            go->SendMessageAny(message, data);
+            if ((t = FindLoadedTransform(id)) == nullptr)
+                continue;
+        }
+        const std::vector<int> children = t->ChildInstanceIDs();
+        waiting.insert(waiting.end(), children.rbegin(), children.rend());
     }
-    for (int childID : ChildInstanceIDs())
-        if (Transform* child = FindLoadedTransform(childID))
-            child->BroadcastMessageAny(message, data);
 }
 
 std::vector<int> Transform::ChildInstanceIDs() const
@@ -440,7 +517,7 @@ void Transform::SetLocalPositionOnCompareWithoutNotification(const Vector3f& p)
 {
     if (!Usable(*this, p, "position"))
         return;
-    if (SqrMagnitude(p - m_LocalPosition) < kSmall * kSmall)
+    if (SqrMagnitude(p - m_LocalPosition) < kSmall * kSmall) // a square past the float range reads as changed, as it is
         return;
     m_LocalPosition = p;
     m_PendingChanges |= kPositionChanged;
@@ -450,6 +527,7 @@ void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& 
 {
     if (!Usable(*this, q, "rotation"))
         return;
+    // A square past the float range reads as changed, as it is.
     if (SqrMagnitude(q - m_LocalRotation) < kSmall * kSmall || SqrMagnitude(q + m_LocalRotation) < kSmall * kSmall)
         return;
     m_LocalRotation = q;
@@ -462,7 +540,7 @@ void Transform::SetLocalScaleOnCompareWithoutNotification(const Vector3f& s)
 {
     if (!Usable(*this, s, "scale"))
         return;
-    if (SqrMagnitude(s - m_LocalScale) < kSmall * kSmall)
+    if (SqrMagnitude(s - m_LocalScale) < kSmall * kSmall) // a square past the float range reads as changed
         return;
     m_LocalScale = s;
     m_PendingChanges |= kScaleChanged;
@@ -653,20 +731,43 @@ static Quaternionf AxisAngle(const Vector3f& axis, float radians)
     return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(radians * 0.5f));
 }
 
+// q divided by its length, taken in double where the float one overflows:
+// a turn about a long axis is as long as the axis, and dividing it by an
+// infinite length would leave the zero quaternion.
+static Quaternionf DivideByLength(const Quaternionf& q)
+{
+    const float length = Magnitude(q);
+    if (std::isfinite(length))
+        return q / length;
+    const double wide = MagnitudeWide(q);
+    return Quaternionf(float(q.x / wide), float(q.y / wide), float(q.z / wide), float(q.w / wide));
+}
+
+// The world axis in the father's frame of this rotation. An axis near the
+// float range is brought down to components of at most 1 first: the turn
+// only needs its direction, and rotating it as it is could overflow.
+static Vector3f AxisInLocalFrame(const Quaternionf& worldRotation, const Vector3f& axis)
+{
+    const Vector3f local = Conjugate(worldRotation) * axis;
+    if (IsFinite(local))
+        return local;
+    return Conjugate(worldRotation) * (axis / MaxAbsComponent(axis));
+}
+
 void Transform::RotateAroundLocal(const Vector3f& axis, float radians)
 {
     const Quaternionf q = AxisAngle(axis, radians) * m_LocalRotation;
     if (!Usable(*this, q, "rotation"))
         return;
-    m_LocalRotation = q / Magnitude(q);
+    m_LocalRotation = DivideByLength(q);
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::RotateAroundLocalSafe(const Vector3f& axis, float radians)
 {
-    if (SqrMagnitude(axis) <= kSmall)
+    if (SqrMagnitude(axis) <= kSmall) // +inf for a long axis: taken, as it should be
         return;
-    const Quaternionf q = AxisAngle(Normalize(axis), radians) * m_LocalRotation;
+    const Quaternionf q = AxisAngle(NormalizeNoOverflow(axis), radians) * m_LocalRotation;
     if (!Usable(*this, q, "rotation"))
         return;
     m_LocalRotation = NormalizeSafe(q);
@@ -679,16 +780,16 @@ void Transform::RotateAround(const Vector3f& axis, float radians)
     const Quaternionf q = m_LocalRotation * AxisAngle(local, radians);
     if (!Usable(*this, q, "rotation"))
         return;
-    m_LocalRotation = q / Magnitude(q);
+    m_LocalRotation = DivideByLength(q);
     SendTransformChanged(kRotationChanged);
 }
 
 void Transform::RotateAroundSafe(const Vector3f& axis, float radians)
 {
-    const Vector3f local = Conjugate(GetRotation()) * axis;
-    if (SqrMagnitude(local) <= kSmall)
+    const Vector3f local = AxisInLocalFrame(GetRotation(), axis);
+    if (SqrMagnitude(local) <= kSmall) // +inf for a long axis: taken, as it should be
         return;
-    const Quaternionf q = m_LocalRotation * AxisAngle(Normalize(local), radians);
+    const Quaternionf q = m_LocalRotation * AxisAngle(NormalizeNoOverflow(local), radians);
     if (!Usable(*this, q, "rotation"))
         return;
     m_LocalRotation = NormalizeSafe(q);

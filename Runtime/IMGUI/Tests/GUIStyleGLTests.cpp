@@ -18,6 +18,8 @@
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace
@@ -327,6 +329,71 @@ TEST_F(GUIStyleGLTest, SizesCountThePaddingTheFixedSizesAndTheWrapMinimum)
     EXPECT_EQ(32 + 4, low);
     EXPECT_EQ(unwrapped, high);
     EXPECT_GT(style.CalcHeight(sentence, 60), style.CalcHeight(sentence, 1000)) << "narrower wraps into more lines";
+}
+
+// A size is never negative: a negative fixed size a script set measures 0,
+// on its own or with the other side fixed too.
+TEST_F(GUIStyleGLTest, NegativeFixedSizesMeasureZero)
+{
+    const struct
+    {
+        float fixedWidth, fixedHeight;
+    } rows[] = {{-1, 0}, {0, -1}, {-1e9f, 1e9f}, {1e9f, -1e9f}, {-3e38f, -3e38f}};
+    GUIContent word("Hello");
+    for (const auto& row : rows)
+    {
+        GUIStyle style;
+        style.m_FixedWidth = row.fixedWidth;
+        style.m_FixedHeight = row.fixedHeight;
+        const Vector2f size = style.CalcSize(word);
+        EXPECT_GE(size.x, 0) << row.fixedWidth << " " << row.fixedHeight;
+        EXPECT_GE(size.y, 0) << row.fixedWidth << " " << row.fixedHeight;
+        EXPECT_EQ(row.fixedWidth > 0 ? row.fixedWidth : row.fixedWidth < 0 ? 0 : size.x, size.x);
+        EXPECT_GE(style.CalcHeight(word, 100), 0) << row.fixedHeight;
+        float low = -1, high = -1;
+        style.CalcMinMaxWidth(word, &low, &high);
+        EXPECT_GE(low, 0) << row.fixedWidth;
+        EXPECT_GE(high, 0) << row.fixedWidth;
+    }
+}
+
+// Scripts may set any int on each side: the two sides add up as wide
+// integers, never wrapping to the other sign.
+TEST_F(GUIStyleGLTest, PaddingAndOverflowSumsNeverWrap)
+{
+    const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const RectOffset rows[] = {{10, 20, 5, 7}, {1000000000, 1000000000, 0, 0}, {kMax, 1, kMax, 1}, {kMin, -1, kMin, -1}};
+    for (const RectOffset& padding : rows)
+    {
+        GUIStyle style;
+        style.m_Padding = padding;
+        // A negative padding shrinks a size down to 0, not below.
+        const float horizontal = std::max(0.0f, float(int64_t(padding.m_Left) + padding.m_Right));
+        const float vertical = float(int64_t(padding.m_Top) + padding.m_Bottom);
+        GUIContent empty;
+        const float height = std::max(0.0f, style.GetLineHeight() + vertical);
+        EXPECT_EQ(Vector2f(horizontal, height), style.CalcSize(empty)) << padding.m_Left;
+        EXPECT_EQ(height, style.CalcHeight(empty, 100)) << padding.m_Left;
+        float low = 0, high = 0;
+        style.CalcMinMaxWidth(empty, &low, &high);
+        EXPECT_EQ(horizontal, low) << padding.m_Left;
+        EXPECT_EQ(horizontal, high) << padding.m_Left;
+        if (horizontal > 100)
+        {
+            EXPECT_EQ(0, style.GetNumCharactersThatFitWithinWidth(UTF16String("ii"), 100)) << "no room past the padding";
+        }
+    }
+
+    Record();
+    GUIStyle style;
+    style.SetStyleState(0, ColorRGBAf(0, 0, 0, 1), &SolidTexture(kWhite));
+    style.m_Overflow = RectOffset{kMax, 1, kMax, 1};
+    Repaint([&] {
+        GUIContent content;
+        style.Draw(State(), Rectf(0, 0, 300, 30), content, false, false, false, false);
+    });
+    ASSERT_EQ(1u, s_Draws.size());
+    EXPECT_EQ(300 + 2147483648.0f, s_Draws[0].rect.width) << "grown, not shrunk by a wrapped sum";
 }
 
 TEST_F(GUIStyleGLTest, CharactersThatFitAreMeasuredAtTheStylesOwnSizeAndStyle)

@@ -2,10 +2,15 @@
 // clip texture's matrix.
 
 #include "Runtime/GfxDevice/BuiltinParams/BuiltinShaderParamValues.h"
+#include "Runtime/Camera/RenderLayers/GUICoordinateLimits.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -124,3 +129,36 @@ TEST(GUIStyleClipMatrix, TheRectangleMapsOntoTheLitPartOfTheClipTextureAndAnEmpt
     }
 }
 } // namespace
+
+// A style read from a skin's file: offsets and fixed sizes that are not
+// finite or past the GUI's range, and text colours that are not finite, as
+// the script setters would refuse them.
+TEST(GUIStyleStoredForm, ReadingRepairsOffsetsSizesAndColours)
+{
+    GUIStyle written;
+    written.m_Name = "damaged";
+    written.m_ContentOffset = Vector2f(NAN, 3);
+    written.m_FixedWidth = 3e38f;
+    written.m_FixedHeight = -INFINITY;
+    written.m_Hover.m_TextColor = ColorRGBAf(1, NAN, 0, 1);
+    written.m_Normal.m_TextColor = ColorRGBAf(0.5f, 0.25f, 1, 1);
+    std::vector<uint8_t> bytes;
+    MemoryCacheWriter sink(bytes);
+    StreamedBinaryWrite<false> writer;
+    writer.Init(0).InitWrite(sink);
+    written.Transfer(writer);
+    ASSERT_TRUE(writer.GetCachedWriter().CompleteWriting());
+
+    GUIStyle read;
+    MemoryCacheReader source(bytes);
+    StreamedBinaryRead<false> reader;
+    reader.Init(0).InitRead(source, 0, bytes.size());
+    read.Transfer(reader);
+    EXPECT_EQ(bytes.size(), reader.GetCachedReader().End());
+    EXPECT_EQ(Vector2f(0, 3), read.m_ContentOffset);
+    EXPECT_EQ(kMaxGUICoordinate, read.m_FixedWidth);
+    EXPECT_EQ(0.0f, read.m_FixedHeight);
+    EXPECT_EQ(ColorRGBAf(0, 0, 0, 1), read.m_Hover.m_TextColor);
+    EXPECT_EQ(ColorRGBAf(0.5f, 0.25f, 1, 1), read.m_Normal.m_TextColor) << "finite colours are kept";
+    EXPECT_FALSE(read.RepairStoredValues()) << "nothing left to repair";
+}

@@ -3,8 +3,12 @@
 
 #include "Runtime/IMGUI/ScriptingTextGenerator.h"
 #include "Runtime/IMGUI/Tests/TextTestSupport.h"
+#include "Runtime/IMGUI/TextLayoutLimits.h"
+#include "Runtime/Math/FiniteChecks.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -87,6 +91,50 @@ TEST_F(ScriptingText, NewVerticesAreTheNeutralVertex)
         EXPECT_EQ(Vector2f(0, 0), v.uv0);
         EXPECT_EQ(Vector2f(0, 0), v.uv1);
         EXPECT_TRUE(v.tangent.x == 1 && v.tangent.y == 0 && v.tangent.z == 0 && v.tangent.w == -1);
+    }
+}
+// Settings whose area, offsets or line heights leave the float range are
+// refused with one message; the rest lay out finite vertices and cursors.
+TEST_F(ScriptingText, SettingsThatWouldPlaceTextOutsideTheFloatRangeAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        const char* name;
+        float lineSpacing, scale;
+        Vector2f extents, pivot;
+        bool populated;
+    } rows[] = {
+        {"control", 1, 1, Vector2f(200, 40), Vector2f(0.5f, 0.5f), true},
+        {"the largest line spacing", -kMaxTextLineSpacing, 1, Vector2f(200, 40), Vector2f(0.5f, 0.5f), true},
+        {"the largest area and pivot", 1, 1, Vector2f(kMaxTextLayoutArea, kMaxTextLayoutArea), Vector2f(-kMaxTextPivot, kMaxTextPivot), true},
+        {"line spacing 1e30", 1e30f, 1, Vector2f(200, 40), Vector2f(0.5f, 0.5f), false},
+        {"line spacing 3e38", 3e38f, 1, Vector2f(200, 40), Vector2f(0.5f, 0.5f), false},
+        {"line spacing -3e38", -3e38f, 1, Vector2f(200, 40), Vector2f(0.5f, 0.5f), false},
+        {"extents 2e38 at scale 2", 1, 2, Vector2f(2e38f, 2e38f), Vector2f(0.5f, 0.5f), false},
+        {"extents 3e38 with pivot (-1, 2)", 1, 1, Vector2f(3e38f, 3e38f), Vector2f(-1, 2), false},
+        {"scale 3e38", 1, 3e38f, Vector2f(200, 40), Vector2f(0.5f, 0.5f), false},
+        {"pivot NaN", 1, 1, Vector2f(200, 40), Vector2f(nan, 0.5f), false},
+        {"extents NaN", 1, 1, Vector2f(200, nan), Vector2f(0.5f, 0.5f), false},
+        {"line spacing NaN", nan, 1, Vector2f(200, 40), Vector2f(0.5f, 0.5f), false},
+        {"scale NaN", 1, nan, Vector2f(200, 40), Vector2f(0.5f, 0.5f), false},
+    };
+    for (const Row& row : rows)
+    {
+        LogMessageCapture log;
+        generator.GetStringRenderInfo("Hello world\nline two", font, kGeneratorWhite, 14, row.scale, row.lineSpacing, 0, false, false,
+                                      0, 0, ScriptingTextGenerator::kVerticalOverflow, ScriptingTextGenerator::kHorizontalOverflow,
+                                      true, kMiddleCenter, row.extents, row.pivot, false, false);
+        EXPECT_EQ(row.populated, generator.IsPopulated()) << row.name;
+        EXPECT_EQ(row.populated ? 0u : 1u, log.Count()) << row.name;
+        if (!row.populated)
+            continue;
+        EXPECT_EQ(84, generator.GetVertexCount()) << row.name;
+        for (const UI::UIVertex& v : generator.GetVertices())
+            EXPECT_TRUE(IsFinite(v.position)) << row.name;
+        for (const UICharInfo& c : generator.GetCharacters())
+            EXPECT_TRUE(IsFinite(c.cursorPos)) << row.name;
+        EXPECT_TRUE(IsFinite(generator.GetRectExtents())) << row.name;
     }
 }
 } // namespace

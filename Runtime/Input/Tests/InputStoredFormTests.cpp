@@ -11,6 +11,8 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -216,4 +218,64 @@ TEST_F(StoredInput, DamagedAxesAreRefusedWithoutReadingPastTheData)
         EXPECT_LE(input->GetAxes().size(), 18u) << c.what;
         input->Reset();
     }
+}
+
+// Stored rates that are not finite: read through the stored form, an axis
+// never holds NaN, also on frames of no time (a time scale of 0), and
+// follows its key.
+TEST_F(StoredInput, StoredRatesThatAreNotFiniteNeverMakeAnAxisNaN)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Row
+    {
+        const char* name;
+        float gravity, sensitivity;
+        float readGravity, readSensitivity;
+        float held, released, again; // "Horizontal" after holding "right" 0.2 s, a frame of no time, 0.1 s more
+    } rows[] = {
+        {"control", 3, 3, 3, 3, 0.6f, 0.6f, 0.9f},
+        {"gravity NaN", nan, 3, 0, 3, 0.6f, 0.6f, 0.9f},
+        {"sensitivity NaN", 3, nan, 3, 0, 0, 0, 0},
+        {"gravity +inf", inf, 3, kMaxInputAxisRate, 3, 0.6f, 0.6f, 0.9f},
+        {"sensitivity +inf", 3, inf, 3, kMaxInputAxisRate, 1, 1, 1},
+        {"gravity -FLT_MAX", -FLT_MAX, 3, -kMaxInputAxisRate, 3, 0.6f, 0.6f, 0.9f},
+    };
+    for (const Row& row : rows)
+    {
+        input->Reset();
+        InputAxis& written = input->GetAxes()[0];
+        ASSERT_EQ("Horizontal", written.m_Name);
+        written.gravity = row.gravity;
+        written.sensitivity = row.sensitivity;
+        const Bytes bytes = WriteStreamedObject(*input);
+        input->Reset();
+        ReadStreamedObject(*input, bytes);
+        const InputAxis& axis = input->GetAxes()[0];
+        EXPECT_EQ(row.readGravity, axis.gravity) << row.name;
+        EXPECT_EQ(row.readSensitivity, axis.sensitivity) << row.name;
+
+        input->SetKeyState(StringToKey("right"), true);
+        Frame(0.1f);
+        Frame(0.1f);
+        EXPECT_NEAR(row.held, axis.value, 1e-5f) << row.name;
+        input->SetKeyState(StringToKey("right"), false);
+        Frame(0.0f);
+        EXPECT_NEAR(row.released, axis.value, 1e-5f) << row.name;
+        input->SetKeyState(StringToKey("right"), true);
+        Frame(0.1f);
+        EXPECT_NEAR(row.again, axis.value, 1e-5f) << row.name;
+        EXPECT_NEAR(row.again, input->GetAxis("Horizontal"), 1e-5f) << row.name;
+        input->SetKeyState(StringToKey("right"), false);
+    }
+
+    // A mouse axis with an infinite sensitivity and no movement.
+    input->Reset();
+    input->GetAxes()[6].sensitivity = inf;
+    const Bytes bytes = WriteStreamedObject(*input);
+    input->Reset();
+    ReadStreamedObject(*input, bytes);
+    ASSERT_EQ("Mouse X", input->GetAxes()[6].m_Name);
+    Frame(0.1f);
+    EXPECT_EQ(0.0f, input->GetAxis("Mouse X"));
+    EXPECT_TRUE(std::isfinite(input->GetAxes()[6].value));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -275,12 +276,16 @@ TEST(AnimationCurve, StoredKeysOutOfOrderEvaluateAsSorted)
     for (float t : {-1.0f, 0.0f, 0.3f, 1.0f, 1.5f, 2.7f, 3.0f, 4.0f})
         EXPECT_FLOAT_EQ(expected.Evaluate(t), curve.Evaluate(t)) << t;
 
-    // A time that is not a number goes last and leaves the others in order.
+    // A time that is not a number sorts last, and the bare curve's repair
+    // leaves it out: the others in order.
     KeysReader withNaN{{sorted[1], MakeKey(std::numeric_limits<float>::quiet_NaN(), 5), sorted[0]}};
     curve.Transfer(withNaN);
+    ASSERT_EQ(3, curve.GetKeyCount());
+    EXPECT_TRUE(std::isnan(curve.GetKey(2).time));
+    curve.RepairStoredKeys();
+    ASSERT_EQ(2, curve.GetKeyCount());
     EXPECT_EQ(0.0f, curve.GetKey(0).time);
     EXPECT_EQ(1.0f, curve.GetKey(1).time);
-    EXPECT_TRUE(std::isnan(curve.GetKey(2).time));
 }
 
 TEST(AnimationCurve, StoredFieldsInOrder)
@@ -429,4 +434,96 @@ TEST(AnimationCurve, VectorAndQuaternionCurvesMatchFloatCurves)
             }
         }
     }
+}
+
+// Keys whose segment length, values or slopes take the float cubic beyond the
+// float range: every sample is finite, each key's value comes back at its
+// time, and ordinary curves keep their values.
+TEST(AnimationCurve, ExtremeFiniteKeysEvaluateFinite)
+{
+    const float big = std::numeric_limits<float>::max();
+    struct Row
+    {
+        const char* what;
+        std::vector<Keyframe> keys;
+        float at;
+        float expected;
+    };
+    const Row rows[] = {
+        {"times 6e38 apart", {MakeKey(-3e38f, 0), MakeKey(3e38f, 1)}, 0.0f, 0.5f},
+        {"times at both ends of the range", {MakeKey(-big, 0), MakeKey(big, 1)}, 0.0f, 0.5f},
+        {"values as AddKey adds them", {MakeKey(0, 0, 0, big), MakeKey(1, big, 0, 0), MakeKey(2, 0, -big, 0)}, 1.0f, big},
+        {"the same values, flat", {MakeKey(0, 0), MakeKey(1, big), MakeKey(2, 0)}, 0.0f, 0.0f},
+        {"a steep finite slope", {MakeKey(0, 0, 0, -big), MakeKey(1e-3f, 1)}, 1e-3f, 1.0f},
+        {"control", {MakeKey(0, 0), MakeKey(1, 1), MakeKey(2, 0)}, 0.5f, 0.5f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        for (int post : {kClampForeverWrapMode, kRepeatWrapMode, kPingPongWrapMode})
+        {
+            const AnimationCurve curve = MakeCurve(row.keys, post, post);
+            const float begin = row.keys.front().time, end = row.keys.back().time;
+            for (int i = 0; i <= 16; ++i)
+            {
+                const float t = begin * (1.0f - i / 16.0f) + end * (i / 16.0f);
+                const float first = curve.Evaluate(t), cached = curve.Evaluate(t);
+                EXPECT_TRUE(std::isfinite(first) && std::isfinite(cached) && std::isfinite(curve.EvaluateClamp(t))) << t;
+                EXPECT_EQ(first, cached) << t;
+                float direct = 0.0f;
+                curve.EvaluateWithoutCache(t, direct);
+                EXPECT_TRUE(std::isfinite(direct)) << t;
+            }
+            for (const Keyframe& key : row.keys)
+                EXPECT_EQ(key.value, curve.EvaluateClamp(key.time)) << key.time;
+            for (float beyond : {end + (end - begin) * 0.25f, big})
+                EXPECT_TRUE(std::isfinite(curve.Evaluate(beyond))) << post << " " << beyond;
+        }
+        const AnimationCurve clamped = MakeCurve(row.keys);
+        EXPECT_NEAR(row.expected, clamped.Evaluate(row.at), std::fabs(row.expected) * 1e-6f + 1e-6f);
+        EXPECT_EQ(row.keys.back().value, clamped.Evaluate(big));
+    }
+
+    // The coefficients handed to other callers are finite too.
+    const AnimationCurve far = MakeCurve(rows[0].keys);
+    AnimationCurve::Cache cache;
+    far.CalculateCacheData(cache, 0, 1, 0.0f);
+    for (float c : cache.coeff)
+        EXPECT_TRUE(std::isfinite(c));
+
+    // A stored key at no time is left out by a bare curve's repair: past the
+    // last finite key the curve holds that key's value.
+    AnimationCurve stored;
+    KeysReader reader{{MakeKey(0, 0), MakeKey(1, 1), MakeKey(std::numeric_limits<float>::quiet_NaN(), 1)}};
+    stored.Transfer(reader);
+    stored.RepairStoredKeys();
+    EXPECT_FLOAT_EQ(0.5f, stored.Evaluate(0.5f));
+    EXPECT_EQ(1.0f, stored.Evaluate(2.0f));
+    EXPECT_EQ(1.0f, stored.Evaluate(2.0f));
+    EXPECT_EQ(1.0f, stored.EvaluateClamp(2.0f));
+}
+
+// A stored key whose value is not finite is left out as well, and a slope
+// that is neither finite nor a step is made flat; +inf steps stay.
+TEST(AnimationCurve, StoredKeysAScriptCouldNotSetAreRepaired)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    AnimationCurve curve;
+    KeysReader reader{{MakeKey(0, 0, 0, kInf), MakeKey(1, nan), MakeKey(2, 4, nan, -kInf), MakeKey(3, kInf)}};
+    curve.Transfer(reader);
+    curve.RepairStoredKeys(); // as the reader of a script's curve field does
+    ASSERT_EQ(2, curve.GetKeyCount());
+    EXPECT_EQ(kInf, curve.GetKey(0).outSlope);
+    EXPECT_EQ(0.0f, curve.GetKey(1).inSlope);
+    EXPECT_EQ(0.0f, curve.GetKey(1).outSlope);
+    EXPECT_EQ(0.0f, curve.Evaluate(1.5f)); // stepped
+    EXPECT_EQ(4.0f, curve.Evaluate(2.0f));
+
+    // Files without such keys read back as they are.
+    const std::vector<Keyframe> sound = {MakeKey(0, 1, 2, 3), MakeKey(1, -1, kInf, 0)};
+    KeysReader soundReader{sound};
+    curve.Transfer(soundReader);
+    curve.RepairStoredKeys();
+    ASSERT_EQ(2, curve.GetKeyCount());
+    EXPECT_EQ(0, std::memcmp(sound.data(), &curve.GetKey(0), sizeof(Keyframe) * 2));
 }

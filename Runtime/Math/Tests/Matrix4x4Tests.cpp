@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -147,6 +149,37 @@ TEST(Matrix4x4, AffineInversionThreshold)
     EXPECT_TRUE(MatricesNear(expected, Matrix4x4f(out), 0.0f));
 }
 
+// Huge and tiny finite scales with a translation: a true answer is a real
+// inverse, else false with zeros.
+TEST(Matrix4x4, AffineInversionOfExtremeScales)
+{
+    struct Case
+    {
+        float scale;
+        bool invertible;
+    };
+    const Case cases[] = {{1.0f, true}, {1e12f, true}, {1e13f, true}, {1e20f, true}, {3e25f, true}, {1e-18f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        Matrix4x4f m;
+        m.SetTRS(Vector3f(1, 2, 3), EulerToQuaternion(Vector3f(0.3f, 0.2f, 0.1f)), Vector3f(c.scale, c.scale, c.scale));
+        Matrix4x4f inv;
+        ASSERT_EQ(c.invertible, InvertMatrix4x4_General3D(m.m_Data, inv.m_Data));
+        if (!c.invertible)
+        {
+            EXPECT_TRUE(AllZero(inv.m_Data));
+            continue;
+        }
+        EXPECT_NEAR(1.0, MagnitudeWide(Vector3f(inv[0], inv[1], inv[2])) * c.scale, 1e-5);
+        Matrix4x4f product;
+        MultiplyMatrices4x4REF(&m, &inv, &product);
+        EXPECT_TRUE(MatricesNear(Matrix4x4f::identity, product, 1e-4f));
+        // The inverse of the point maps back to the origin.
+        EXPECT_TRUE(VectorsNear(Vector3f(0, 0, 0), inv.MultiplyPoint3(Vector3f(1, 2, 3)), 1e-5f));
+    }
+}
+
 TEST(Matrix4x4, TransformTypeClassification)
 {
     struct Case
@@ -163,6 +196,9 @@ TEST(Matrix4x4, TransformTypeClassification)
         {Vector3f(1, 2, 1), kNonUniformScaleTransform, 1.0f},
         {Vector3f(1, 0, 1), kNonUniformScaleTransform, 1.0f},
         {Vector3f(0, 0, 0), kNonUniformScaleTransform, 1.0f},
+        // Axes whose float squares overflow or underflow are still uniform.
+        {Vector3f(1e20f, 1e20f, 1e20f), kUniformScaleTransform, 1e20f},
+        {Vector3f(1e-25f, 1e-25f, 1e-25f), kUniformScaleTransform, 1e-25f},
     };
     for (const Case& c : cases)
     {
@@ -170,7 +206,7 @@ TEST(Matrix4x4, TransformTypeClassification)
         m.SetTRS(Vector3f(5, 6, 7), EulerToQuaternion(Vector3f(0.3f, 0.2f, 0.1f)), c.scale);
         float uniformScale = -1.0f;
         EXPECT_EQ(c.type, ComputeTransformType(m, uniformScale, Vector3f::epsilon)) << c.scale.x << " " << c.scale.y;
-        EXPECT_NEAR(c.uniformScale, uniformScale, 1e-5f);
+        EXPECT_NEAR(c.uniformScale, uniformScale, 1e-5f * std::max(1.0f, c.uniformScale));
     }
 }
 

@@ -1,7 +1,11 @@
+#include "Runtime/Math/FiniteChecks.h"
+#include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Tests/MathTestUtils.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -48,6 +52,55 @@ TEST(Vector3, OrthoNormalization)
         EXPECT_NEAR(0.0f, Dot(u, w), 1e-4f);
         EXPECT_NEAR(0.0f, Dot(v, w), 1e-4f);
         EXPECT_NEAR(1.0f, Magnitude(w), 1e-5f);
+    }
+}
+
+// The same directions at lengths whose float squares overflow give the same
+// basis as at length 1, in every form.
+TEST(Vector3, OrthoNormalizationOfLongVectors)
+{
+    const Vector3f unitU(1, 0, 0), unitV(0, 1, 0), unitW(0, 0, 1);
+    const float diagonal = 0.57735026f;
+    for (float s : {1.0f, 1e20f, 3e38f})
+    {
+        SCOPED_TRACE(s);
+        Vector3f u(s, 0, 0), v(s, s, 0);
+        OrthoNormalize(&u, &v);
+        EXPECT_TRUE(VectorsNear(unitU, u, 1e-7f));
+        EXPECT_TRUE(VectorsNear(unitV, v, 1e-7f));
+
+        u = Vector3f(s, 0, 0);
+        v = Vector3f(s, s, 0);
+        Vector3f w(s, s, s);
+        OrthoNormalize(&u, &v, &w);
+        EXPECT_TRUE(VectorsNear(unitU, u, 1e-7f));
+        EXPECT_TRUE(VectorsNear(unitV, v, 1e-7f));
+        EXPECT_TRUE(VectorsNear(unitW, w, 1e-7f));
+
+        // Dot products of such vectors overflow as well.
+        u = Vector3f(s, s, s);
+        v = Vector3f(s, s, -s);
+        w = Vector3f(-s, s, s);
+        OrthoNormalize(&u, &v, &w);
+        EXPECT_TRUE(VectorsNear(Vector3f(diagonal, diagonal, diagonal), u, 1e-6f));
+        EXPECT_NEAR(0.0f, Dot(u, v), 1e-6f);
+        EXPECT_NEAR(0.0f, Dot(u, w), 1e-6f);
+        EXPECT_NEAR(0.0f, Dot(v, w), 1e-6f);
+        EXPECT_NEAR(1.0f, Magnitude(v), 1e-6f);
+        EXPECT_NEAR(1.0f, Magnitude(w), 1e-6f);
+
+        Matrix3x3f m;
+        m.SetOrthoNormalBasis(Vector3f(s, 0, 0), Vector3f(s, s, 0), Vector3f(0, s, s));
+        OrthoNormalize(m);
+        EXPECT_TRUE(VectorsNear(unitW, m.GetColumn(2), 1e-7f));
+
+        u = Vector3f(s, 0, 0);
+        v = Vector3f(s, s, 0);
+        w = Vector3f(s, 0, s);
+        OrthoNormalizeFast(&u, &v, &w);
+        EXPECT_TRUE(VectorsNear(unitU, u, 1e-7f));
+        EXPECT_TRUE(VectorsNear(unitV, v, 1e-7f));
+        EXPECT_TRUE(VectorsNear(unitW, w, 1e-7f));
     }
 }
 
@@ -135,4 +188,31 @@ TEST(Vector3, NormalizeRobust)
         EXPECT_TRUE(VectorsNear(c.out, result, 1e-6f)) << c.in.x << " " << c.in.y << " " << c.in.z;
         EXPECT_NEAR(c.invLength, invLength, c.invLength * 1e-6f);
     }
+}
+
+// Lengths that a float sum of squares overflows: the same direction as at
+// length 1, and bit for bit Magnitude and Normalize everywhere those work.
+TEST(Vector3, LengthsWithoutOverflow)
+{
+    for (float scale : {1.0f, 1e20f, 3e38f})
+    {
+        const Vector3f v(scale * 0.75f, 0, scale * -0.75f);
+        EXPECT_NEAR(1.0, MagnitudeNoOverflow(v) / (scale * 1.0606601717798212), 1e-7) << scale;
+        EXPECT_TRUE(VectorsNear(Vector3f(0.70710678f, 0, -0.70710678f), NormalizeNoOverflow(v), 1e-7f)) << scale;
+        const Vector2f u(0, -scale);
+        EXPECT_EQ(double(scale), MagnitudeNoOverflow(u));
+        EXPECT_EQ(Vector2f(0, -1).y, NormalizeNoOverflow(u).y);
+    }
+    MathRandom random(9);
+    for (int n = 0; n < 200; ++n)
+    {
+        const Vector3f v = random.Vector(-1e6f, 1e6f);
+        EXPECT_EQ(double(Magnitude(v)), MagnitudeNoOverflow(v));
+        EXPECT_EQ(Normalize(v), NormalizeNoOverflow(v));
+    }
+
+    EXPECT_EQ(3.4028235e38f, DoubleToFloatSaturated(1e300));
+    EXPECT_EQ(-3.4028235e38f, DoubleToFloatSaturated(-std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(0.0f, DoubleToFloatSaturated(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(0.25f, DoubleToFloatSaturated(0.25));
 }

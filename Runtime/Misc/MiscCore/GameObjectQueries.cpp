@@ -1,9 +1,11 @@
 #include "Runtime/Misc/MiscCore/GameObjectQueries.h"
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include <set>
+#include <vector>
 
 using Tovix::Component;
 using Tovix::GameObject;
@@ -28,15 +30,45 @@ void CollectMatching(const GameObject& go, int classID, bool exact, std::vector<
                 out.push_back(component);
 }
 
+// Depth first, pre-order: the game object, then each child's subtree in
+// child order. An explicit stack of the children still to visit (the next
+// one last), so that a deep chain costs no native stack.
 template<class Visit>
-void ForEachChildGameObject(const GameObject& go, Visit visit)
+void ForEachInPreOrder(const GameObject& root, Visit visit)
 {
-    Transform* transform = go.QueryComponentTransform();
-    if (transform == nullptr)
-        return;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-            visit(*child);
+    // The searches run often, mostly on small trees: one stack per thread is
+    // reused (the walk calls nothing that searches again, but a nested
+    // search takes a stack of its own).
+    thread_local std::vector<Transform*> reused;
+    thread_local bool reusedInUse = false;
+    std::vector<Transform*> own;
+    const bool reuse = !reusedInUse;
+    std::vector<Transform*>& open = reuse ? reused : own;
+    reusedInUse = true;
+    open.clear();
+    const auto pushChildren = [&open](const GameObject& go) {
+        if (Transform* transform = go.QueryComponentTransform())
+            for (int i = transform->GetChildrenCount(); i-- > 0;)
+                open.push_back(&transform->GetChild(i));
+    };
+    visit(root);
+    pushChildren(root);
+    while (!open.empty())
+    {
+        Transform* transform = open.back();
+        open.pop_back();
+        if (GameObject* go = transform->GetGameObjectPtr())
+        {
+            visit(*go);
+            pushChildren(*go);
+        }
+    }
+    if (reuse)
+    {
+        reusedInUse = false;
+        if (reused.capacity() > 4096) // what a deep walk took is not kept
+            std::vector<Transform*>().swap(reused);
+    }
 }
 
 Component* FindAncestor(const GameObject& go, int classID, bool exact)
@@ -56,16 +88,16 @@ Component* FindAncestor(const GameObject& go, int classID, bool exact)
 
 void GetComponentsInChildren(const GameObject& go, bool includeInactive, int classID, std::vector<Component*>& out)
 {
-    if (includeInactive || go.IsActive())
-        CollectMatching(go, classID, false, out);
-    ForEachChildGameObject(go, [&](GameObject& child) { GetComponentsInChildren(child, includeInactive, classID, out); });
+    ForEachInPreOrder(go, [&](const GameObject& each) {
+        if (includeInactive || each.IsActive())
+            CollectMatching(each, classID, false, out);
+    });
 }
 
 template<bool kExact>
 void GetComponentsInChildrenImpl(const GameObject& go, int classID, std::vector<Component*>& out)
 {
-    CollectMatching(go, classID, kExact, out);
-    ForEachChildGameObject(go, [&](GameObject& child) { GetComponentsInChildrenImpl<kExact>(child, classID, out); });
+    ForEachInPreOrder(go, [&](const GameObject& each) { CollectMatching(each, classID, kExact, out); });
 }
 template void GetComponentsInChildrenImpl<false>(const GameObject&, int, std::vector<Component*>&);
 template void GetComponentsInChildrenImpl<true>(const GameObject&, int, std::vector<Component*>&);

@@ -28,8 +28,20 @@ int LiveNativeCoroutines()
     return Coroutine::GetLiveCount();
 }
 
+// The collector scans native stacks conservatively: an uninitialised slot of
+// a frame it runs under may still hold a pointer an earlier, deeper call left
+// there, and keep a dead coroutine alive. Zeroing the stack below the caller
+// first makes a collection's count depend on the test, not on stack layout.
+__attribute__((noinline)) void ScrubStack()
+{
+    volatile char scratch[64 * 1024];
+    for (size_t i = 0; i < sizeof(scratch); ++i)
+        scratch[i] = 0;
+}
+
 void CallCollector(const char* method)
 {
+    ScrubStack();
     ScriptingInvocation invocation(GetTestScriptClass("Collector"), method);
     invocation.Invoke();
 }

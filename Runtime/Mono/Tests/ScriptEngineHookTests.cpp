@@ -124,6 +124,7 @@ public:
     {
         calls.push_back(std::string(bypass ? "bypass" : "play") + (dsp != nullptr ? "" : " null"));
     }
+    void ApplyFiltersOf(Tovix::GameObject&) override {}
     void GetProfilerStats(AudioStats&) override {}
     void AudioManagerAwakeFromLoad(AwakeFromLoadMode) override {}
 

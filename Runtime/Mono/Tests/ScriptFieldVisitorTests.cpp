@@ -7,6 +7,7 @@
 #include "Runtime/Mono/DazuRavodorud.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include <limits>
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/NativeClassWrappers.h"
@@ -390,6 +391,37 @@ TEST_F(ScriptComponentTest, NullNativeClassFieldsWriteDefaultRecordsAndStayNull)
     EXPECT_EQ(Joined({RecordBytes(defaultCurve), RecordBytes(defaultOffset), Le32({5})}), WriteFields(instance));
     EXPECT_EQ(nullptr, Field<MonoObject*>(instance, "curve"));
     EXPECT_EQ(nullptr, Field<MonoObject*>(instance, "offset"));
+    DestroySingleObject(&component);
+}
+
+// A script's curve field is a bare curve: keys a script could not set (a time
+// or a value that is not finite) are left out as it is read, with a warning;
+// a stored NaN time had the curve evaluate NaN past its last finite key.
+TEST_F(ScriptComponentTest, AStoredCurveFieldLeavesOutKeysAScriptCouldNotSet)
+{
+    DazuRavodorud& component = NewScriptObject("NativeClassFields");
+    MonoObject* instance = component.GetInstance();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    KeyframeTpl<float> keys[4];
+    keys[0].time = 0, keys[0].value = 0;
+    keys[1].time = 1, keys[1].value = 1;
+    keys[2].time = nan, keys[2].value = 1;
+    keys[3].time = 0.5f, keys[3].value = nan;
+    AnimationCurveTpl<float> stored;
+    stored.Assign(keys, keys + 4);
+    RectOffset offset;
+    const Bytes bytes = Joined({RecordBytes(stored), RecordBytes(offset), Le32({6})});
+    AnimationCurveTpl<float> owned;
+    MonoObject* curve = scripting_object_new(GetScriptingManager().GetCommonClasses().animationCurve);
+    NativeRecordSlot<AnimationCurveTpl<float>>(curve) = &owned;
+    SetVisitedReference(instance, "curve", curve);
+    LogMessageCapture log;
+    EXPECT_EQ(bytes.size(), ReadFields<false>(bytes, instance));
+    EXPECT_EQ(2u, owned.GetKeys().size());
+    EXPECT_EQ(0.5f, owned.Evaluate(0.5f));
+    EXPECT_EQ(1.0f, owned.Evaluate(2.0f)) << "past the last key: its value";
+    EXPECT_TRUE(log.Contains("stored keys whose time or value is not finite are left out")) << log.Last();
+    NativeRecordSlot<AnimationCurveTpl<float>>(curve) = nullptr;
     DestroySingleObject(&component);
 }
 

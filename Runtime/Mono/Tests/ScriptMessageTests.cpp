@@ -131,6 +131,60 @@ TEST_F(ScriptComponentTest, SendMessageRefusesReferenceTypesPassedByReference)
     }
     EXPECT_TRUE(Scripting::SendScriptingMessage(go, "TakeRefInt", BoxInt(41)));
     EXPECT_EQ((Calls{"ref int 41"}), ScriptCallsOf(receiver)) << "a value by reference still works";
+
+    // A handler's write to a value by reference stays in its own copy: every
+    // receiver of one message gets the caller's value, and the caller's box
+    // keeps it.
+    Tovix::GameObject& child = NewObject("Child", &go);
+    DazuRavodorud& childReceiver = AddScript(child, "Receiver");
+    struct Pair
+    {
+        int a, b;
+    };
+    Pair pair{41, 7};
+    struct Row
+    {
+        const char* walk;
+        const char* method;
+        MonoObject* box;
+        const char* seen;
+    };
+    const Row rows[] = {
+        {"SendMessage", "TakeRefInt", BoxInt(41), "ref int 41"},
+        {"BroadcastMessage", "TakeRefInt", BoxInt(41), "ref int 41"},
+        {"SendMessageUpwards", "TakeRefInt", BoxInt(41), "ref int 41"},
+        {"BroadcastMessage", "TakeRefPair", scripting_value_box(GetTestScriptClass("RefPair"), &pair), "ref pair 41 7"},
+        {"SendMessageUpwards", "TakeRefPair", scripting_value_box(GetTestScriptClass("RefPair"), &pair), "ref pair 41 7"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.walk) + " " + row.method);
+        ScriptCalls().clear();
+        const std::string walk = row.walk;
+        if (walk == "SendMessage")
+            Scripting::SendScriptingMessage(go, row.method, row.box);
+        else if (walk == "BroadcastMessage")
+            Scripting::BroadcastScriptingMessage(go, row.method, row.box);
+        else
+            Scripting::SendScriptingMessageUpwards(child, row.method, row.box);
+        EXPECT_EQ((Calls{row.seen}), ScriptCallsOf(receiver));
+        EXPECT_EQ(walk == "SendMessage" ? Calls{} : Calls{row.seen}, ScriptCallsOf(childReceiver));
+        EXPECT_EQ(41, *static_cast<int*>(scripting_object_unbox(row.box))) << "the caller's box is unchanged";
+    }
+}
+
+// A script whose Update and message handler are generic has neither: the
+// update pass and SendMessage pass it by.
+TEST_F(ScriptComponentTest, GenericMethodsAreNeitherCallbacksNorHandlers)
+{
+    Tovix::GameObject& go = NewObject("Generic");
+    LogMessageCapture log;
+    DazuRavodorud& receiver = AddScript(go, "GenericReceiver");
+    Frame();
+    Frame();
+    EXPECT_FALSE(Scripting::SendScriptingMessage(go, "Ping", nullptr));
+    EXPECT_TRUE(ScriptCallsOf(receiver).empty());
+    EXPECT_TRUE(log.Contains("Script warning (GenericReceiver): Update() is a generic method, which the engine does not call; it is ignored."));
 }
 
 TEST_F(ScriptComponentTest, SendMessageSkipsInactiveObjectsAndEndsWhenAHandlerDestroysItsObject)

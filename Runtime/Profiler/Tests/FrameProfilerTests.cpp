@@ -5,6 +5,7 @@
 #include <condition_variable>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -182,6 +183,34 @@ TEST_F(FrameProfilerTest, RecordHoldsTreeTimesAndOverhead)
     ProfilerArray<uint32_t> children;
     thread.ExtractAllChildSamples(0, children);
     EXPECT_EQ((std::vector<uint32_t>{1, 2, 3}), std::vector<uint32_t>(children.begin(), children.end()));
+}
+
+// A script's balanced samples may nest as deep as the recorder holds: the
+// frame's end walks them without a stack frame per level. In a child
+// process, since a walk that nests would end it.
+TEST_F(FrameProfilerTest, DeeplyNestedScriptSamplesCloseTheFrame)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const uint32_t depth = 520000;
+    EXPECT_EXIT(
+        {
+            profiler->SetEnabled(true);
+            TovixProfiler::StartNewFrame(kProfilerGame);
+            SetNowUS(1000);
+            for (uint32_t i = 0; i < depth; i++)
+                recorder->BeginSampleDynamic("deep", nullptr);
+            SetNowUS(9000);
+            for (uint32_t i = 0; i < depth; i++)
+                recorder->EndSample(GetProfilerTicks());
+            SetNowUS(10000);
+            TovixProfiler::RecordPreviousFrame(kProfilerGame);
+            const ProfilerFrameData* frame = profiler->GetCurrentFrameData();
+            const bool recorded = frame != nullptr && frame->m_ThreadData[0].m_AllSamples.size() == depth + 2;
+            // The overhead sample is the root's last child: the part no script sample covers.
+            const bool overhead = recorded && frame->m_ThreadData[0].m_AllSamples.back().timeUS == 2000;
+            std::exit(recorded && overhead ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FrameProfilerTest, FrameWithoutSamplesIsNotRecorded)

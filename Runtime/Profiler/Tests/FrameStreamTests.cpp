@@ -2,6 +2,7 @@
 // from the word format alone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include "Runtime/Profiler/PerThreadProfiler.h"
 #include "Runtime/Profiler/ProfilerFrameData.h"
@@ -381,4 +382,41 @@ TEST(ChildSamples, ExtractSkipsSubtrees)
     children.clear();
     t.ExtractAllChildSamples(2, children);
     EXPECT_TRUE(children.empty());
+}
+
+// A stored chain of samples, each the only child of the one before, is
+// accepted at any depth and walked without a stack frame per level. In a
+// child process, since a walk that nests would end it.
+TEST_F(FrameStreamTest, DeepChainsAreReadAndWalked)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const uint32_t depth : {1000000u, 4000000u})
+    {
+        SCOPED_TRACE(depth);
+        EXPECT_EXIT(
+            {
+                ProfilerFrameData frame(1, 2);
+                FillFrame(frame, "Main Thread");
+                ProfilerFrameData::ThreadData& t = frame.m_ThreadData[0];
+                t.m_AllSamples.assign(depth, ProfilerSample{0, 10, nullptr, 1});
+                t.m_AllSamples.back().nbChildren = 0;
+                // A second root behind the chain: finding it means skipping the whole chain.
+                t.m_AllSamples.push_back({0, 10, nullptr, 0});
+                t.m_GPUTimeSamples.clear();
+                t.m_AllocatedGCMemorySamples.clear();
+                t.m_WarningSamples.clear();
+                ProfilerWordArray words;
+                TovixProfiler::SerializeFrameData(frame, words);
+                frame.SetThreadCount(0);
+                ProfilerFrameData read(1, 0);
+                if (!TovixProfiler::DeserializeFrameData(read, words.data(), words.size() * 4))
+                    std::exit(2);
+                const ProfilerFrameData::ThreadData& r = read.m_ThreadData[0];
+                ProfilerArray<uint32_t> children;
+                r.ExtractAllChildSamples(0, children);
+                const bool chain = children.size() == 1 && children[0] == 1;
+                std::exit(chain && SkipSampleRecurse(r.m_AllSamples.data(), depth + 1, 0) == depth ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }

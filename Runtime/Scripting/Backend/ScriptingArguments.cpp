@@ -75,6 +75,12 @@ ScriptingArguments& ScriptingArguments::AddStruct(void* pointer)
     return *this;
 }
 
+ScriptingArguments& ScriptingArguments::AddStructCopy(const void* value, size_t size)
+{
+    AddValue(kStruct, value, size < sizeof(Slot) ? size : sizeof(Slot));
+    return *this;
+}
+
 ScriptingArguments& ScriptingArguments::AddArray(MonoArray* array)
 {
     m_Arguments[m_Count] = array;

@@ -31,7 +31,11 @@ public:
     void AddString(const char* utf8);
     void AddString(const std::string& utf8);
     ScriptingArguments& AddObject(MonoObject* object);
+    // Passes the memory it points at: a method taking the value by
+    // reference writes into it.
     ScriptingArguments& AddStruct(void* pointer);
+    // A value of at most 8 bytes, copied into the argument's own slot.
+    ScriptingArguments& AddStructCopy(const void* value, size_t size);
     ScriptingArguments& AddArray(MonoArray* array);
     ScriptingArguments& AddEnum(int value);
     ScriptingArguments& AddInt64(long long value);

@@ -122,6 +122,16 @@ struct Acquired
     MonoScriptCache* cache;
 };
 
+// The message's ID, or -1.
+int MessageIDNamed(const char* name)
+{
+    const MessageHandler& messages = Tovix::GameObject::GetMessageHandler();
+    for (int id = 0; id < messages.GetMessageCount(); ++id)
+        if (std::string(messages.MessageIDToName(id)) == name)
+            return id;
+    return -1;
+}
+
 TEST(ScriptClassCache, CallbackSlotsAndTheirChecks)
 {
     {
@@ -163,19 +173,34 @@ TEST(ScriptClassCache, CallbackSlotsAndTheirChecks)
         EXPECT_EQ(cache.cache, again.cache);
         EXPECT_EQ(1u, log.Count());
     }
-    LogMessageCapture log;
-    Acquired textures(GetTestClass("TextureRenderImage"));
-    EXPECT_FALSE(textures.cache->methods[kRenderImageFilter].IsNull()) << "a RenderTexture passes as a Texture";
-    EXPECT_TRUE(log.Empty());
+    {
+        LogMessageCapture log;
+        Acquired textures(GetTestClass("TextureRenderImage"));
+        EXPECT_FALSE(textures.cache->methods[kRenderImageFilter].IsNull()) << "a RenderTexture passes as a Texture";
+        EXPECT_TRUE(log.Empty());
+    }
+    {
+        // Open generic methods are left out of the slots and the method map,
+        // with one warning for each the engine would call.
+        const int collisionID = MessageIDNamed("OnCollisionEnter");
+        ASSERT_NE(-1, collisionID);
+        LogMessageCapture log;
+        Acquired generic(GetTestClass("GenericCallbacks"));
+        EXPECT_TRUE(generic.cache->methods[kUpdate].IsNull());
+        EXPECT_TRUE(generic.cache->methods[kFixedCallbackCount + collisionID].IsNull());
+        EXPECT_EQ(generic.cache->methodsByName.end(), generic.cache->methodsByName.find("Ping"));
+        EXPECT_EQ(2u, log.Count());
+        EXPECT_TRUE(log.Contains("Script warning (GenericCallbacks): Update() is a generic method, which the engine does not call; it is ignored."));
+        EXPECT_TRUE(log.Contains("Script warning (GenericCallbacks): OnCollisionEnter() is a generic method"));
+        Acquired overPlain(GetTestClass("GenericOverPlainUpdate"));
+        EXPECT_FALSE(overPlain.cache->methods[kUpdate].IsNull()) << "the base's plain Update";
+        EXPECT_FALSE(scripting_method_is_generic_definition(overPlain.cache->methods[kUpdate].monoMethod));
+    }
 }
 
 TEST(ScriptClassCache, MessageHandlersAndTheirParameters)
 {
-    const MessageHandler& messages = Tovix::GameObject::GetMessageHandler();
-    int collisionID = -1;
-    for (int id = 0; id < messages.GetMessageCount(); ++id)
-        if (std::string(messages.MessageIDToName(id)) == "OnCollisionEnter")
-            collisionID = id;
+    const int collisionID = MessageIDNamed("OnCollisionEnter");
     ASSERT_NE(-1, collisionID);
     const int slot = kFixedCallbackCount + collisionID;
 

@@ -289,19 +289,28 @@ bool Shader::IsDependentOn(PPtr<Shader> shader) const
     return IsDependentOn(shader, visiting);
 }
 
-// Stored dependency lists may form cycles: a shader already on the walk is not entered again.
+// Stored dependency lists may form cycles: a shader already met is not
+// entered again. An explicit stack, since a stored chain may be any length.
 bool Shader::IsDependentOn(PPtr<Shader> shader, std::vector<int>& visiting) const
 {
     visiting.push_back(GetInstanceID());
-    for (const PPtr<Shader>& dependency : m_Dependencies.shaders)
+    std::vector<const Shader*> open{this};
+    while (!open.empty())
     {
-        if (dependency == shader)
-            return true;
-        if (std::find(visiting.begin(), visiting.end(), dependency.GetInstanceID()) != visiting.end())
-            continue;
-        if (const Shader* resolved = dependency)
-            if (resolved->IsDependentOn(shader, visiting))
+        const Shader* each = open.back();
+        open.pop_back();
+        for (const PPtr<Shader>& dependency : each->m_Dependencies.shaders)
+        {
+            if (dependency == shader)
                 return true;
+            if (std::find(visiting.begin(), visiting.end(), dependency.GetInstanceID()) != visiting.end())
+                continue;
+            if (const Shader* resolved = dependency)
+            {
+                visiting.push_back(resolved->GetInstanceID());
+                open.push_back(resolved);
+            }
+        }
     }
     return false;
 }

@@ -272,7 +272,7 @@ void TerrainData_Get_Custom_PropHeightmapScale(DataArg self, Vector3f& value)
     value = GetRefOrRaise(self).GetHeightmap().GetScale();
 }
 TOVIX_DATA_GETTER(WavingGrassStrength, "wavingGrassStrength", float, data.GetDetailDatabase().GetWavingGrassStrength())
-TOVIX_DATA_SETTER(WavingGrassStrength, "wavingGrassStrength", float, RequireFinite("TerrainData.wavingGrassStrength", value); data.GetDetailDatabase().SetWavingGrassStrength(value))
+TOVIX_DATA_SETTER(WavingGrassStrength, "wavingGrassStrength", float, RequireFiniteWithin("TerrainData.wavingGrassStrength", value, DetailDatabase::kMaxWavingGrassStrength); data.GetDetailDatabase().SetWavingGrassStrength(value))
 TOVIX_DATA_GETTER(WavingGrassAmount, "wavingGrassAmount", float, data.GetDetailDatabase().GetWavingGrassAmount())
 TOVIX_DATA_SETTER(WavingGrassAmount, "wavingGrassAmount", float, RequireFinite("TerrainData.wavingGrassAmount", value); data.GetDetailDatabase().SetWavingGrassAmount(value))
 TOVIX_DATA_GETTER(WavingGrassSpeed, "wavingGrassSpeed", float, data.GetDetailDatabase().GetWavingGrassSpeed())

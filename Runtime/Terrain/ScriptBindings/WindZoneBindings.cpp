@@ -1,11 +1,13 @@
 // Internal calls of TovixEngine.WindZone: its six settings, read and written
-// as given (nothing is clamped); only NaN and infinities are refused, since
-// every wind-driven particle and tree would read them.
+// as given. NaN, infinities and values beyond the bounds of
+// WindZoneValueLimits.h are refused (the old value kept), since every
+// wind-driven particle and tree would read them.
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/Terrain/ScriptBindings/TerrainBindings.h"
 #include "Runtime/Wind/WindZone.h"
+#include "Runtime/Wind/WindZoneValueLimits.h"
 
 namespace
 {
@@ -23,7 +25,7 @@ void WindZone_Set_Custom_PropMode(WindZoneArg self, int value)
     GetRefOrRaise(self).SetMode(value);
 }
 
-#define TOVIX_WIND_FLOAT(Prop, name, Getter, Setter)                    \
+#define TOVIX_WIND_FLOAT(Prop, name, Getter, Setter, limit)             \
     float WindZone_Get_Custom_Prop##Prop(WindZoneArg self)              \
     {                                                                   \
         TOVIX_BINDING_MAIN_THREAD("get_" name);                         \
@@ -33,15 +35,15 @@ void WindZone_Set_Custom_PropMode(WindZoneArg self, int value)
     {                                                                   \
         TOVIX_BINDING_MAIN_THREAD("set_" name);                         \
         WindZone& zone = GetRefOrRaise(self);                           \
-        RequireFinite("WindZone." name, value);                         \
+        RequireFiniteWithin("WindZone." name, value, limit);            \
         zone.Setter(value);                                             \
     }
 
-TOVIX_WIND_FLOAT(Radius, "radius", GetRadius, SetRadius)
-TOVIX_WIND_FLOAT(WindMain, "windMain", GetWindMain, SetWindMain)
-TOVIX_WIND_FLOAT(WindTurbulence, "windTurbulence", GetWindTurbulence, SetWindTurbulence)
-TOVIX_WIND_FLOAT(WindPulseMagnitude, "windPulseMagnitude", GetWindPulseMagnitude, SetWindPulseMagnitude)
-TOVIX_WIND_FLOAT(WindPulseFrequency, "windPulseFrequency", GetWindPulseFrequency, SetWindPulseFrequency)
+TOVIX_WIND_FLOAT(Radius, "radius", GetRadius, SetRadius, kMaxWindZoneRadius)
+TOVIX_WIND_FLOAT(WindMain, "windMain", GetWindMain, SetWindMain, kMaxWindSetting)
+TOVIX_WIND_FLOAT(WindTurbulence, "windTurbulence", GetWindTurbulence, SetWindTurbulence, kMaxWindSetting)
+TOVIX_WIND_FLOAT(WindPulseMagnitude, "windPulseMagnitude", GetWindPulseMagnitude, SetWindPulseMagnitude, kMaxWindSetting)
+TOVIX_WIND_FLOAT(WindPulseFrequency, "windPulseFrequency", GetWindPulseFrequency, SetWindPulseFrequency, kMaxWindSetting)
 #undef TOVIX_WIND_FLOAT
 } // namespace
 

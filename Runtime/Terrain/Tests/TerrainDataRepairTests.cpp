@@ -63,6 +63,20 @@ TEST_F(TerrainDataRepair, NonFiniteScaleAndWavingGrassSettingsTakeTheirDefaults)
     }
 }
 
+// The waving strength is integrated into the renderers' wave time: a stored
+// one beyond the setter's bound is clamped to it as read.
+TEST_F(TerrainDataRepair, AHugeWavingStrengthIsClampedToItsBound)
+{
+    for (float stored : {3e38f, -3e38f})
+    {
+        TerrainData& data = Make();
+        data.GetDetailDatabase().SetWavingGrassStrength(stored);
+        data.CheckConsistency();
+        EXPECT_EQ(stored > 0 ? DetailDatabase::kMaxWavingGrassStrength : -DetailDatabase::kMaxWavingGrassStrength,
+                  data.GetDetailDatabase().GetWavingGrassStrength());
+    }
+}
+
 TEST_F(TerrainDataRepair, FiniteSettingsAreKeptWithoutAWarning)
 {
     TerrainData& data = Make();

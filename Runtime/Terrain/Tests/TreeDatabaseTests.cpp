@@ -130,6 +130,49 @@ TEST_F(TreeTest, AddedTreesStandOnTheGround)
     EXPECT_EQ(0, NoticeCount(TerrainData::kTreeInstancesChanged));
 }
 
+// A scale that is NaN, infinite, not positive or beyond kMaxTreeScale would
+// make the tree's bounds and matrix NaN: refused by AddTree, repaired to 1 by
+// the validation, as the position is; sane scales are kept.
+TEST_F(TreeTest, UnusableScalesAreRefusedOrRepaired)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* what;
+        float width, height;
+        bool usable;
+    };
+    const Row rows[] = {
+        {"control", 1.0f, 1.0f, true},        {"large but sane", 50.0f, kMaxTreeScale, true},
+        {"width NaN", nan, 1.0f, false},      {"height +inf", 1.0f, inf, false},
+        {"width 0", 0.0f, 1.0f, false},       {"height -2", 1.0f, -2.0f, false},
+        {"width 3e38", 3e38f, 1.0f, false},
+    };
+    for (const Row& row : rows)
+    {
+        TreeInstance tree = Tree(0.5f, 0.5f, 0);
+        tree.widthScale = row.width;
+        tree.heightScale = row.height;
+        Trees().GetInstances().clear();
+        LogMessageCapture log;
+        EXPECT_EQ(row.usable, Trees().AddTree(tree)) << row.what;
+        EXPECT_EQ(row.usable ? 1u : 0u, Trees().GetInstances().size()) << row.what;
+        if (!row.usable)
+        {
+            EXPECT_TRUE(log.Contains("Cannot add tree instance: invalid scale", kLogTypeError)) << row.what;
+        }
+
+        Trees().GetInstances() = {tree};
+        Trees().ValidateTrees();
+        ASSERT_EQ(1u, Trees().GetInstances().size()) << row.what;
+        const TreeInstance& kept = Trees().GetInstances()[0];
+        EXPECT_EQ(IsUsableTreeScale(row.width) ? row.width : 1.0f, kept.widthScale) << row.what;
+        EXPECT_EQ(IsUsableTreeScale(row.height) ? row.height : 1.0f, kept.heightScale) << row.what;
+    }
+    TakeNotices();
+}
+
 TEST_F(TreeTest, RemovingInACircle)
 {
     Trees().GetInstances() = {Tree(0.5f, 0.5f, 0), Tree(0.55f, 0.5f, 2), Tree(0.75f, 0.5f, 1), Tree(0.9f, 0.9f, 2)};

@@ -1,6 +1,7 @@
 // Wind zones and the wind manager: directional and spherical forces, the
 // pulse, fading with distance, summing and leaving the list; the noise rows
 // and the noise against the published one, four points at once as one by one.
+#include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Runtime/Terrain/PerlinNoise.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Wind/WindManager.h"
 #include "Runtime/Wind/WindZone.h"
+#include "Runtime/Wind/WindZoneValueLimits.h"
 #include "Tests/Support/PythonScript.h"
 
 #include <cmath>
@@ -130,6 +132,97 @@ TEST_F(WindTest, StoredFormIsTheBehaviourThenSixFields)
     EXPECT_EQ(0.25f, copy->GetWindPulseFrequency());
     DestroySingleObject(zone);
     DestroySingleObject(copy);
+}
+
+// Finite settings that overflowed in float: the force is taken in double,
+// so it is finite for any finite settings; sane settings read as before.
+TEST_F(WindTest, HugeFiniteSettingsGiveAFiniteForce)
+{
+    const float huge = std::numeric_limits<float>::max();
+    struct Row
+    {
+        const char* what;
+        int mode;
+        float main, pulseMagnitude, pulseFrequency;
+    };
+    const Row rows[] = {
+        {"frequency max, directional", WindZone::kDirectional, 1.0f, 0.5f, huge},
+        {"frequency max, spherical", WindZone::kSpherical, 1.0f, 0.5f, huge},
+        {"main max", WindZone::kDirectional, huge, 0.5f, 0.01f},
+        {"pulse magnitude max", WindZone::kDirectional, 1.0f, huge, 0.01f},
+        {"frequency 1e37", WindZone::kDirectional, 1.0f, 0.5f, 1e37f},
+    };
+    const AABB bounds(Vector3f(2, 0, 3), Vector3f(1, 1, 1));
+    for (const Row& row : rows)
+    {
+        WindZone& zone = Zone(Vector3f(0, 0, 0), row.mode);
+        zone.SetWindMain(row.main); // natively, past the script setters' bounds
+        zone.SetWindPulseMagnitude(row.pulseMagnitude);
+        zone.SetWindPulseFrequency(row.pulseFrequency);
+        const Vector4f f = zone.ComputeWindForce(bounds, 1.0f);
+        EXPECT_TRUE(std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.z) && std::isfinite(f.w)) << row.what;
+        zone.RemoveFromManager();
+    }
+    WindZone& control = Zone(Vector3f(0, 0, 0));
+    ExpectNear(Vector4f(0, 0, 1.473f, 1.473f), control.ComputeWindForce(bounds, 1.0f), 1e-3f);
+}
+
+// A stored NaN or infinite setting takes its default, a finite one beyond
+// its bound is clamped, as the zone is read.
+TEST_F(WindTest, StoredSettingsAreRepairedAsRead)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* what;
+        void (WindZone::*set)(float);
+        float (WindZone::*get)() const;
+        float stored, want;
+    };
+    const Row rows[] = {
+        {"radius NaN", &WindZone::SetRadius, &WindZone::GetRadius, nan, 20.0f},
+        {"main NaN", &WindZone::SetWindMain, &WindZone::GetWindMain, nan, 1.0f},
+        {"turbulence NaN", &WindZone::SetWindTurbulence, &WindZone::GetWindTurbulence, nan, 1.0f},
+        {"pulse magnitude NaN", &WindZone::SetWindPulseMagnitude, &WindZone::GetWindPulseMagnitude, nan, 0.5f},
+        {"pulse frequency NaN", &WindZone::SetWindPulseFrequency, &WindZone::GetWindPulseFrequency, nan, 0.01f},
+        {"main +inf", &WindZone::SetWindMain, &WindZone::GetWindMain, inf, kMaxWindSetting},
+        {"main -3e38", &WindZone::SetWindMain, &WindZone::GetWindMain, -3e38f, -kMaxWindSetting},
+        {"radius 1e30", &WindZone::SetRadius, &WindZone::GetRadius, 1e30f, kMaxWindZoneRadius},
+        {"main 250 kept", &WindZone::SetWindMain, &WindZone::GetWindMain, 250.0f, 250.0f},
+    };
+    WindZone* zone = static_cast<WindZone*>(Object::Produce(ClassID(WindZone), 0, kMemBaseObject, kCreateObjectDefault));
+    WindZone* copy = static_cast<WindZone*>(Object::Produce(ClassID(WindZone), 0, kMemBaseObject, kCreateObjectDefault));
+    for (const Row& row : rows)
+    {
+        zone->Reset();
+        (zone->*row.set)(row.stored);
+        copy->Reset();
+        ReadStreamedObject(*copy, WriteStreamedObject(*zone));
+        EXPECT_EQ((copy->*row.get)(), row.want) << row.what;
+    }
+    DestroySingleObject(zone);
+    DestroySingleObject(copy);
+}
+
+// The guard at the end of the sum: a zone whose force is NaN (written past
+// the setters and the load repair) is left out of the wind with one warning
+// for that zone, however often it comes back.
+TEST_F(WindTest, ANonFiniteZoneIsLeftOutWithOneWarning)
+{
+    Zone(Vector3f(0, 0, 0));
+    WindZone& bad = Zone(Vector3f(0, 0, 0));
+    LogCapture log;
+    for (int update = 0; update < 11; ++update)
+    {
+        bad.SetWindMain(std::numeric_limits<float>::quiet_NaN());
+        ExpectNear(Vector4f(0, 0, 1.4995f, 1.4995f), Force(kAtOrigin));
+    }
+    const std::string text = log.Stop();
+    size_t warnings = 0;
+    for (size_t at = text.find("WindZone: its force became NaN"); at != std::string::npos; at = text.find("WindZone: its force became NaN", at + 1))
+        ++warnings;
+    EXPECT_EQ(1u, warnings) << text;
 }
 
 TEST(PerlinNoise, ReferenceRows)

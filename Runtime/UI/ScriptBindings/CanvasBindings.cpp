@@ -2,6 +2,7 @@
 // pixel-perfect settings of the root, sorting, the manager's render order
 // and the default UI materials.
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -12,6 +13,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 
+#include <cfloat>
 #include <string>
 
 namespace
@@ -33,28 +35,30 @@ typedef ReadOnlyScriptingObjectOfType<Camera> CameraArg;
         GetRefOrRaise(self).setter(Native(value));                     \
     }
 // Scales and distances reach every child's layout and the sort: a NaN or an
-// infinity is refused and the old value kept.
-#define TOVIX_CANVAS_SET_FINITE(name, setter)                          \
+// infinity is refused and the old value kept, and so is a scale factor or
+// plane distance past the transform's range, which multiplies world positions.
+#define TOVIX_CANVAS_SET_FINITE(name, setter, limit)                   \
     void Canvas_Set_Custom_Prop_##name(CanvasArg self, float value)     \
     {                                                                  \
         TOVIX_BINDING_MAIN_THREAD("set_" #name);                       \
         UI::Canvas& canvas = GetRefOrRaise(self);                      \
-        RequireFinite("Canvas." #name, value);                         \
+        RequireFiniteWithin("Canvas." #name, value, limit);            \
         canvas.setter(value);                                          \
     }
 TOVIX_CANVAS_GET(renderMode, int, canvas.GetRenderMode())
 TOVIX_CANVAS_SET(renderMode, int, int, SetRenderMode)
 TOVIX_CANVAS_GET(isRootCanvas, ScriptingBool, canvas.IsRootCanvas())
 TOVIX_CANVAS_GET(scaleFactor, float, canvas.GetRootCanvas().GetScaleFactor())
-TOVIX_CANVAS_SET_FINITE(scaleFactor, SetScaleFactor)
+TOVIX_CANVAS_SET_FINITE(scaleFactor, SetScaleFactor, kMaxTransformComponent)
 TOVIX_CANVAS_GET(referencePixelsPerUnit, float, canvas.GetRootCanvas().GetReferencePixelsPerUnit())
-TOVIX_CANVAS_SET_FINITE(referencePixelsPerUnit, SetReferencePixelsPerUnit)
+// Only read back: no sum or product of it is taken.
+TOVIX_CANVAS_SET_FINITE(referencePixelsPerUnit, SetReferencePixelsPerUnit, FLT_MAX)
 TOVIX_CANVAS_GET(overridePixelPerfect, ScriptingBool, canvas.GetOverridePixelPerfect())
 TOVIX_CANVAS_SET(overridePixelPerfect, ScriptingBool, bool, SetOverridePixelPerfect)
 TOVIX_CANVAS_GET(pixelPerfect, ScriptingBool, canvas.GetPixelPerfect())
 TOVIX_CANVAS_SET(pixelPerfect, ScriptingBool, bool, SetPixelPerfect)
 TOVIX_CANVAS_GET(planeDistance, float, canvas.GetPlaneDistance())
-TOVIX_CANVAS_SET_FINITE(planeDistance, SetPlaneDistance)
+TOVIX_CANVAS_SET_FINITE(planeDistance, SetPlaneDistance, kMaxTransformComponent)
 TOVIX_CANVAS_GET(renderOrder, int, UI::GetCanvasManager() != nullptr ? UI::GetCanvasManager()->GetRenderOrder(&canvas) : 0)
 TOVIX_CANVAS_GET(overrideSorting, ScriptingBool, canvas.GetOverrideSorting())
 TOVIX_CANVAS_SET(overrideSorting, ScriptingBool, bool, SetOverrideSorting)

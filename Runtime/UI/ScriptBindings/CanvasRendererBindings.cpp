@@ -4,9 +4,11 @@
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
 #include "Runtime/Graphics/Textures/Texture.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Mono/ScriptingMessages.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
+#include "Runtime/Scripting/Scripting_Mono.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/UI/ScriptBindings/UIBindings.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -29,6 +31,11 @@ void SetVerticesFromArray(UI::CanvasRenderer& renderer, MonoArray* array, std::i
     count = std::max<std::intptr_t>(0, std::min(count, length));
     const UI::UIVertex* first =
         count > 0 ? static_cast<const UI::UIVertex*>(scripting_array_element_ptr(array, 0, int(sizeof(UI::UIVertex)))) : nullptr;
+    // A position that is not finite would reach the canvas's bounds and sort: refused, the old vertices kept.
+    for (std::intptr_t i = 0; i < count; ++i)
+        if (!IsFinite(first[i].position))
+            Scripting::RaiseArgumentException("CanvasRenderer.SetVertices: vertex %lld has a position that is not finite",
+                                              (long long)i);
     renderer.SetVertices(first, int(count));
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Export/BindingSupport/BindingFrame.h"
 #include "Runtime/Export/BindingSupport/InternalCallRegistration.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Scripting/ScriptArgumentChecks.h"
 #include "Runtime/UI/ScriptBindings/UIBindings.h"
@@ -28,8 +29,9 @@ void RectTransform_CUSTOM_INTERNAL_get_rect(RectArg self, Rectf& rect)
 
 // Approximately equal values change nothing; others are stored and lay
 // the rectangle out again. A NaN or an infinity is refused: it would spread
-// to the rectangle and every child laid out in it.
-#define TOVIX_RECT_VALUE(name, getter, rawSetter)                                       \
+// to the rectangle and every child laid out in it; so is a value past its
+// range, whose sums would overflow.
+#define TOVIX_RECT_VALUE(name, getter, rawSetter, limit)                                \
     void RectTransform_CUSTOM_INTERNAL_get_##name(RectArg self, Vector2f& value)        \
     {                                                                                   \
         TOVIX_BINDING_MAIN_THREAD("INTERNAL_get_" #name);                               \
@@ -39,21 +41,17 @@ void RectTransform_CUSTOM_INTERNAL_get_rect(RectArg self, Rectf& rect)
     {                                                                                   \
         TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_" #name);                               \
         UI::RectTransform& rect = GetRefOrRaise(self);                                  \
-        RequireFinite("RectTransform." #name, value);                                   \
+        RequireFiniteWithin("RectTransform." #name, value, limit);                      \
         if (UI::CompareApproximately(rect.getter(), value))                             \
             return;                                                                     \
         rect.rawSetter(value);                                                          \
         rect.DirtyRect();                                                               \
     }
-TOVIX_RECT_VALUE(anchorMin, GetAnchorMin, SetAnchorMinRaw)
-TOVIX_RECT_VALUE(anchorMax, GetAnchorMax, SetAnchorMaxRaw)
-TOVIX_RECT_VALUE(anchoredPosition, GetAnchoredPosition, SetAnchoredPositionRaw)
-TOVIX_RECT_VALUE(sizeDelta, GetSizeDelta, SetSizeDeltaRaw)
+TOVIX_RECT_VALUE(anchorMin, GetAnchorMin, SetAnchorMinRaw, UI::kMaxRectTransformFraction)
+TOVIX_RECT_VALUE(anchorMax, GetAnchorMax, SetAnchorMaxRaw, UI::kMaxRectTransformFraction)
+TOVIX_RECT_VALUE(anchoredPosition, GetAnchoredPosition, SetAnchoredPositionRaw, kMaxTransformComponent)
+TOVIX_RECT_VALUE(sizeDelta, GetSizeDelta, SetSizeDeltaRaw, kMaxTransformComponent)
 #undef TOVIX_RECT_VALUE
-
-// A pivot is a fraction of the rectangle's size, usually 0..1: far past that
-// the offset it gives overflows and the rectangle reads NaN.
-const float kMaxPivot = 1e6f;
 
 void RectTransform_CUSTOM_INTERNAL_get_pivot(RectArg self, Vector2f& value)
 {
@@ -65,7 +63,7 @@ void RectTransform_CUSTOM_INTERNAL_set_pivot(RectArg self, const Vector2f& value
 {
     TOVIX_BINDING_MAIN_THREAD("INTERNAL_set_pivot");
     UI::RectTransform& rect = GetRefOrRaise(self);
-    RequireFiniteWithin("RectTransform.pivot", value, kMaxPivot);
+    RequireFiniteWithin("RectTransform.pivot", value, UI::kMaxRectTransformFraction);
     if (UI::CompareApproximately(rect.GetPivot(), value))
         return;
     rect.SetPivotRaw(value);

@@ -269,10 +269,10 @@ TEST_F(CanvasRendererTest, AMoveWhoseDimensionsMessageDestroysTheRendererEndsQui
     Sync();
     const int elementID = element->GetInstanceID();
     std::vector<UI::CanvasRenderer*> takers;
-    ReceivedAction() = [&](Tovix::Component& receiver, const std::string& message) {
+    ListenerAction() = [&](Tovix::Component& receiver, const std::string& message) {
         if (message != "OnRectTransformDimensionsChange" || &receiver.GetGameObject() != element)
             return;
-        ReceivedAction() = nullptr;
+        ListenerAction() = nullptr;
         DestroyObjectHighLevel(element);
         for (int i = 0; i < 4; ++i)
         {
@@ -281,7 +281,7 @@ TEST_F(CanvasRendererTest, AMoveWhoseDimensionsMessageDestroysTheRendererEndsQui
         }
     };
     Rect(*element).SetLocalPosition(Vector3f(5, 6, 0));
-    ASSERT_EQ(nullptr, ReceivedAction()) << "the message came";
+    ASSERT_EQ(nullptr, ListenerAction()) << "the message came";
     EXPECT_EQ(nullptr, Object::IDToPointer(elementID));
     for (UI::CanvasRenderer* taker : takers)
         EXPECT_EQ(0, taker->GetDirtyFlags() & ~0x5FF) << "a new renderer got the destroyed one's flags";

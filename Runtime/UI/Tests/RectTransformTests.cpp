@@ -6,7 +6,10 @@
 
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
+#include "Runtime/Math/FiniteChecks.h"
 
+#include <cfloat>
 #include <cmath>
 
 using namespace ui_test;
@@ -169,6 +172,60 @@ TEST_F(RectTransformTest, ReparentingKeepsWorldPositionAndSize)
     EXPECT_NEAR(world.y, moved.GetPosition().y, 1e-4f);
     EXPECT_FLOAT_EQ(rect.width, moved.GetRect().width);
     EXPECT_FLOAT_EQ(rect.height, moved.GetRect().height);
+}
+
+// Huge but finite sizes, as a driving canvas may store them raw: the laid-out
+// rectangle saturates at the transform's range instead of overflowing, and
+// the world-space round trip of a re-parenting stores a finite size delta.
+TEST_F(RectTransformTest, HugeSizesSaturateTheLayoutAndReparentingStoresFiniteValues)
+{
+    const struct
+    {
+        float parentWidth, childWidth;
+    } rows[] = {{100, 0}, {100, FLT_MAX}, {FLT_MAX, FLT_MAX}, {3e38f, 1e38f}, {kMaxTransformComponent, kMaxTransformComponent}};
+    for (const auto& row : rows)
+    {
+        MakeStretchedPair();
+        parent->SetSizeDeltaRaw(Vector2f(row.parentWidth, 100));
+        parent->DirtyRect();
+        child->SetSizeDeltaRaw(Vector2f(row.childWidth, 0));
+        child->DirtyRect();
+        const Rectf r = child->GetRect();
+        EXPECT_TRUE(IsFinite(Vector4f(r.x, r.y, r.width, r.height))) << row.parentWidth << " / " << row.childWidth;
+        EXPECT_LE(std::fabs(r.width), 2 * kMaxTransformComponent) << row.parentWidth;
+        EXPECT_TRUE(IsFinite(child->GetLocalPosition())) << row.parentWidth;
+        if (row.parentWidth == 100 && row.childWidth == 0)
+        {
+            ExpectRect(Rectf(-50, -50, 100, 100), r);
+        }
+
+        UI::RectTransform& other = Rect(MakeRect("other"));
+        child->SetParent(&other, kWorldPositionStays);
+        EXPECT_TRUE(IsFinite(child->GetSizeDelta())) << row.parentWidth << " / " << row.childWidth;
+        EXPECT_TRUE(IsFinite(child->GetAnchoredPosition())) << row.parentWidth << " / " << row.childWidth;
+        const Rectf after = child->GetRect();
+        EXPECT_TRUE(IsFinite(Vector4f(after.x, after.y, after.width, after.height))) << row.parentWidth;
+    }
+}
+
+// Stretched children nested ten deep, each spanning a million parent widths:
+// every level stays within the range.
+TEST_F(RectTransformTest, DeepStretchedNestingSaturatesEveryLevel)
+{
+    UI::RectTransform* level = &Rect(MakeRect("root"));
+    for (int depth = 0; depth < 10; ++depth)
+    {
+        UI::RectTransform& next = Rect(MakeRect("level", level, true));
+        next.SetAnchorMinRaw(Vector2f(-UI::kMaxRectTransformFraction, 0));
+        next.SetAnchorMaxRaw(Vector2f(UI::kMaxRectTransformFraction, 1));
+        next.SetPivot(Vector2f(UI::kMaxRectTransformFraction, 0.5f));
+        next.DirtyRect();
+        const Rectf r = next.GetRect();
+        EXPECT_TRUE(IsFinite(Vector4f(r.x, r.y, r.width, r.height))) << depth;
+        EXPECT_TRUE(IsFinite(next.GetLocalPosition())) << depth;
+        EXPECT_LE(std::fabs(next.GetLocalPosition().x), kMaxTransformComponent) << depth;
+        level = &next;
+    }
 }
 
 TEST_F(RectTransformTest, LocalAndWorldCorners)

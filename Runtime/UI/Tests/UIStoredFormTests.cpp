@@ -4,8 +4,11 @@
 #include "Runtime/UI/Tests/UITestSupport.h"
 
 #include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
+#include "Runtime/Graphics/Transform/TransformValueLimits.h"
 #include "Runtime/UI/CanvasRenderer.h"
 
+#include <cfloat>
+#include <cmath>
 #include <functional>
 
 using namespace ui_test;
@@ -170,6 +173,45 @@ TEST_F(UITest, TolerantReadsKeepWhatIsMissing)
     EXPECT_EQ(Vector2f(12, -7), rt.GetAnchoredPosition()) << "read under its old name";
     EXPECT_EQ(Vector2f(30, 40), rt.GetSizeDelta());
     EXPECT_EQ(Vector2f(0.2f, 0.3f), rt.GetPivot());
+}
+
+// Stored values the setters would refuse: NaN and infinity take Reset's
+// values, finite ones beyond their ranges the nearest end.
+TEST_F(UITest, StoredRectAndCanvasValuesAreBroughtWithinTheirRanges)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    Tovix::GameObject& go = MakeRect("stored");
+    UI::RectTransform& rt = Rect(go);
+    rt.SetAnchorMinRaw(Vector2f(nan, 0.2f));
+    rt.SetAnchorMaxRaw(Vector2f(0.9f, 3e38f));
+    rt.SetAnchoredPositionRaw(Vector2f(-inf, 4));
+    rt.SetSizeDeltaRaw(Vector2f(FLT_MAX, -FLT_MAX));
+    rt.SetPivotRaw(Vector2f(0.25f, nan));
+    UI::Canvas& canvas = Add<UI::Canvas>(go);
+    const std::vector<std::uint8_t> rectBytes = WriteStreamedObject(rt);
+
+    rt.Reset();
+    ReadBack(rt, rectBytes);
+    rt.CheckConsistency();
+    EXPECT_EQ(Vector2f(0.5f, 0.2f), rt.GetAnchorMin());
+    EXPECT_EQ(Vector2f(0.9f, UI::kMaxRectTransformFraction), rt.GetAnchorMax());
+    EXPECT_EQ(Vector2f(0, 4), rt.GetAnchoredPosition()) << "not finite: Reset's value";
+    EXPECT_EQ(Vector2f(kMaxTransformComponent, -kMaxTransformComponent), rt.GetSizeDelta());
+    EXPECT_EQ(Vector2f(0.25f, 0.5f), rt.GetPivot());
+
+    // A canvas stores its plane distance: it places the canvas in front of its camera.
+    const struct
+    {
+        float stored, read;
+    } distances[] = {{50, 50}, {nan, 100}, {inf, 100}, {-3e38f, -kMaxTransformComponent}};
+    for (const auto& row : distances)
+    {
+        OldCanvas stored;
+        stored.planeDistance = row.stored;
+        ReadTolerantly(canvas, Store(stored));
+        canvas.CheckConsistency();
+        EXPECT_EQ(row.read, canvas.GetPlaneDistance()) << row.stored;
+    }
 }
 
 TEST_F(UITest, ModuleRegistersItsFourClasses)

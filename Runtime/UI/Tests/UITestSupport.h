@@ -40,7 +40,7 @@ inline std::vector<Received>& ReceivedMessages()
 
 // Run by a listener after recording a message: what a script in that handler
 // would do (destroy, add, move). Tests set it and clear it.
-inline std::function<void(Tovix::Component& receiver, const std::string& message)>& ReceivedAction()
+inline std::function<void(Tovix::Component& receiver, const std::string& message)>& ListenerAction()
 {
     static std::function<void(Tovix::Component&, const std::string&)> action;
     return action;
@@ -51,8 +51,8 @@ inline void RecordMessage(void* receiver, int messageID, MessageData&)
     Tovix::Component* component = static_cast<Tovix::Component*>(receiver);
     const std::string name = Tovix::GameObject::GetMessageHandler().MessageIDToName(messageID);
     ReceivedMessages().push_back({component->GetGameObject().GetInstanceID(), name});
-    if (ReceivedAction())
-        ReceivedAction()(*component, name);
+    if (ListenerAction())
+        ListenerAction()(*component, name);
 }
 
 // A class with no message handlers: nothing of its own answers the recorded messages.
@@ -88,6 +88,7 @@ public:
 
     void TearDown() override
     {
+        ListenerAction() = nullptr;
         for (int instanceID : m_Made)
             if (Tovix::GameObject* go = PPtr<Tovix::GameObject>(instanceID))
                 DestroyObjectHighLevel(go);

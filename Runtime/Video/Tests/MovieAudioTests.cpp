@@ -114,6 +114,39 @@ TEST_F(MovieAudio, SoundTrackPlaysAndDrivesThePictures)
 // decoder and the mixer (the block being filled, the clip's queue and the
 // stream's decode buffer), so it keeps within a picture of the channel's
 // played position, ahead or behind.
+// A movie file's duration is any number its comment holds: lengths and
+// counts from a huge, infinite or NaN one saturate or read as unknown
+// instead of overflowing the conversions.
+TEST_F(MovieAudio, AnyStoredDurationGivesWholeLengths)
+{
+    struct Row
+    {
+        const char* comment;
+        unsigned length, samples;
+    };
+    const Row rows[] = {
+        {"DURATION=2.0", 2000, 88200},
+        {"DURATION=1e30", 2147483647u, 0xFFFFFFFFu},
+        {"DURATION=inf", 2147483647u, 0xFFFFFFFFu},
+        {"DURATION=nan", 0, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.comment);
+        MovieFixtureOptions options;
+        options.comments = {row.comment};
+        AudioClip* clip = ::Make<AudioClip>();
+        MovieTexture* movie = ::Make<MovieTexture>();
+        const std::vector<std::uint8_t> bytes = WriteMovieFixture(options);
+        movie->SetMovieData(bytes.data(), long(bytes.size()));
+        movie->SetMovieAudioClip(clip);
+        movie->AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(row.length, clip->GetLength());
+        EXPECT_EQ(row.samples, clip->GetSampleCount());
+        EXPECT_NE(nullptr, clip->GetSound()) << "the track's sound is still made";
+    }
+}
+
 TEST_F(MovieAudio, PicturesKeepToTheAudioClockAndItToTheHeardSoundTrack)
 {
     for (int channels : {1, 2})

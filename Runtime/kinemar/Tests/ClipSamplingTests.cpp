@@ -259,3 +259,44 @@ TEST(Damp, Rows)
         EXPECT_EQ(vector.m_Value.z, 2.0f) << row.name;
     }
 }
+
+// Large values of opposite signs, or a huge step, once overflowed the gap
+// (target - value) or its product with the step: the value became infinite,
+// and the next ordinary damp of it NaN. The result stays between the value
+// and the target.
+TEST(Damp, StaysBetweenItsTwoValuesWhateverTheirSize)
+{
+    struct Row
+    {
+        float value, target, dampTime, deltaTime;
+    };
+    const float big = 3e38f;
+    const Row rows[] = {
+        {0.0f, 0.5f, 1.0f, big},   // a huge step lands on the target
+        {0.0f, big, 1.0f, big},
+        {big, 0.0f, 1.0f, 0.02f},  // the value left by the row before
+        {-big, big, 0.1f, 0.02f},
+        {big, -big, big, big},
+        {-big, -big, 0.5f, 0.5f},
+    };
+    for (const Row& row : rows)
+    {
+        dynamics::ScalDamp scalar;
+        scalar.m_DampTime = row.dampTime;
+        scalar.m_Value = row.value;
+        scalar.Evaluate(row.target, row.deltaTime);
+        const float low = std::fmin(row.value, row.target), high = std::fmax(row.value, row.target);
+        EXPECT_TRUE(scalar.m_Value >= low && scalar.m_Value <= high)
+            << row.value << " -> " << row.target << " gave " << scalar.m_Value;
+
+        dynamics::VectorDamp vector;
+        vector.m_DampTime = row.dampTime;
+        vector.m_Value = math::float4(row.value);
+        vector.Evaluate(math::float4(row.target), row.deltaTime);
+        EXPECT_EQ(vector.m_Value, math::float4(scalar.m_Value)) << row.value << " -> " << row.target;
+    }
+    dynamics::ScalDamp huge;
+    huge.m_DampTime = 1.0f;
+    huge.Evaluate(0.5f, big);
+    EXPECT_EQ(0.5f, huge.m_Value) << "a step much longer than the damp time reaches the target";
+}

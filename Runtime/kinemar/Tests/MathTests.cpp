@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -165,6 +166,45 @@ TEST(KinemarMath, NormaliseAndTheLayerHelpers)
     const math::xform blended = kinemar::lsb::xformBlend(x, other, 0.25f);
     EXPECT_NEAR(blended.q.y, x.q.y, 1e-6f);
     EXPECT_EQ(blended.t, math::float4(1.5f, 3.0f, 4.5f, 0.0f));
+}
+
+// A script's or a file's quaternion may be any finite length: far beyond
+// 1.8e19 per component q.q overflows in float, far below it underflows, and
+// both once gave NaN. Each row is the same rotation at another length.
+TEST(KinemarMath, NormaliseTakesEveryFiniteLength)
+{
+    const float big = 3.4e38f;
+    struct Row
+    {
+        math::float4 q;
+        math::float4 unit;
+        bool tiny; // normalizeOr gives its fallback for these
+    } rows[] = {
+        {math::float4(1e20f, 0, 0, 0), math::float4(1, 0, 0, 0), false},
+        {math::float4(0, 0, 2e19f, -2e19f), math::float4(0, 0, 0.70710677f, -0.70710677f), false},
+        {math::float4(big, big, big, big), math::float4(0.5f, 0.5f, 0.5f, 0.5f), false},
+        {math::float4(0, 3e-25f, 0, 4e-25f), math::float4(0, 0.6f, 0, 0.8f), true},
+        {math::float4(0, 0, 0, 1e-38f), math::float4(0, 0, 0, 1), true},
+    };
+    for (const Row& row : rows)
+    {
+        const math::float4 fallback(9.0f);
+        for (const math::float4& unit : {math::normalize(row.q), math::normalizeOr(row.q, row.tiny ? row.unit : fallback)})
+        {
+            EXPECT_NEAR(row.unit.x, unit.x, 1e-6f) << row.q.x << " " << row.q.w;
+            EXPECT_NEAR(row.unit.y, unit.y, 1e-6f) << row.q.y;
+            EXPECT_NEAR(row.unit.z, unit.z, 1e-6f) << row.q.z;
+            EXPECT_NEAR(row.unit.w, unit.w, 1e-6f) << row.q.w;
+        }
+    }
+    // What has no direction keeps its fallback; a usual length keeps the
+    // refined float result, bit for bit.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const math::float4& none : {math::float4(0.0f), math::float4(1e-30f, 0, 0, 0), math::float4(inf, 0, 0, 1),
+                                     math::float4(std::nanf(""), 0, 0, 1)})
+        EXPECT_EQ(math::float4(9.0f), math::normalizeOr(none, math::float4(9.0f)));
+    const math::float4 usual(0.1f, -0.7f, 0.3f, 2.0f);
+    EXPECT_EQ(usual * math::rsqrt(math::dot(usual, usual)), math::normalize(usual));
 }
 
 TEST(KinemarMath, SinCosInEveryQuadrant)

@@ -4,13 +4,26 @@ namespace kinemar
 {
 namespace dynamics
 {
+namespace
+{
+// value (1 - k) + target k with k = |dt| / (damp time + |dt|), taken in
+// double: k lies in 0..1 (a huge |dt| gives 1, never inf / inf), so the
+// result stays between the value and the target however large and however
+// far apart they are. A difference of the two would overflow.
+float Damped(float value, float target, float dampTime, float deltaTime)
+{
+    const double dt = std::fabs(double(deltaTime));
+    if (!(dt > 0.0))
+        return value;
+    const double k = std::isinf(dt) ? 1.0 : dt / (double(dampTime) + dt);
+    return float(double(value) * (1.0 - k) + double(target) * k);
+}
+} // namespace
+
 void ScalDamp::Evaluate(float target, float deltaTime)
 {
     if (m_DampTime > 0.0f)
-    {
-        const float dt = std::fabs(deltaTime);
-        m_Value = (target - m_Value) * dt / (m_DampTime + dt) + m_Value;
-    }
+        m_Value = Damped(m_Value, target, m_DampTime, deltaTime);
     else
         m_Value = target;
 }
@@ -18,13 +31,10 @@ void ScalDamp::Evaluate(float target, float deltaTime)
 void VectorDamp::Evaluate(const math::float4& target, float deltaTime)
 {
     if (m_DampTime > 0.0f)
-    {
-        const math::float4 dt(std::fabs(deltaTime));
-        const math::float4 gap = (target - m_Value) * dt;
-        const math::float4 denominator = math::float4(m_DampTime) + dt;
-        m_Value = math::float4(gap.x / denominator.x, gap.y / denominator.y, gap.z / denominator.z,
-                               gap.w / denominator.w) + m_Value;
-    }
+        m_Value = math::float4(Damped(m_Value.x, target.x, m_DampTime, deltaTime),
+                               Damped(m_Value.y, target.y, m_DampTime, deltaTime),
+                               Damped(m_Value.z, target.z, m_DampTime, deltaTime),
+                               Damped(m_Value.w, target.w, m_DampTime, deltaTime));
     else
         m_Value = target;
 }

@@ -2,7 +2,6 @@
 // arrays. Every loop touches only masked values, and never bools.
 #include "Runtime/kinemar/generic/ValueArray.h"
 
-#include <cfloat>
 #include "Runtime/kinemar/generic/lsb.h"
 #include "Runtime/kinemar/math/quaternion.h"
 
@@ -26,10 +25,7 @@ float SignOf(float x)
 // gives identity rather than the NaN a bare normalisation would.
 math::float4 NormalizeSum(const math::float4& h)
 {
-    const float d = math::dot(h, h);
-    if (!(d >= FLT_MIN))
-        return math::quatIdentity();
-    return h * math::rsqrt(d);
+    return math::normalizeOr(h, math::quatIdentity());
 }
 } // namespace
 

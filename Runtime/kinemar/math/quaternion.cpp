@@ -2,6 +2,13 @@
 
 namespace math
 {
+float4 normalizeWide(const float4& v)
+{
+    const double x = v.x, y = v.y, z = v.z, w = v.w;
+    const double length = std::sqrt(x * x + y * y + z * z + w * w);
+    return float4(float(x / length), float(y / length), float(z / length), float(w / length));
+}
+
 float4 quatArc(const float4& u, const float4& v)
 {
     const float uu = dot(u, u);

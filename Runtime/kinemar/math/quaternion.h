@@ -1,6 +1,8 @@
 #pragma once
 // Quaternions as float4 (x, y, z, w; w the real part).
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include "Runtime/kinemar/math/float4.h"
 
 namespace math
@@ -17,18 +19,49 @@ inline float4 quatMul(const float4& a, const float4& b)
                   a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
 
+// Outside these bounds on q.q the float normalisation is not safe: from
+// components of about 1.8e19, q.q overflows to infinity and rsqrt(inf) is
+// NaN; near either end the refining step's r*r leaves the normal range. A
+// quaternion from a script or a file may lie there; every pose quaternion the
+// runtime makes itself lies near 1 and takes the fast path.
+constexpr float kFastNormalizeMin = 1e-30f;
+constexpr float kFastNormalizeMax = 1e30f;
+
+// Whether a q.q lies within [kFastNormalizeMin, kFastNormalizeMax], as one
+// unsigned comparison of its bits (positive floats order as their bits; NaN
+// and negative values fall outside): normalize runs in every pose pass.
+inline bool inFastNormalizeRange(float d)
+{
+    const std::uint32_t low = std::bit_cast<std::uint32_t>(kFastNormalizeMin);
+    const std::uint32_t high = std::bit_cast<std::uint32_t>(kFastNormalizeMax);
+    return std::bit_cast<std::uint32_t>(d) - low <= high - low;
+}
+
+// v / |v| with the length taken in double: the same direction for any finite
+// v, NaN for a zero or non-finite one.
+[[gnu::cold]] float4 normalizeWide(const float4& v);
+
 // q scaled by the refined reciprocal square root of q.q.
 inline float4 normalize(const float4& q)
 {
-    return q * rsqrt(dot(q, q));
+    const float d = dot(q, q);
+    if (inFastNormalizeRange(d)) [[likely]]
+        return q * rsqrt(d);
+    return normalizeWide(q);
 }
 
 // v normalised, or fallback when v has no usable length (a zero vector would
-// give NaN).
+// give NaN) or is not finite.
 inline float4 normalizeOr(const float4& v, const float4& fallback)
 {
     const float d = dot(v, v);
-    return d >= FLT_MIN ? v * rsqrt(d) : fallback;
+    if (d >= FLT_MIN && d <= kFastNormalizeMax)
+        return v * rsqrt(d);
+    if (!(d > kFastNormalizeMax))
+        return fallback;
+    const float4 unit = normalizeWide(v);
+    return std::isfinite(unit.x) && std::isfinite(unit.y) && std::isfinite(unit.z) && std::isfinite(unit.w) ? unit
+                                                                                                           : fallback;
 }
 
 // a towards b by k, b taken in a's hemisphere (by the sign bit of a.b).

@@ -14,6 +14,25 @@ const StateConstant* StateAt(const StateMachineConstant& stateMachine, std::uint
     return index < stateMachine.m_StateConstantCount ? stateMachine.m_StateConstantArray[index].Get() : nullptr;
 }
 
+// A frame moves a state's normalized time by its share of the state's
+// length; far from 0 that share is lost in rounding (at 3e38 a frame changes
+// nothing, so the state would never play). Up to this many cycles (where a
+// 60 Hz frame of a 1 s clip still spans dozens of float steps) a scripted
+// jump's time is kept as given.
+constexpr float kMaxJumpCycles = 4096.0f;
+
+// Where a scripted jump starts its state, in normalized time: beyond
+// kMaxJumpCycles a looping state starts at the same place of its cycle,
+// within 0..1, and a state that plays once at its nearer end.
+float JumpStartTime(const StateConstant& state, float normalizedTime)
+{
+    if (std::fabs(normalizedTime) <= kMaxJumpCycles)
+        return normalizedTime;
+    if (state.m_Loop)
+        return normalizedTime - std::floor(normalizedTime);
+    return normalizedTime < 0.0f ? 0.0f : 1.0f;
+}
+
 bool ExitTimeHolds(float exitTime, float current, float previous, float& overshoot)
 {
     if (exitTime > 1.0f)
@@ -382,10 +401,11 @@ void EvaluateStateMachine(const StateMachineConstant& stateMachine, const StateM
         {
             memory.m_ActiveGotoState = false;
             BeginTransition(memory, std::uint32_t(target), kGotoStateTransitionId);
+            const float start = JumpStartTime(*StateAt(stateMachine, std::uint32_t(target)), jump.m_NormalizedTime);
             memory.m_TransitionDuration = jump.m_TransitionDuration;
-            memory.m_TransitionOffset = jump.m_NormalizedTime;
+            memory.m_TransitionOffset = start;
             memory.m_TransitionTime = jump.m_TransitionTime;
-            memory.m_NextStatePreviousTime = jump.m_TransitionTime + jump.m_NormalizedTime;
+            memory.m_NextStatePreviousTime = jump.m_TransitionTime + start;
             jumped = true;
         }
     }

@@ -9,7 +9,10 @@
 #include "Runtime/Misc/MiscCore/PlayerSubsystemHooks.h"
 #include "Runtime/Misc/SoftwareCursor.h"
 
+#include "Tests/Support/LogMessageCapture.h"
+
 #include <SDL2/SDL.h>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -93,6 +96,45 @@ TEST_F(TextureCursors, ATextureCursorIsBuiltOnceAndRebuiltOnlyForAnotherHotspot)
     Cursors::SetCursor(AsTexture(textures.hand), Vector2f(5, 4), Cursors::kAutoHardwareCursor);
     EXPECT_EQ(2, textures.imagesExtracted);
     EXPECT_EQ(5.0f, Cursors::GetCursorHotspot().x);
+}
+
+// The window system refuses a hotspot on or past the image's edge: a finite
+// one is clamped into the 16 x 16 image and a cursor is made; one that is not
+// finite is refused and the cursor stays.
+TEST_F(TextureCursors, HotspotsAreClampedIntoTheImageAndNonFiniteOnesRefused)
+{
+    FakeTextures textures;
+    const float nan = std::nanf("");
+    const struct
+    {
+        Vector2f hotspot, kept;
+    } rows[] = {
+        {Vector2f(4, 4), Vector2f(4, 4)},       {Vector2f(15.5f, 15.5f), Vector2f(15, 15)}, {Vector2f(16, 16), Vector2f(15, 15)},
+        {Vector2f(40, 4), Vector2f(15, 4)},     {Vector2f(-1, 0), Vector2f(0, 0)},          {Vector2f(1e20f, 0), Vector2f(15, 0)},
+        {Vector2f(0, -1e20f), Vector2f(0, 0)},
+    };
+    for (const auto& row : rows)
+    {
+        LogMessageCapture log;
+        Cursors::SetCursor(AsTexture(textures.hand), row.hotspot, Cursors::kAutoHardwareCursor);
+        ASSERT_NE(nullptr, Cursors::GetHardwareCursor()) << row.hotspot.x << ", " << row.hotspot.y;
+        EXPECT_EQ(SDL_GetCursor(), Cursors::GetHardwareCursor()) << row.hotspot.x;
+        EXPECT_EQ(row.kept, Cursors::GetCursorHotspot()) << row.hotspot.x << ", " << row.hotspot.y;
+        EXPECT_TRUE(log.Empty()) << log.Last();
+    }
+
+    SDL_Cursor* shown = Cursors::GetHardwareCursor();
+    for (Cursors::CursorMode mode : {Cursors::kAutoHardwareCursor, Cursors::kForceSoftwareCursor})
+    {
+        LogMessageCapture log;
+        Cursors::SetCursor(AsTexture(textures.cross), Vector2f(nan, 0), mode);
+        EXPECT_EQ(1u, log.Count()) << mode;
+        EXPECT_EQ(shown, Cursors::GetHardwareCursor()) << "the cursor stays";
+        EXPECT_EQ(Vector2f(0, 0), Cursors::GetCursorHotspot());
+    }
+    Cursors::SetCursor(AsTexture(textures.cross), Vector2f(1e20f, 40), Cursors::kForceSoftwareCursor);
+    EXPECT_EQ(AsTexture(textures.cross), Cursors::GetSoftwareCursor());
+    EXPECT_EQ(Vector2f(15, 15), Cursors::GetCursorHotspot()) << "the engine draws it with the clamped hotspot";
 }
 
 TEST_F(TextureCursors, ForcedSoftwareShowsTheBlackCursorAndHandsTheTextureToTheEngine)

@@ -215,6 +215,22 @@ namespace BindingTests
             return text;
         }
 
+        // Values and slopes must be finite too; +inf is a slope, a stepped key.
+        public static string CurveKeyValues()
+        {
+            AnimationCurve c = new AnimationCurve(new Keyframe(0, 1));
+            Keyframe nanValue = new Keyframe(1, float.NaN);
+            Keyframe nanSlope = new Keyframe(1, 2, float.NaN, 0);
+            Keyframe fallingSlope = new Keyframe(1, 2, 0, float.NegativeInfinity);
+            Keyframe step = new Keyframe(1, 2, float.PositiveInfinity, 0);
+            string text = ProbeOutcome.Of(() => c.AddKey(1, float.NaN)) + "|" + ProbeOutcome.Of(() => c.AddKey(nanValue)) + "|" +
+                          ProbeOutcome.Of(() => c.AddKey(nanSlope)) + "|" + ProbeOutcome.Of(() => c.MoveKey(0, fallingSlope)) + "|" +
+                          ProbeOutcome.Of(() => c.keys = new Keyframe[] { step, nanValue }) + "|" +
+                          ProbeOutcome.Of(() => c.SmoothTangents(0, float.NaN));
+            text += " length=" + c.length + " step=" + c.AddKey(step) + " eval=" + F(c.Evaluate(0.5f));
+            return text;
+        }
+
         public static string CurveWrapModes()
         {
             AnimationCurve c = new AnimationCurve(new Keyframe(0, 0), new Keyframe(1, 1));
@@ -367,6 +383,29 @@ namespace BindingTests
             s.speed = 1;
             s.wrapMode = WrapMode.Default;
             s.time = 0;
+            return text;
+        }
+
+        // Finite values whose product with the clip's length overflows, and
+        // the NaN arguments the blends once stored; each row then reads the
+        // state back.
+        public static string StateExtremes(Animation animation)
+        {
+            AnimationState s = animation["swing"];
+            s.normalizedTime = 0.25f;
+            s.normalizedSpeed = 0.5f;
+            string text = "control=" + F(s.time) + "/" + F(s.speed);
+            text += " ntime=" + ProbeOutcome.Of(() => s.normalizedTime = 3e38f);
+            text += " nspeed=" + ProbeOutcome.Of(() => s.normalizedSpeed = 3e38f);
+            text += " time=" + ProbeOutcome.Of(() => s.time = 3e38f);
+            text += " speed=" + ProbeOutcome.Of(() => s.speed = float.MaxValue);
+            text += " weight=" + ProbeOutcome.Of(() => s.weight = 2e38f);
+            text += " blend=" + ProbeOutcome.Of(() => animation.Blend("swing", float.NaN, 0.3f));
+            text += " blendLength=" + ProbeOutcome.Of(() => animation.Blend("swing", 0.5f, float.NaN));
+            text += " crossfade=" + ProbeOutcome.Of(() => animation.CrossFade("swing", float.NaN));
+            text += " queued=" + ProbeOutcome.Of(() => animation.CrossFadeQueued("swing", float.NaN, QueueMode.PlayNow));
+            text += " kept=" + F(s.time) + "/" + F(s.speed) + "/" + F(s.weight);
+            s.speed = 1;
             return text;
         }
 

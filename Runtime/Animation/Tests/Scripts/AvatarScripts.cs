@@ -154,6 +154,36 @@ namespace BindingTests
             text += "|weight: " + ProbeOutcome.Of(() => animator.SetIKRotationWeight(IKGoal.LeftFoot, float.NaN));
             text += "|layer: " + ProbeOutcome.Of(() => animator.SetLayerWeight(0, float.NegativeInfinity));
             text += "|speed: " + ProbeOutcome.Of(() => animator.speed = float.NaN);
+            // Finite values whose squares, sums or products overflow inside
+            // the update, and the NaN the calls below once stored.
+            Vector3 far = V(float.MaxValue, float.MaxValue, float.MaxValue);
+            Quaternion identity; identity.x = 0; identity.y = 0; identity.z = 0; identity.w = 1;
+            Quaternion longHalfTurn; longHalfTurn.x = 1e20f; longHalfTurn.y = 0; longHalfTurn.z = 0; longHalfTurn.w = 0;
+            MatchTargetWeightMask mask = new MatchTargetWeightMask(V(1, 1, 1), 1);
+            text += "|far stretch: " + ProbeOutcome.Of(() => avatar.SetParameter(4, 3e38f));
+            text += "|far body: " + ProbeOutcome.Of(() => animator.bodyPosition = far);
+            text += "|far ik: " + ProbeOutcome.Of(() => animator.SetIKPosition(IKGoal.LeftFoot, far));
+            text += "|far look: " + ProbeOutcome.Of(() => animator.SetLookAtPosition(far));
+            text += "|far root: " + ProbeOutcome.Of(() => animator.rootPosition = far);
+            text += "|heavy layer: " + ProbeOutcome.Of(() => animator.SetLayerWeight(0, 2e38f));
+            text += "|fast: " + ProbeOutcome.Of(() => animator.speed = 3e38f);
+            text += "|pivot: " + ProbeOutcome.Of(() => animator.feetPivotActive = 3e38f);
+            text += "|play: " + ProbeOutcome.Of(() => animator.Play("Spin", 0, float.NaN));
+            text += "|fade time: " + ProbeOutcome.Of(() => animator.CrossFade("Spin", 0.1f, 0, float.NaN));
+            text += "|fade: " + ProbeOutcome.Of(() => animator.CrossFade("Spin", float.NaN));
+            text += "|match: " + ProbeOutcome.Of(() => animator.MatchTarget(nan, identity, TargetBodyPart.LeftHand, mask, 0));
+            text += "|match rotation: " +
+                    ProbeOutcome.Of(() => animator.MatchTarget(V(0, 0, 0), infinite, TargetBodyPart.LeftHand, mask, 0));
+            text += "|float: " + ProbeOutcome.Of(() => animator.SetFloat("Speed", float.NaN));
+            text += "|huge float: " + ProbeOutcome.Of(() => animator.SetFloat("Speed", 3e38f));
+            text += "|damp: " + ProbeOutcome.Of(() => animator.SetFloat("Speed", 0.5f, float.NaN, 0.02f));
+            text += "|damped target: " + ProbeOutcome.Of(() => animator.SetFloat("Speed", -3e38f, 0.1f, 0.02f));
+            // Taken: "not given" times, a sane large position and a long rotation.
+            text += "|taken: " + ProbeOutcome.Of(() => animator.Play("Spin", 0, float.NegativeInfinity)) + " " +
+                    ProbeOutcome.Of(() => animator.Play("Spin", 0, 3e38f)) + " " +
+                    ProbeOutcome.Of(() => animator.SetIKPosition(IKGoal.LeftHand, V(1000, 1000, 1000))) + " " +
+                    ProbeOutcome.Of(() => animator.bodyRotation = longHalfTurn) + " " +
+                    ProbeOutcome.Of(() => animator.SetFloat("Speed", 0.5f, 1, 3e38f));
             TovixEngine.Object.DestroyImmediate(go);
             return text;
         }

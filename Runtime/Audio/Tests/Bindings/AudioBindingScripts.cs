@@ -96,6 +96,15 @@ namespace BindingTests
             return source;
         }
 
+        // A listener, then a script filter added beside it at run time.
+        public static GameObject ListenerWith(string filterClass)
+        {
+            GameObject go = new GameObject("Listener");
+            go.AddComponent(typeof(AudioListener));
+            go.AddComponent(Type.GetType("BindingTests." + filterClass));
+            return go;
+        }
+
         public static Component FilterOf(AudioSource source, string filterClass)
         {
             return source.gameObject.GetComponent(Type.GetType("BindingTests." + filterClass));
@@ -105,6 +114,7 @@ namespace BindingTests
         public static void Play(AudioSource source) { source.Play(); }
         public static void DestroyComponent(Component component) { TovixEngine.Object.DestroyImmediate(component); }
         public static void DestroySource(AudioSource source) { TovixEngine.Object.DestroyImmediate(source.gameObject); }
+        public static void DestroyGameObject(GameObject go) { TovixEngine.Object.DestroyImmediate(go); }
         public static bool IsPlaying(AudioSource source) { return source.isPlaying; }
         public static string FilterSeen()
         {
@@ -321,6 +331,25 @@ namespace BindingTests
                 source.PlayScheduled(value);
             return source;
         }
+
+        // how 1: PlayDelayed(value), 2: PlayScheduled(value), 3: PlayScheduled(dspTime + value);
+        // the outcome and isPlaying after the call, then the source.
+        static string s_TriedOutcome = "";
+        public static AudioSource TriedSource(int how, double value)
+        {
+            AudioSource source = SourceWith(null, SineClip(false));
+            s_TriedOutcome = Outcome(() =>
+            {
+                if (how == 1)
+                    source.PlayDelayed((float)value);
+                else if (how == 2)
+                    source.PlayScheduled(value);
+                else
+                    source.PlayScheduled(AudioSettings.dspTime + value);
+            }) + " " + source.isPlaying;
+            return source;
+        }
+        public static string TriedOutcome() { return s_TriedOutcome; }
 
         public static string ComponentRows()
         {

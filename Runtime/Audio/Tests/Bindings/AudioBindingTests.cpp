@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <thread>
@@ -197,6 +198,22 @@ TEST_F(AudioBindings, AThrowingFilterIsLoggedOncePerBlockAndTheSoundPasses)
     const double plain = Rms(Render(4096));
     EXPECT_NEAR(passed, plain, plain * 0.02);
     CallProbe("DestroySource", {source});
+}
+
+// A script filter added to the listener's game object at run time joins the
+// listener's chain at once: it had no unit yet when the listener heard of it.
+TEST_F(AudioBindings, AFilterAddedBesideTheListenerAtRunTimeFiltersTheMix)
+{
+    MonoObject* source = Source("ConstantGenerator", nullptr);
+    CallProbe("Play", {source});
+    CallProbe("ResetFilterSeen", {});
+    MonoObject* listener = CallProbe("ListenerWith", {ManagedString("HalvingFilter")});
+    Render(4096);
+    int calls = 0;
+    ASSERT_EQ(1, std::sscanf(CallProbeText("FilterSeen", {}).c_str(), "%d", &calls));
+    EXPECT_GT(calls, 0) << "the listener's filter ran";
+    CallProbe("DestroySource", {source});
+    CallProbe("DestroyGameObject", {listener});
 }
 
 TEST_F(AudioBindings, ASourceWithoutAClipPlaysItsScriptFilterUntilTheUnitGoes)
@@ -473,6 +490,49 @@ TEST_F(AudioBindings, DelaysCountFromNowAndPastTimesPlayAtOnce)
                 ++warnings;
             EXPECT_EQ(warnings, 1);
         }
+        CallProbe("DestroySource", {source});
+    }
+}
+
+// A delay or time beyond the clock's range stays pending; a NaN or infinite
+// one is refused, where the clock conversion started the sound at once or
+// (NaN) never while isPlaying read true.
+TEST_F(AudioBindings, HugeDelaysStayPendingAndNonFiniteOnesAreRefused)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double floatMax = double(std::numeric_limits<float>::max());
+    const std::string refused = "System.ArgumentException: AudioSource.";
+    const std::string finite = ": the value must be finite (not NaN or infinite) False";
+    struct Row
+    {
+        int how;
+        double value;
+        std::string outcome;
+        double firstSound; // seconds; -1 for none within 2 s
+    };
+    const Row rows[] = {
+        {1, 0.5, "ok True", 0.5},
+        {1, floatMax, "ok True", -1},
+        {1, inf, refused + "PlayDelayed: delay" + finite, -1},
+        {1, std::nan(""), refused + "PlayDelayed: delay" + finite, -1},
+        {3, 1, "ok True", 1},
+        {2, 1e300, "ok True", -1},
+        {2, inf, refused + "PlayScheduled: time" + finite, -1},
+    };
+    for (const Row& row : rows)
+    {
+        MonoObject* source = CallProbe("TriedSource", {const_cast<int*>(&row.how), const_cast<double*>(&row.value)});
+        EXPECT_EQ(CallProbeText("TriedOutcome", {}), row.outcome) << row.how << " " << row.value;
+        const std::vector<float> out = Render(96000);
+        double first = -1;
+        for (size_t block = 0; block < 20 && first < 0; ++block)
+            if (Rms(std::vector<float>(out.begin() + ptrdiff_t(block * 4800), out.begin() + ptrdiff_t((block + 1) * 4800))) > 0.1)
+                first = double(block) * 0.1;
+        if (row.firstSound < 0)
+            EXPECT_EQ(first, -1.0) << row.how << " " << row.value;
+        else
+            EXPECT_NEAR(first, row.firstSound, 0.1) << row.how << " " << row.value;
+        EXPECT_EQ(CallProbeBool("IsPlaying", {source}), row.outcome.rfind("ok", 0) == 0) << row.how << " " << row.value << ": pending sources still play";
         CallProbe("DestroySource", {source});
     }
 }

@@ -84,6 +84,35 @@ TEST(CameraUtil, FlipFollowsTheDeviceOrigin)
     }
 }
 
+// GL.Viewport's rectangle: rounded as before, saturated beyond the int range
+// and NaN as 0, also through the flip, whose sums reach past the range.
+TEST(CameraUtil, ScriptViewportsSaturateThroughTheFlip)
+{
+    FlagDevice device;
+    const struct
+    {
+        bool flip;
+        Rectf rect;
+        int viewport[4];
+    } cases[] = {
+        {false, Rectf(10.4f, 20.6f, 100.4f, 50.6f), {10, 21, 100, 51}},
+        {false, Rectf(NAN, 1e20f, -3e9f, NAN), {0, INT_MAX, INT_MIN, 0}},
+        {true, Rectf(0, 0, 100, 50), {0, 550, 100, 50}},
+        // From INT_MIN up by INT_MAX: below the screen's bottom, flipped above row 601.
+        {true, Rectf(0, -1e20f, 100, 1e20f), {0, 601, 100, INT_MAX}},
+        {true, Rectf(0, 1e20f, 100, -1e20f), {0, 0, 100, 601}},
+    };
+    for (const auto& c : cases)
+    {
+        device.SetFlags(!c.flip, false);
+        device.SetInvertProjectionMatrix(false);
+        SetGLViewport(device, c.rect, 600);
+        int viewport[4];
+        device.GetViewport(viewport);
+        ExpectViewport(c.viewport, viewport);
+    }
+}
+
 TEST(CameraUtil, PixelCorrectCoordinatesCoverTheWindowRectangle)
 {
     FlagDevice device;

@@ -8,6 +8,7 @@
 
 #include "External/tessaline/Library/PropertySheet.h"
 #include "External/tessaline/Library/TexEnv.h"
+#include "Runtime/Camera/RenderLayers/GUICoordinateLimits.h"
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Graphics/Transform/Tests/StoredFormTestSupport.h"
@@ -54,9 +55,26 @@ TEST(GUITexturePixels, ColoursBecomeClampedRoundedBytes)
         {ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), ColorRGBA32(128, 128, 128, 128)},
         {ColorRGBAf(1.2f, -1.0f, 0.0f, 1.0f), ColorRGBA32(255, 0, 0, 255)},
         {ColorRGBAf(0.25f, 0.75f, 1.0f / 255.0f, 0.001f), ColorRGBA32(64, 191, 1, 0)},
+        // A product of huge tints: infinity, or NaN where one was 0.
+        {ColorRGBAf(INFINITY, std::nanf(""), -INFINITY, 1.0f), ColorRGBA32(255, 0, 0, 255)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.out, GUIColorToBytes(c.in));
+}
+
+// A stored colour or inset the script setters would refuse: repaired on reading.
+TEST(GUITextureStoredForm, ColoursAndInsetsThatAreNotFiniteOrOutOfRangeAreRepaired)
+{
+    GUIScene scene;
+    GUITexture& element = scene.NewGUITexture(0.5f, 0.5f, 1, 1);
+    element.SetColor(ColorRGBAf(0.1f, std::nanf(""), 0.3f, 0.4f));
+    element.SetPixelInset(Rectf(-3e38f, INFINITY, 64, 32));
+    const Bytes bytes = WriteStored(element);
+    element.Reset();
+    ReadStored<false>(element, bytes);
+    element.CheckConsistency();
+    EXPECT_EQ(ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), element.GetColor());
+    EXPECT_EQ(Rectf(-kMaxGUICoordinate, 0, 64, 32), element.GetPixelInset());
 }
 
 TEST(GUITextureStoredForm, FieldsInOrderAfterTheBehaviour)

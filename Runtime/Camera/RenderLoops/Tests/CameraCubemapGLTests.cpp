@@ -1,6 +1,7 @@
 // Cube renders drawn by the GL device on EGL: six quads of six colours
 // around the camera, one on each axis, come out one in the middle of each
-// face, both in a cube render texture and read back into a cube map.
+// face, both in a cube render texture and read back into a cube map; a
+// target that a face's script destroys is written no more.
 
 #include "Runtime/Camera/CameraRenderTextureServices.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 
 #include <array>
 #include <cstdlib>
@@ -118,5 +120,70 @@ TEST_F(CameraCubemapGL, CubeMapFacesReadBackTheirAxesAndMaskedOutFacesStayAsThey
     ASSERT_TRUE(camera.StandaloneRenderToCubemap(cubemap, 63 & ~8));
     for (int face = 0; face < 6; ++face)
         ExpectColor(face == 3 ? untouched : kFaceQuads[face].expected, centre(face), face);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+// A face's OnPostRender destroys the target at once and makes a new one of
+// the same kind, which may take the freed memory: the call stops there and
+// fails, and nothing is drawn into the new target.
+TEST_F(CameraCubemapGL, ATargetDestroyedByAFacesScriptEndsTheCallAndTheNewOneIsLeftAlone)
+{
+    const ColorRGBAf magenta(1, 0, 1, 1);
+    for (bool cubemapForm : {true, false})
+    {
+        SCOPED_TRACE(cubemapForm ? "cube map" : "cube render texture");
+        Camera& camera = CentreCamera();
+        camera.SetEnabled(false);
+        Cubemap* cubemap = nullptr;
+        RenderTexture* cube = nullptr;
+        if (cubemapForm)
+        {
+            cubemap = Make<Cubemap>();
+            ASSERT_TRUE(cubemap->InitTexture(kFaceSize, kFaceSize, kTexFormatARGB32, 0, 6, 0));
+        }
+        else
+        {
+            cube = Make<RenderTexture>();
+            cube->SetWidth(kFaceSize);
+            cube->SetHeight(kFaceSize);
+            cube->SetDimension(kTexDimCUBE);
+            ASSERT_TRUE(cube->Create());
+        }
+        const int targetID = cubemapForm ? cubemap->GetInstanceID() : cube->GetInstanceID();
+        Cubemap* fresh = nullptr;
+        int postRenders = 0;
+        CameraMessageAction() = [&](const std::string& message) {
+            if (message != "OnPostRender" || ++postRenders != 1)
+                return;
+            DestroyObjectHighLevel(Object::IDToPointer(targetID));
+            fresh = Make<Cubemap>();
+            ASSERT_TRUE(fresh->InitTexture(kFaceSize, kFaceSize, kTexFormatARGB32, 0, 6, 0));
+            for (int face = 0; face < 6; ++face)
+                for (int y = 0; y < kFaceSize; ++y)
+                    for (int x = 0; x < kFaceSize; ++x)
+                        fresh->SetPixel(face, x, y, magenta);
+            if (!cubemapForm)
+            {
+                RenderTexture* other = Make<RenderTexture>();
+                other->SetWidth(kFaceSize);
+                other->SetHeight(kFaceSize);
+                other->SetDimension(kTexDimCUBE);
+                ASSERT_TRUE(other->Create());
+            }
+        };
+        const bool rendered = cubemapForm ? camera.StandaloneRenderToCubemap(cubemap, 63) : camera.StandaloneRenderToCubemap(cube, 63);
+        CameraMessageAction() = nullptr;
+        EXPECT_FALSE(rendered);
+        EXPECT_EQ(nullptr, Object::IDToPointer(targetID));
+        EXPECT_EQ(1, postRenders) << "no face after the one whose script destroyed the target";
+        ASSERT_NE(nullptr, fresh);
+        for (int face = 0; face < 6; ++face)
+        {
+            const ColorRGBAf c = fresh->GetPixel(face, kFaceSize / 2, kFaceSize / 2);
+            EXPECT_EQ(magenta.r, c.r) << "face " << face;
+            EXPECT_EQ(magenta.g, c.g) << "face " << face;
+            EXPECT_EQ(magenta.b, c.b) << "face " << face;
+        }
+    }
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

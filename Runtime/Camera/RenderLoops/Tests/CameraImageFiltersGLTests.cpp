@@ -1,8 +1,8 @@
 // A camera's image filters in whole frames drawn by the GL device on EGL
 // into a 256 x 256 target texture and read back: a final filter inverts the
 // frame, an after-opaque filter inverts only what stands before the
-// transparent geometry, and a camera on the screen composites through a copy
-// of what the screen holds.
+// transparent geometry, a camera on the screen composites through a copy
+// of what the screen holds, and textures a camera script destroys mid-render.
 
 #include "Runtime/Camera/CameraRenderTextureServices.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Textures/RenderBufferManager.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 
@@ -133,6 +134,43 @@ TEST_F(CameraImageFiltersGL, AnInvertingFinalFilterInvertsTheFrame)
     camera.RemoveImageFilter(ImageFilter(&camera, &InvertFilter));
     camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
     ExpectColor({51, 102, 153}, Pixel(2, 2));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+// OnPostRender destroys at once what a script reaches then: the active
+// texture (the filters' intermediate the camera draws into), then makes
+// render textures, which may take its memory. The intermediate lives until
+// the render is over: the filter still inverts the frame into the target,
+// and the pool takes nothing destroyed back.
+TEST_F(CameraImageFiltersGL, AnIntermediateDestroyedByAScriptOutlivesTheRender)
+{
+    Camera& camera = FrameCamera();
+    Quad(0, 0, 6, "Geometry", "", "(1,0,0,1)");
+    camera.AddImageFilter(ImageFilter(&camera, &InvertFilter));
+    int destroyedID = 0;
+    CameraMessageAction() = [&](const std::string& message) {
+        if (message != "OnPostRender" || destroyedID != 0)
+            return;
+        RenderTexture* active = RenderTexture::GetActive();
+        ASSERT_NE(nullptr, active);
+        ASSERT_NE(target, active) << "the camera draws into an intermediate";
+        destroyedID = active->GetInstanceID();
+        DestroyObjectHighLevel(active);
+        for (int i = 0; i < 4; ++i)
+        {
+            RenderTexture* other = Make<RenderTexture>();
+            other->SetWidth(kFrameSize);
+            other->SetHeight(kFrameSize);
+            ASSERT_TRUE(other->Create());
+        }
+    };
+    camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
+    CameraMessageAction() = nullptr;
+    ASSERT_NE(0, destroyedID);
+    EXPECT_EQ(nullptr, Object::IDToPointer(destroyedID)) << "destroyed once the render was over";
+    ExpectColor({204, 153, 102}, Pixel(2, 2));
+    ExpectColor({0, 255, 255}, PixelAt(camera, Vector3f(0, 0, 6)));
+    EXPECT_EQ(size_t(0), GetRenderBufferManager().GetTakenCount());
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
 

@@ -199,6 +199,63 @@ TEST_F(FlareTest, StoredFormsKeepTheirFieldsInOrder)
     EXPECT_EQ(3.0f, lens.GetFadeSpeed());
 }
 
+// A stored value the setters would refuse takes Reset's value on reading,
+// before the flare reaches its slot.
+TEST_F(FlareTest, StoredValuesThatAreNotFiniteOrOutOfRangeTakeTheirDefaults)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const ColorRGBAf red(1, 0, 0, 1), reset(1, 1, 1, 0);
+    struct Row
+    {
+        const char* name;
+        float brightness, fadeSpeed;
+        ColorRGBAf color;
+        float readBrightness, readFadeSpeed;
+        ColorRGBAf readColor;
+    } rows[] = {
+        {"control", 0.5f, 2, red, 0.5f, 2, red},
+        {"brightness NaN", nan, 2, red, 1, 2, red},
+        {"brightness 3e38", 3e38f, 2, red, 1, 2, red},
+        {"fade speed NaN", 0.5f, nan, red, 0.5f, 3, red},
+        {"fade speed +inf", 0.5f, inf, red, 0.5f, 3, red},
+        {"colour NaN red", 0.5f, 2, ColorRGBAf(nan, 0, 0, 1), 0.5f, 2, reset},
+    };
+    for (const Row& row : rows)
+    {
+        LensFlare& lens = NewLensFlare(Vector3f(0, 0, 5));
+        lens.SetBrightness(row.brightness);
+        lens.SetFadeSpeed(row.fadeSpeed);
+        lens.SetColor(row.color);
+        const Bytes bytes = WriteStored(lens);
+        lens.Reset();
+        EXPECT_EQ(bytes.size(), ReadStored<false>(lens, bytes)) << row.name;
+        lens.CheckConsistency();
+        lens.AwakeFromLoad(kDefaultAwakeFromLoad);
+        EXPECT_EQ(row.readBrightness, lens.GetBrightness()) << row.name;
+        EXPECT_EQ(row.readFadeSpeed, lens.GetFadeSpeed()) << row.name;
+        EXPECT_EQ(row.readColor, lens.GetColor()) << row.name;
+        ASSERT_GE(lens.GetHandle(), 0);
+        const FlareManager::FlareEntry& slot = FlareManager::Get().GetFlares()[size_t(lens.GetHandle())];
+        EXPECT_EQ(lens.GetBrightness(), slot.brightness) << row.name;
+        EXPECT_EQ(lens.GetFadeSpeed(), slot.fadeSpeed) << row.name;
+    }
+
+    Flare* flare = Make<Flare>();
+    flare->Reset();
+    flare->GetElements().resize(3);
+    flare->GetElements()[0].m_Size = nan;
+    flare->GetElements()[1].m_Position = -3e38f;
+    flare->GetElements()[2].m_Color = ColorRGBAf(1, inf, 1, 1);
+    const Bytes bytes = WriteStored(*flare);
+    flare->Reset();
+    ReadStored<false>(*flare, bytes);
+    flare->CheckConsistency();
+    ASSERT_EQ(3u, flare->GetElements().size());
+    EXPECT_EQ(0.5f, flare->GetElements()[0].m_Size);
+    EXPECT_EQ(0.0f, flare->GetElements()[1].m_Position);
+    EXPECT_EQ(ColorRGBAf(1, 1, 1, 0), flare->GetElements()[2].m_Color);
+}
+
 TEST_F(FlareTest, SlotsAreReusedLowestFirstAndStartHiddenForEveryCamera)
 {
     Camera& camera = FlareCamera();

@@ -345,3 +345,53 @@ TEST_F(HaloTest, LightsOwnAHaloOfTheirColourIntensityAndRangeWhileTheyDrawOne)
     light.SetDrawHalo(false);
     EXPECT_TRUE(manager->GetHalos().empty());
 }
+
+// A halo and a light with a halo kept across a level change (as by
+// DontDestroyOnLoad): the old level's manager goes, the new level's numbers
+// its entries from 1 again, and the loader tells the survivors the level was
+// loaded. Each keeps its own entry; none writes into or removes another's.
+TEST_F(HaloTest, SurvivorsOfALevelChangeTakeNewEntriesAndLeaveTheNewLevelsHaloAlone)
+{
+    Halo& survivor = NewHaloComponent(Vector3f(1, 1, 1));
+    Light& light = NewLight(kLightPoint, Vector3f(2, 2, 2), 10.0f);
+    gameObjects.push_back(light.GetGameObject().GetInstanceID());
+    light.SetDrawHalo(true);
+    ASSERT_EQ(2u, manager->GetHalos().size());
+
+    DestroySingleObject(manager);
+    manager = Make<HaloManager>();
+    manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+    SetManagerPtrInContext(ManagerContext::kHaloManager, manager);
+    EXPECT_EQ(0, survivor.GetHandle()) << "its entry went with the old manager";
+    Halo& newLevels = NewHaloComponent(Vector3f(0, 5, 0));
+    MessageData level;
+    level.SetData(1, kIntParameter);
+    for (Tovix::GameObject* go : {&survivor.GetGameObject(), &light.GetGameObject(), &newLevels.GetGameObject()})
+        go->SendMessageAny(kLevelWasLoaded, level);
+
+    auto entryOf = [&](int handle) -> const HaloManager::Halo* {
+        for (const HaloManager::Halo& halo : manager->GetHalos())
+            if (halo.handle == handle)
+                return &halo;
+        return nullptr;
+    };
+    const std::vector<int> handles = Handles();
+    ASSERT_EQ(3u, handles.size());
+    EXPECT_EQ(1, newLevels.GetHandle());
+    EXPECT_NE(survivor.GetHandle(), newLevels.GetHandle());
+    EXPECT_TRUE(handles[0] != handles[1] && handles[1] != handles[2] && handles[0] != handles[2]);
+    ASSERT_NE(nullptr, entryOf(survivor.GetHandle()));
+    EXPECT_EQ(Vector3f(1, 1, 1), entryOf(survivor.GetHandle())->position);
+
+    survivor.GetGameObject().GetTransform().SetPosition(Vector3f(9, 9, 9));
+    light.GetGameObject().GetTransform().SetPosition(Vector3f(8, 8, 8));
+    EXPECT_EQ(Vector3f(9, 9, 9), entryOf(survivor.GetHandle())->position);
+    ASSERT_NE(nullptr, entryOf(newLevels.GetHandle()));
+    EXPECT_EQ(Vector3f(0, 5, 0), entryOf(newLevels.GetHandle())->position) << "only the survivors' own entries move";
+
+    survivor.SetEnabled(false);
+    light.SetDrawHalo(false);
+    ASSERT_EQ((std::vector<int>{newLevels.GetHandle()}), Handles()) << "the new level's halo stays";
+    newLevels.GetGameObject().GetTransform().SetPosition(Vector3f(0, 6, 0));
+    EXPECT_EQ(Vector3f(0, 6, 0), entryOf(newLevels.GetHandle())->position);
+}

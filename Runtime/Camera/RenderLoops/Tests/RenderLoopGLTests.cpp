@@ -1,7 +1,8 @@
 // Whole camera frames drawn by the GL device on EGL into a 256 x 256 target
 // and read back: the clear, opaque geometry under transparent geometry,
 // transparent geometry far to near, the depth texture against the
-// projection's depth, and a replacement render that draws only the tagged.
+// projection's depth, a replacement render that draws only the tagged, and
+// a replacement shader that a camera script destroys.
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
@@ -10,6 +11,7 @@
 #include "Runtime/GfxDevice/opengl/Tests/GLTestContext.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
 #include "Tools/DataFolderWriter/BuiltinShaderTexts.h"
 
@@ -222,6 +224,51 @@ TEST_F(RenderLoopGLTest, RenderWithShaderDrawsOnlyTheTaggedMaterials)
     camera.StandaloneRender(kRenderFlagSetRenderTarget, nullptr, "");
     // Without the replacement both draw.
     ExpectColor({255, 0, 0}, PixelAt(camera, Vector3f(1.5f, 0, 6)));
+}
+
+// A camera script destroys the replacement shader at once and then makes
+// shaders of another colour, which may take the freed memory. Destroyed in
+// OnPreCull, before the cull looks it up, it counts as none: the quad draws
+// with its own material. Destroyed later, it is held until the render is
+// over. Never is anything drawn with the new shaders.
+TEST_F(RenderLoopGLTest, AReplacementShaderDestroyedByACameraScriptIsNeverDrawnWithAfterItGoes)
+{
+    const struct
+    {
+        const char* what;
+        bool explicitReplacement; // RenderWithShader, else the camera's own
+        const char* message;
+        std::array<int, 3> expected;
+    } cases[] = {
+        {"RenderWithShader, OnPreCull", true, "OnPreCull", {0, 255, 0}},
+        {"the camera's own, OnPreRender", false, "OnPreRender", {255, 255, 255}},
+    };
+    Quad(0, 0, 5, Colored("Test/Green", "\"RenderType\" = \"Opaque\"", "", "(0,1,0,1)"));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Camera& camera = FrameCamera();
+        camera.SetEnabled(false);
+        Shader* white = MakeShader(R"(Shader "Test/White" { SubShader { Pass { Lighting Off Color (1,1,1,1) } } })");
+        const int whiteID = white->GetInstanceID();
+        if (!c.explicitReplacement)
+            camera.SetReplacementShader(white, "");
+        bool destroyed = false;
+        CameraMessageAction() = [&](const std::string& message) {
+            if (message != c.message || destroyed)
+                return;
+            destroyed = true;
+            DestroyObjectHighLevel(Object::IDToPointer(whiteID));
+            for (int i = 0; i < 20; ++i)
+                MakeMaterial(MakeShader(R"(Shader "Test/Red" { SubShader { Pass { Lighting Off Color (1,0,0,1) } } })"));
+        };
+        camera.StandaloneRender(kRenderFlagSetRenderTarget, c.explicitReplacement ? white : nullptr, "");
+        CameraMessageAction() = nullptr;
+        ASSERT_TRUE(destroyed);
+        EXPECT_EQ(nullptr, Object::IDToPointer(whiteID)) << "destroyed by the end of the call";
+        ExpectColor(c.expected, PixelAt(camera, Vector3f(0, 0, 5)));
+        camera.SetReplacementShader(nullptr, "");
+    }
 }
 
 TEST_F(RenderLoopGLTest, TheDepthNormalsTextureHoldsTheViewNormalAndTheLinearDepth)

@@ -196,6 +196,8 @@ namespace BindingTests
             case "Transform.RotateAround NaN axis": return Row(() => t.rotation, () => t.RotateAround(V3(NaN, 1, 0), 30));
             case "LineRenderer.SetWidth inf":
                 return Row(() => 0, () => s_Line.GetComponent<LineRenderer>().SetWidth(Inf, 1));
+            case "LineRenderer.SetWidth MaxValue":
+                return Row(() => 0, () => s_Line.GetComponent<LineRenderer>().SetWidth(1, float.MaxValue));
             case "TrailRenderer.startWidth NaN":
                 return Row(() => s_Trail.GetComponent<TrailRenderer>().startWidth, () => s_Trail.GetComponent<TrailRenderer>().startWidth = NaN);
             case "TrailRenderer.endWidth inf":
@@ -462,6 +464,7 @@ namespace BindingTests
             }
             case "Light.cookieSize inf": { Light l = go.AddComponent<Light>(); return Row(() => l.cookieSize, () => l.cookieSize = Inf); }
             case "Light.range inf": { Light l = go.AddComponent<Light>(); return Row(() => l.range, () => l.range = Inf); }
+            case "Light.range 3e38": { Light l = go.AddComponent<Light>(); return Row(() => l.range, () => l.range = 3e38f); }
             case "Light.shadowStrength NaN": { Light l = go.AddComponent<Light>(); return Row(() => l.shadowStrength, () => l.shadowStrength = NaN); }
             case "Light.shadowBias -inf": { Light l = go.AddComponent<Light>(); return Row(() => l.shadowBias, () => l.shadowBias = -Inf); }
             case "Light.shadowSoftness NaN": { Light l = go.AddComponent<Light>(); return Row(() => l.shadowSoftness, () => l.shadowSoftness = NaN); }
@@ -492,10 +495,16 @@ namespace BindingTests
                 return Row(() => g.localReferencePoint, () => g.localReferencePoint = V3(0, 0, NaN));
             }
             case "LODGroup.size NaN": { LODGroup g = go.AddComponent<LODGroup>(); return Row(() => g.size, () => g.size = NaN); }
+            case "LODGroup.size MaxValue": { LODGroup g = go.AddComponent<LODGroup>(); return Row(() => g.size, () => g.size = float.MaxValue); }
             case "OcclusionArea.center inf y":
             {
                 OcclusionArea a = go.AddComponent<OcclusionArea>();
                 return Row(() => a.center, () => a.center = V3(0, Inf, 0));
+            }
+            case "OcclusionArea.size MaxValue y":
+            {
+                OcclusionArea a = go.AddComponent<OcclusionArea>();
+                return Row(() => a.size, () => a.size = V3(1, float.MaxValue, 1));
             }
             case "OcclusionArea.size NaN x":
             {
@@ -558,6 +567,7 @@ namespace BindingTests
             case "Camera.rect MaxValue x": return Row(() => c.rect, () => c.rect = R(max, 0, 1, 1));
             case "Camera.rect 2 wide": return Row(() => c.rect.m_Width, () => c.rect = R(0, 0, 2, 1));
             case "Camera.pixelRect inf y": return Row(() => c.rect, () => c.pixelRect = R(0, Inf, 10, 10));
+            case "Camera.pixelRect MaxValue x": return Row(() => c.rect, () => c.pixelRect = R(max, 0, 10, 10));
             case "Camera.worldToCameraMatrix NaN":
                 return Row(() => c.worldToCameraMatrix, () => { Matrix4x4 m = new Matrix4x4(); m.m00 = m.m11 = m.m22 = m.m33 = 1; m.m23 = NaN; c.worldToCameraMatrix = m; });
             case "Camera.projectionMatrix inf":
@@ -627,6 +637,22 @@ namespace BindingTests
             {
                 GUITexture texture = go.AddComponent<GUITexture>();
                 return Row(() => texture.color, () => texture.color = new Color { r = 1, g = 1, b = 1, a = NaN });
+            }
+            case "GUITexture.pixelInset MaxValue width":
+            {
+                GUITexture texture = go.AddComponent<GUITexture>();
+                return Row(() => texture.pixelInset,
+                           () => texture.pixelInset = new Rect { m_XMin = 0, m_YMin = 0, m_Width = float.MaxValue, m_Height = 10 });
+            }
+            case "GUIText.pixelOffset 3e38 x":
+            {
+                GUIText text = go.AddComponent<GUIText>();
+                return Row(() => text.pixelOffset, () => text.pixelOffset = V2(3e38f, 0));
+            }
+            case "TextMesh.characterSize MaxValue":
+            {
+                TextMesh text = go.AddComponent<TextMesh>();
+                return Row(() => text.characterSize, () => text.characterSize = float.MaxValue);
             }
             case "GUITexture.pixelInset inf height":
             {
@@ -706,6 +732,11 @@ namespace BindingTests
                 {
                     TovixEngine.Object.DestroyImmediate(mesh);
                 }
+            }
+            case "SkinnedMeshRenderer.localBounds 3e38 centre":
+            {
+                SkinnedMeshRenderer skinned = go.AddComponent<SkinnedMeshRenderer>();
+                return Row(() => skinned.localBounds, () => skinned.localBounds = BoundsOf(V3(3e38f, 0, 0), V3(1, 1, 1)));
             }
             case "SkinnedMeshRenderer.localBounds inf extents":
             {
@@ -852,10 +883,14 @@ namespace BindingTests
             case "GUIStyle.fixedWidth NaN": return Row(() => style.fixedWidth, () => style.fixedWidth = NaN);
             case "GUIStyle.fixedHeight inf": return Row(() => style.fixedHeight, () => style.fixedHeight = Inf);
             case "GUIStyle.contentOffset NaN y": return Row(() => style.contentOffset, () => style.contentOffset = V2(0, NaN));
+            case "GUIStyle.fixedWidth MaxValue": return Row(() => style.fixedWidth, () => style.fixedWidth = float.MaxValue);
+            case "GUIStyle.contentOffset -3e38 x": return Row(() => style.contentOffset, () => style.contentOffset = V2(-3e38f, 0));
             case "GUIStyleState.textColor inf green":
                 return Row(() => style.normal.textColor, () => style.normal.textColor = Tint(1, Inf, 1, 1));
             case "Event.mousePosition inf x": return Row(() => e.mousePosition, () => e.mousePosition = V2(Inf, 3));
             case "Event.delta NaN y": return Row(() => e.delta, () => e.delta = V2(1, NaN));
+            case "Event.mousePosition -MaxValue y": return Row(() => e.mousePosition, () => e.mousePosition = V2(0, -float.MaxValue));
+            case "Event.delta 3e38 x": return Row(() => e.delta, () => e.delta = V2(3e38f, 0));
             case "Event.pressure NaN": return Row(() => e.pressure, () => e.pressure = NaN);
             case "GUISettings.cursorColor NaN alpha":
             {

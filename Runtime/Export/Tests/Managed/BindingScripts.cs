@@ -203,11 +203,25 @@ namespace BindingTests
 
         public static void LookAt(Transform t, Vector3 target) { t.LookAt(target); }
         public static void LookAtWithUp(Transform t, Vector3 target, Vector3 up) { t.LookAt(target, up); }
+        public static void RotateAround(Transform t, Vector3 axis, float degrees) { t.RotateAround(axis, degrees); }
+        public static void RotateAroundLocal(Transform t, Vector3 axis, float degrees) { t.RotateAroundLocal(axis, degrees); }
+        public static string OrthoNormalize(Vector3 a, Vector3 b)
+        {
+            Vector3.OrthoNormalize(ref a, ref b);
+            return a.x + " " + a.y + " " + a.z + " | " + b.x + " " + b.y + " " + b.z;
+        }
         public static Quaternion RotationOf(Transform t) { return t.rotation; }
         public static Vector3 PositionOf(Transform t) { return t.position; }
         public static Vector3 LocalPositionOf(Transform t) { return t.localPosition; }
         public static void SetPosition(Transform t, Vector3 p) { t.position = p; }
         public static void SetParent(Transform t, Transform parent, bool worldPositionStays) { t.SetParent(parent, worldPositionStays); }
+        public static string SetLocalScaleOutcome(Transform t, Vector3 scale) { return Outcome(() => t.localScale = scale); }
+        public static string SetParentOutcome(Transform t, Transform parent, bool worldPositionStays)
+        {
+            return Outcome(() => t.SetParent(parent, worldPositionStays));
+        }
+        public static string SetParentPropertyOutcome(Transform t, Transform parent) { return Outcome(() => t.parent = parent); }
+        public static Vector3 LossyScaleOf(Transform t) { return t.lossyScale; }
         public static void SetParentProperty(Transform t, Transform parent) { t.parent = parent; }
         public static Vector3 TransformPoint(Transform t, Vector3 p) { return t.TransformPoint(p); }
         public static Vector3 InverseTransformPoint(Transform t, Vector3 p) { return t.InverseTransformPoint(p); }

@@ -46,6 +46,19 @@ namespace BindingTests
             return block;
         }
 
+        // A colour through SetColor, AddColor and Shader.SetGlobalColor on a block holding
+        // _C = (1, 2, 3, 4): "set outcome|add outcome|global outcome|entries named _C|_C".
+        public static string BlockColour(float r, float g, float b, float a)
+        {
+            MaterialPropertyBlock block = new MaterialPropertyBlock();
+            block.SetColor("_C", C(1, 2, 3, 4));
+            Color colour = C(r, g, b, a);
+            string set = ProbeOutcome.Of(() => block.SetColor("_C", colour));
+            string add = ProbeOutcome.Of(() => block.AddColor("_C", colour));
+            string global = ProbeOutcome.Of(() => Shader.SetGlobalColor("_GlobalBlockColour", colour));
+            return set + "|" + add + "|" + global + "|" + V(block.GetVector("_C"));
+        }
+
         static string BlockGetters(MaterialPropertyBlock block)
         {
             return F(block.GetFloat("_F")) + "|" + V(block.GetVector("_V")) + "|" + IsIdentity(block.GetMatrix("_M")) + "|" +

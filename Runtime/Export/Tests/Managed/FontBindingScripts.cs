@@ -112,6 +112,16 @@ namespace BindingTests
             return "[" + string.Join(" ", parts) + "]";
         }
 
+        // A table of 'A' at the given advance and a second record whose quad is `height` tall:
+        // "outcome|table read back".
+        public static string SetCharacterRecords(Font font, float width, float height)
+        {
+            CharacterInfo tall = MakeInfo(66, 0.5f, 9, 0, FontStyle.Normal, false);
+            tall.vert.m_Height = height;
+            string outcome = Attempt(() => font.characterInfo = new CharacterInfo[] { MakeInfo(65, 0.25f, width, 0, FontStyle.Normal, false), tall });
+            return outcome + "|" + TableText(font);
+        }
+
         // Two entries (one flipped, one at a size and style of its own), then an empty table.
         public static string CharacterTableRoundTrip(Font font)
         {
@@ -362,6 +372,25 @@ namespace BindingTests
 
         public static Font MeshFont(TextMesh mesh) { return mesh.font; }
         public static void SetMeshFont(TextMesh mesh, Font font) { mesh.font = font; }
+
+        // One float setting from a script: "outcome|value read back".
+        public static string SetMeshSetting(TextMesh mesh, string which, float value)
+        {
+            string outcome = Attempt(() =>
+            {
+                switch (which)
+                {
+                    case "characterSize": mesh.characterSize = value; break;
+                    case "lineSpacing": mesh.lineSpacing = value; break;
+                    case "offsetZ": mesh.offsetZ = value; break;
+                    default: mesh.tabSize = value; break;
+                }
+            });
+            float now = which == "characterSize" ? mesh.characterSize
+                        : which == "lineSpacing" ? mesh.lineSpacing
+                        : which == "offsetZ" ? mesh.offsetZ : mesh.tabSize;
+            return outcome + "|" + Num(now);
+        }
 
         public static string MeshProperties(TextMesh mesh)
         {

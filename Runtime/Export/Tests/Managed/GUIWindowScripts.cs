@@ -66,8 +66,17 @@ namespace BindingTests
             {
                 PlannedWindow planned = w;
                 GUI.WindowFunction function = (id) => RunPlannedWindow(planned, id);
-                Rect shown = planned.flags.Contains("m") ? GUI.ModalWindow(planned.id, planned.rect, function, "Modal")
-                                                         : GUI.Window(planned.id, planned.rect, function, "Window");
+                Rect shown;
+                try
+                {
+                    shown = planned.flags.Contains("m") ? GUI.ModalWindow(planned.id, planned.rect, function, "Modal")
+                                                        : GUI.Window(planned.id, planned.rect, function, "Window");
+                }
+                catch (ArgumentException e)
+                {
+                    s_WindowLog.Add(planned.id + ":refused " + e.Message);
+                    continue;
+                }
                 if (!s_Returned.ContainsKey(planned.id))
                     s_Returned[planned.id] = new List<string>();
                 s_Returned[planned.id].Add(R(shown));

@@ -160,6 +160,54 @@ namespace BindingTests
             return emitter.particleCount;
         }
 
+        // Finite values beyond the settings' bounds are refused with the old
+        // value kept; steps that are not finite or negative too. Growth has
+        // no bound: the step holds the grown size.
+        public static string FiniteExtremesAreRefused(ParticleEmitter emitter, ParticleAnimator animator)
+        {
+            string beyond = "System.ArgumentOutOfRangeException: ";
+            Check(Outcome(() => animator.force = V3(3e38f, 0, 0)).StartsWith(beyond + "ParticleAnimator.force: every component must lie within -1e+06..1e+06"),
+                  "force 3e38 refused");
+            Check(Outcome(() => animator.rndForce = V3(0, float.MaxValue, 0)).StartsWith(beyond + "ParticleAnimator.rndForce"), "rndForce refused");
+            Check(Outcome(() => animator.worldRotationAxis = V3(0, 0, 2e6f)).StartsWith(beyond + "ParticleAnimator.worldRotationAxis"),
+                  "rotation axis refused");
+            animator.force = V3(0, 1e6f, 0);
+            Check(animator.force.y == 1e6f, "force 1e6 taken");
+            animator.sizeGrow = 1e30f;
+            Check(animator.sizeGrow == 1e30f, "sizeGrow 1e30 taken");
+            Check(Outcome(() => emitter.worldVelocity = V3(float.MaxValue, 0, 0)).StartsWith(beyond + "ParticleEmitter.worldVelocity"),
+                  "worldVelocity refused");
+            Check(Outcome(() => emitter.emitterVelocityScale = 3e38f).StartsWith(beyond + "ParticleEmitter.emitterVelocityScale"),
+                  "velocity scale refused");
+            Check(Outcome(() => emitter.maxSize = 1e30f).StartsWith(beyond + "ParticleEmitter.maxSize"), "maxSize refused");
+            Check(Outcome(() => emitter.maxEnergy = 1e30f) == "ok", "energies need only be finite");
+            emitter.maxEnergy = 3;
+            int before = emitter.particleCount;
+            Check(Outcome(() => emitter.Emit(V3(0, 0, 0), V3(float.MaxValue, 0, 0), 1, 100, C(1, 1, 1, 1))).StartsWith(beyond + "ParticleEmitter.Emit: velocity"),
+                  "an emitted velocity of float.MaxValue refused");
+            Check(emitter.particleCount == before, "nothing emitted");
+            string refused = "System.ArgumentException: ParticleEmitter.Simulate: deltaTime";
+            Check(Outcome(() => emitter.Simulate(float.NaN)).StartsWith(refused), "Simulate NaN refused");
+            Check(Outcome(() => emitter.Simulate(float.PositiveInfinity)).StartsWith(refused), "Simulate +inf refused");
+            Check(Outcome(() => emitter.Simulate(-1)).StartsWith(refused), "Simulate -1 refused");
+            Check(Outcome(() => emitter.Simulate(1e30f)) == "ok", "Simulate 1e30 runs");
+            return Result();
+        }
+
+        public static string RendererScalesBeyondTheirBound(ParticleRenderer renderer)
+        {
+            renderer.velocityScale = 2;
+            Check(Outcome(() => renderer.velocityScale = 3e38f).StartsWith("System.ArgumentOutOfRangeException: ParticleRenderer.velocityScale"),
+                  "velocityScale 3e38 refused");
+            Check(Outcome(() => renderer.lengthScale = -1e7f).StartsWith("System.ArgumentOutOfRangeException: ParticleRenderer.lengthScale"),
+                  "lengthScale -1e7 refused");
+            Check(renderer.velocityScale == 2, "the old value kept");
+            renderer.uvAnimationCycles = 1e30f;
+            Check(renderer.uvAnimationCycles == 1e30f, "cycles need only be finite");
+            renderer.uvAnimationCycles = 1;
+            return Result();
+        }
+
         public static string TouchEmitter(ParticleEmitter emitter) { return Outcome(() => { float unused = emitter.minSize; }); }
 
         public static string ReadMinSizeFromAnotherThread(ParticleEmitter emitter)

@@ -290,12 +290,29 @@ namespace BindingTests
             shift.m00 = shift.m11 = shift.m22 = shift.m33 = 1;
             shift.m03 = 10;
             parts[0].transform = shift;
+            Check(Outcome(() => target.CombineMeshes(parts, true, false)) == "ok" && target.vertices[0].x == 0, "matrices unused");
             parts[1].transform = shift;
+            target.CombineMeshes(parts, true, true);
             Check(ReferenceEquals(parts[0].mesh, source), "CombineInstance.mesh");
             target.CombineMeshes(parts, true, true);
             Check(target.vertexCount == 6, "six vertices " + target.vertexCount);
             Check(target.vertices[0].x == 10, "moved by the matrix");
             Check(Join(target.triangles) == "0 1 2 3 4 5", "merged " + Join(target.triangles));
+            // A matrix that is not finite, or that moves the source beyond the
+            // float range, is refused and the target kept; unused matrices are not looked at.
+            Matrix4x4 nan = shift;
+            nan.m01 = float.NaN;
+            Matrix4x4 far = shift;
+            far.m00 = float.MaxValue;
+            far.m03 = float.MaxValue;
+            foreach (Matrix4x4 bad in new Matrix4x4[] { nan, far })
+            {
+                parts[1].transform = bad;
+                Check(Outcome(() => target.CombineMeshes(parts, true, true)).StartsWith("System.ArgumentException: Mesh.CombineMeshes: the matrix of instance 1"),
+                      "a matrix beyond the float range");
+                Check(target.vertexCount == 6 && target.vertices[0].x == 10, "the target kept");
+            }
+            parts[1].transform = shift;
             target.CombineMeshes(parts, false, false);
             Check(target.subMeshCount == 2 && target.vertices[0].x == 0, "one sub-mesh each, unmoved");
 
@@ -647,6 +664,18 @@ namespace BindingTests
             typeof(ComputeBuffer).GetMethod("InternalSetData", BindingFlags.NonPublic | BindingFlags.Instance)
                 .Invoke(buffer, new object[] { new float[3], 64 });
             buffer.Release();
+            return Result();
+        }
+
+        public static string NegativeBuffers()
+        {
+            int[][] sizes = {new[] {-1, 4}, new[] {4, -1}, new[] {int.MinValue, int.MinValue}};
+            foreach (int[] size in sizes)
+                Check(Outcome(() => new ComputeBuffer(size[0], size[1])).StartsWith("System.ArgumentException"),
+                      "refused " + size[0] + " " + size[1]);
+            ComputeBuffer empty = new ComputeBuffer(0, 4);
+            Check(empty.count == 0, "an empty buffer is made");
+            empty.Release();
             return Result();
         }
 

@@ -72,6 +72,15 @@ namespace BindingTests
             return seen;
         }
 
+        // NaN and infinities are refused, the old value kept.
+        public static string NonFiniteSetsAreRefused(ProceduralMaterial material)
+        {
+            string level = ProbeOutcome.Of(() => material.SetProceduralFloat("level", float.NaN));
+            string vector = ProbeOutcome.Of(() => material.SetProceduralVector("tint", new Vector4 { x = float.PositiveInfinity }));
+            string color = ProbeOutcome.Of(() => material.SetProceduralColor("tint", new Color { r = float.NaN, a = 1 }));
+            return level + "|" + vector + "|" + color + "|" + material.GetProceduralFloat("level");
+        }
+
         public static string PresetAndVector(ProceduralMaterial material, string name)
         {
             material.SetProceduralVector(name, new Vector4 { x = 0.25f, y = 0.5f, z = 0, w = 1 });

@@ -2,7 +2,10 @@
 // touches (40 source + 32 influence + 40 destination = 112) and against the
 // generic path; masked non-temporal stores against the plain ones the kernels
 // use; the batch of
-// 200 meshes on the job workers against one thread.
+// 200 meshes on the job workers against one thread; a blend shape that moves
+// every vertex, with its normal and tangent.
+#include "Runtime/Filters/Mesh/MeshBlendShape.h"
+#include "Runtime/Filters/Mesh/MeshBlendShaping.h"
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/MeshSkinningSSE2.h"
 #include "Runtime/GraphicsTypes/BoneInfluence.h"
@@ -109,6 +112,40 @@ void BM_Memcpy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * k64k);
 }
 
+void BM_BlendShape_PosNormalTan_64k(benchmark::State& state)
+{
+    SkinData data(k64k);
+    BlendShapeData shapes;
+    shapes.shapes.resize(1);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> unit(-0.1f, 0.1f);
+    const size_t count = size_t(k64k);
+    std::vector<Vector3f> deltas(count), normals(count), tangents(count);
+    for (size_t i = 0; i < deltas.size(); ++i)
+    {
+        deltas[i] = Vector3f(unit(rng), unit(rng), unit(rng));
+        normals[i] = Vector3f(unit(rng), unit(rng), unit(rng));
+        tangents[i] = Vector3f(unit(rng), unit(rng), unit(rng));
+    }
+    SetBlendShapeVertices(deltas, normals, tangents, shapes.vertices, shapes.shapes[0]);
+    shapes.fullWeights = {100.0f};
+    shapes.channels.resize(1);
+    InitializeChannel("all", 0, 1, shapes.channels[0]);
+    SkinMeshInfo info = data.Info();
+    info.boneCount = 0;
+    info.blendShapeCount = 1;
+    info.blendShapes = &shapes;
+    info.Allocate();
+    info.blendShapeWeights[0] = 70.0f;
+    for (auto _ : state)
+    {
+        ApplyBlendShapes(info, reinterpret_cast<uint8_t*>(data.dst.data()));
+        benchmark::ClobberMemory();
+    }
+    info.Release();
+    state.SetItemsProcessed(state.iterations() * k64k);
+}
+
 void* DeformJob(void* info)
 {
     MeshSkinning::DeformSkinnedMesh(*static_cast<SkinMeshInfo*>(info));
@@ -144,6 +181,7 @@ BENCHMARK(BM_Skin4Bones_PosNormalTan_64k);
 BENCHMARK(BM_Skin4Bones_PosNormalTan_64k_MaskedStores);
 BENCHMARK(BM_SkinGeneric_4Bones_64k);
 BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_BlendShape_PosNormalTan_64k);
 BENCHMARK(BM_SkinBatch_200Meshes)->Arg(0)->Arg(2)->Arg(4)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -68,6 +68,29 @@ TEST_F(MeshBounds, LargerTrianglesWeighMoreInTheNormals)
     EXPECT_TRUE(CompareApproximately(Normalize(Vector3f(0, 2, 1)), normals[0]));
 }
 
+// One right triangle in z = 0 with legs s: its normal is z whatever its size,
+// also when its float cross product, or the square of it, overflows.
+TEST_F(MeshBounds, NormalsOfHugeTrianglesKeepTheirDirection)
+{
+    for (float s : {1.0f, 1e9f, 5e9f, 1e19f, 2e19f, 3e38f})
+    {
+        SCOPED_TRACE(s);
+        const Vector3f positions[] = {Vector3f(0, 0, 0), Vector3f(s, 0, 0), Vector3f(0, s, 0), Vector3f(-s, 0, 0)};
+        const uint32_t triangles[] = {0, 1, 2, 0, 2, 3};
+        Vector3f normals[4];
+        CalculateNormals(reinterpret_cast<const uint8_t*>(positions), 12, triangles, 4, 2, reinterpret_cast<uint8_t*>(normals), 12);
+        for (const Vector3f& n : normals)
+            EXPECT_EQ(Vector3f(0, 0, 1), n);
+    }
+    // A corner that is not finite gives its triangle no direction; the rest stand.
+    const Vector3f damaged[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, INFINITY)};
+    const uint32_t triangles[] = {0, 1, 2, 0, 1, 3};
+    Vector3f normals[4];
+    CalculateNormals(reinterpret_cast<const uint8_t*>(damaged), 12, triangles, 4, 2, reinterpret_cast<uint8_t*>(normals), 12);
+    EXPECT_EQ(Vector3f(0, 0, 1), normals[0]);
+    EXPECT_EQ(Vector3f(0, 0, 0), normals[3]);
+}
+
 TEST_F(MeshBounds, SphereNormalsAreWithinOneDegreeOfTheRadius)
 {
     const int rings = 48, segments = 96;
@@ -134,6 +157,42 @@ TEST_F(MeshBounds, CopyTransformedUsesTheInverseTransposeForNormals)
     EXPECT_EQ(Vector3f(0, 2, 0), outPositions[2]);
     EXPECT_EQ(source.GetBounds(), copy.GetBounds()) << "bounds are copied, not transformed";
     EXPECT_EQ(source.GetIndexBuffer(), copy.GetIndexBuffer());
+}
+
+// A flattening scale has no inverse transpose: the normals stay as they
+// were rather than all becoming zero; a tiny one keeps their direction.
+TEST_F(MeshBounds, CopyTransformedUnderAFlatteningScaleKeepsItsNormals)
+{
+    Mesh& source = Triangle();
+    const Vector3f normals[] = {Normalize(Vector3f(1, 0, 1)), Vector3f(0, 0, 1), Vector3f(0, 1, 0)};
+    const Vector4f tangents[] = {Vector4f(1, 0, 0, 1), Vector4f(0, 1, 0, -1), Vector4f(1, 0, 0, 1)};
+    source.SetNormals(normals, 3);
+    source.SetTangents(tangents, 3);
+    struct Case
+    {
+        Vector3f scale;
+        Vector3f expected[3];
+    };
+    const Case cases[] = {
+        {Vector3f(1, 1, 0), {normals[0], normals[1], normals[2]}},
+        {Vector3f(1, 1, 1e-30f), {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 1, 0)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scale.z);
+        Matrix4x4f scale;
+        scale.SetScale(c.scale);
+        Mesh& copy = NewMesh("copy");
+        copy.CopyTransformed(source, scale);
+        Vector3f out[3];
+        copy.ExtractNormalArray(out);
+        for (int v = 0; v < 3; ++v)
+            EXPECT_TRUE(CompareApproximately(c.expected[v], out[v])) << v << ": " << out[v].x << " " << out[v].y << " " << out[v].z;
+        Vector4f outTangents[3];
+        copy.ExtractTangentArray(outTangents);
+        EXPECT_EQ(-1.0f, outTangents[1].w);
+        EXPECT_GT(std::fabs(outTangents[1].y), 0.5f);
+    }
 }
 
 TEST_F(MeshBounds, TwoBoneLayoutNormalisesTheFirstTwoWeights)

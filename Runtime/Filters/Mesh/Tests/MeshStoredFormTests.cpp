@@ -492,16 +492,20 @@ TEST_F(MeshStoredForm, SubMeshTablesThatAreNotPackedAreRefused)
         {"empty slice at the end, then all of it", {12, 0}, {0, 6}},
         {"gap after the first", {0, 0}, {6, 3}},
     };
-    for (const Case& c : refused)
-    {
+    // The stored form with the two sub-mesh records as the case gives them.
+    const auto withTable = [&good](const Case& c) {
         Bytes bytes = good;
         PutWord(bytes, 12, c.first[0]);
         PutWord(bytes, 16, c.first[1]);
         PutWord(bytes, 56, c.second[0]);
         PutWord(bytes, 60, c.second[1]);
+        return bytes;
+    };
+    for (const Case& c : refused)
+    {
         Mesh& read = NewMesh("stale");
         LogMessageCapture logged;
-        ReadStored<false>(read, bytes);
+        ReadStored<false>(read, withTable(c));
         EXPECT_TRUE(logged.Contains("Mesh 'Q' is not loaded")) << c.name;
         EXPECT_TRUE(logged.Contains("the sub-meshes do not follow one another")) << c.name;
         EXPECT_TRUE(read.GetIndexBuffer().empty()) << c.name;
@@ -515,14 +519,9 @@ TEST_F(MeshStoredForm, SubMeshTablesThatAreNotPackedAreRefused)
     };
     for (const Case& c : spare)
     {
-        Bytes bytes = good;
-        PutWord(bytes, 12, c.first[0]);
-        PutWord(bytes, 16, c.first[1]);
-        PutWord(bytes, 56, c.second[0]);
-        PutWord(bytes, 60, c.second[1]);
         Mesh& read = NewMesh("stale");
         LogMessageCapture logged;
-        ReadStored<false>(read, bytes);
+        ReadStored<false>(read, withTable(c));
         EXPECT_EQ(0u, logged.Count()) << c.name << ": " << logged.Last();
         const uint32_t packedEnd = c.second[0] + 2 * c.second[1];
         EXPECT_EQ(packedEnd, read.GetIndexBuffer().size()) << c.name;

@@ -1,4 +1,5 @@
 #include "Runtime/Filters/Mesh/BlendShapeAnimationBinding.h"
+#include "Runtime/Filters/Mesh/MeshBlendShaping.h"
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/Tests/SkinnedMeshTestSupport.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -248,6 +249,59 @@ TEST_F(SkinnedMeshTest, BlendShapesOnlyGiveTheBlendedStream)
     std::memcpy(last, stream.data() + (mesh.GetVertexCount() - 1) * stride, 12);
     EXPECT_FLOAT_EQ(0.1f, first[1]) << "untouched by the shape";
     EXPECT_FLOAT_EQ(0.5f, last[1]) << "lifted by the full weight";
+}
+
+// "Smile" moves vertices 16 to 19 of the bar. A script that keeps the first
+// vertices only (triangles first, then a shorter vertex array) leaves the
+// blend shapes as loaded: their records past the new count are skipped.
+// The blend writes only inside vertexCount x stride bytes, and the vertices
+// left are blended as before.
+TEST_F(SkinnedMeshTest, BlendShapeRecordsPastAShortenedVertexArrayAreSkipped)
+{
+    Mesh& control = BarMesh();
+    ASSERT_EQ(20u, control.GetVertexCount());
+    auto blend = [&](Mesh& mesh, std::vector<uint8_t>& out, size_t& inside) {
+        SkinnedMeshRenderer& r = NewSkinned(mesh);
+        r.SetBlendShapeWeight(0, 100.0f);
+        SkinMeshInfo info;
+        ASSERT_TRUE(r.PrepareSkinCommon(mesh.GetAvailableChannels(), 0, info, nullptr));
+        ASSERT_EQ(int(mesh.GetVertexCount()), info.vertexCount);
+        inside = size_t(info.vertexCount) * size_t(info.srcStride);
+        // Zeros behind the buffer, up to the full bar's size and more: an
+        // offset added there shows.
+        out.assign(20 * size_t(info.srcStride) + 256, 0);
+        ApplyBlendShapes(info, out.data());
+        info.Release();
+    };
+    std::vector<uint8_t> full;
+    size_t fullInside = 0;
+    blend(control, full, fullInside);
+
+    for (uint32_t kept : {20u, 16u, 4u})
+    {
+        SCOPED_TRACE(std::to_string(kept) + " vertices kept");
+        Mesh& mesh = BarMesh();
+        std::vector<Vector3f> vertices(mesh.GetVertexCount());
+        mesh.ExtractVertexArray(vertices.data());
+        const uint16_t triangle[3] = {0, 1, 2};
+        ASSERT_TRUE(mesh.SetIndices(triangle, 3, 0, kPrimitiveTriangles));
+        mesh.SetVertices(vertices.data(), kept);
+        ASSERT_EQ(kept, mesh.GetVertexCount());
+        std::vector<uint8_t> out;
+        size_t inside = 0;
+        blend(mesh, out, inside);
+        for (size_t i = inside; i < out.size(); ++i)
+            ASSERT_EQ(0, out[i]) << "written at byte " << i << ", past " << inside;
+        const size_t stride = inside / kept;
+        for (uint32_t v = 0; v < kept; ++v)
+        {
+            float blended[3], expected[3];
+            std::memcpy(blended, out.data() + v * stride, 12);
+            std::memcpy(expected, full.data() + v * (fullInside / 20), 12);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FLOAT_EQ(expected[k], blended[k]) << "vertex " << v;
+        }
+    }
 }
 
 TEST_F(SkinnedMeshTest, WorkersSkinByteForByteLikeTheMainThread)

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -313,4 +314,47 @@ TEST_F(FontStoredForm, VersionOneAddsOneToLineSpacingAndOldRecordsAdvanceByTheir
     Font* second = Make();
     ReadOld(*second, current);
     EXPECT_EQ(2.5f, second->GetLineSpacing());
+}
+
+// A stored metric that is not finite or beyond the font's range takes its
+// default, and a character or kerning pair holding one is dropped: text
+// measured over them would come out infinite.
+TEST_F(FontStoredForm, StoredMetricsOutOfRangeAreRepairedAndTheirCharactersDropped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* name;
+        void (*damage)(Font&, float);
+        float value;
+        size_t characters, pairs;
+        float lineSpacing, kerning, pixelScale, ascent;
+    } rows[] = {
+        {"control", [](Font&, float) {}, 0, 1, 1, 15, 1, 0.1f, 11.5f},
+        {"width NaN", [](Font& f, float v) { auto t = f.GetCharacterRects(); t[0].width = v; f.SetCharacterRects(t); }, nan, 0, 1, 15, 1, 0.1f, 11.5f},
+        {"width 3e38", [](Font& f, float v) { auto t = f.GetCharacterRects(); t[0].width = v; f.SetCharacterRects(t); }, 3e38f, 0, 1, 15, 1, 0.1f, 11.5f},
+        {"quad +inf", [](Font& f, float v) { auto t = f.GetCharacterRects(); t[0].vert.height = v; f.SetCharacterRects(t); }, inf, 0, 1, 15, 1, 0.1f, 11.5f},
+        {"texture rectangle -3e38", [](Font& f, float v) { auto t = f.GetCharacterRects(); t[0].uv.x = v; f.SetCharacterRects(t); }, -3e38f, 0, 1, 15, 1, 0.1f, 11.5f},
+        {"kerning pair NaN", [](Font& f, float v) { f.GetKerningValues()[0].second = v; }, nan, 1, 0, 15, 1, 0.1f, 11.5f},
+        {"line spacing 3e38", [](Font& f, float v) { f.SetLineSpacing(v); }, 3e38f, 1, 1, 0.1f, 1, 0.1f, 11.5f},
+        {"kerning -inf", [](Font& f, float v) { f.SetKerning(v); }, -inf, 1, 1, 15, 1, 0.1f, 11.5f},
+        {"pixel scale NaN", [](Font& f, float v) { f.SetPixelScale(v); }, nan, 1, 1, 15, 1, 0.1f, 11.5f},
+        {"ascent 1e20", [](Font& f, float v) { f.SetAscent(v); }, 1e20f, 1, 1, 15, 1, 0.1f, 0},
+    };
+    for (const Row& row : rows)
+    {
+        Font* font = MakeBaked();
+        row.damage(*font, row.value);
+        const Bytes bytes = WriteStreamedObject(*font);
+        Font* read = Make();
+        LogMessageCapture log;
+        ReadStreamedObject(*read, bytes);
+        EXPECT_EQ(row.characters, read->GetCharacterRects().size()) << row.name;
+        EXPECT_EQ(row.pairs, read->GetKerningValues().size()) << row.name;
+        EXPECT_EQ(row.lineSpacing, read->GetLineSpacing(0)) << row.name;
+        EXPECT_EQ(row.kerning, read->GetKerning()) << row.name;
+        EXPECT_EQ(row.pixelScale, read->GetPixelScale()) << row.name;
+        EXPECT_EQ(row.ascent, read->GetAscent()) << row.name;
+        EXPECT_EQ(std::string(row.name) == "control" ? 0u : 1u, log.Count()) << row.name;
+    }
 }

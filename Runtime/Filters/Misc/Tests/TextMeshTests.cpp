@@ -5,10 +5,13 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/IMGUI/Tests/TextTestSupport.h"
+#include "Runtime/IMGUI/TextLayoutLimits.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryWrite.h"
+#include "Tests/Support/LogMessageCapture.h"
 
 #include <cmath>
 #include <functional>
@@ -321,6 +324,80 @@ TEST_F(TextMeshTest, AMeshDestroyedElsewhereIsMadeAgain)
     ASSERT_NE(nullptr, textMesh.GetMesh());
     EXPECT_NE(firstID, textMesh.GetMesh()->GetInstanceID());
     EXPECT_GT(textMesh.GetMesh()->GetVertexCount(), 0u);
+}
+
+// Every vertex and both bounds corners of the text mesh.
+bool MeshIsFinite(TextMesh& textMesh)
+{
+    Mesh& mesh = *textMesh.GetMesh();
+    std::vector<Vector3f> vertices(mesh.GetVertexCount());
+    mesh.ExtractVertexArray(vertices.data());
+    return AllFinite(vertices.data(), vertices.size()) && IsFinite(mesh.GetBounds().GetCenter()) &&
+           IsFinite(mesh.GetBounds().GetExtent());
+}
+
+TEST_F(TextMeshTest, StoredSizesSpacingsAndOffsetsOutOfRangeTakeTheirDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* name;
+        float StoredTextMesh::*field;
+        float value, expected;
+        float (TextMesh::*read)() const;
+    } rows[] = {
+        {"character size NaN", &StoredTextMesh::characterSize, nan, 1, &TextMesh::GetCharacterSize},
+        {"character size +inf", &StoredTextMesh::characterSize, inf, 1, &TextMesh::GetCharacterSize},
+        {"character size 3e38", &StoredTextMesh::characterSize, 3e38f, 1, &TextMesh::GetCharacterSize},
+        {"character size -FLT_MAX", &StoredTextMesh::characterSize, -FLT_MAX, 1, &TextMesh::GetCharacterSize},
+        {"character size at the limit", &StoredTextMesh::characterSize, kMaxTextMeshCharacterSize, kMaxTextMeshCharacterSize,
+         &TextMesh::GetCharacterSize},
+        {"line spacing NaN", &StoredTextMesh::lineSpacing, nan, 1, &TextMesh::GetLineSpacing},
+        {"line spacing -inf", &StoredTextMesh::lineSpacing, -inf, 1, &TextMesh::GetLineSpacing},
+        {"line spacing FLT_MAX", &StoredTextMesh::lineSpacing, FLT_MAX, 1, &TextMesh::GetLineSpacing},
+        {"line spacing at the limit", &StoredTextMesh::lineSpacing, -kMaxTextLineSpacing, -kMaxTextLineSpacing,
+         &TextMesh::GetLineSpacing},
+        {"offset NaN", &StoredTextMesh::offsetZ, nan, 0, &TextMesh::GetOffsetZ},
+        {"offset +inf", &StoredTextMesh::offsetZ, inf, 0, &TextMesh::GetOffsetZ},
+        {"offset FLT_MAX", &StoredTextMesh::offsetZ, FLT_MAX, 0, &TextMesh::GetOffsetZ},
+        {"tab size NaN", &StoredTextMesh::tabSize, nan, 4, &TextMesh::GetTabSize},
+        {"control", &StoredTextMesh::offsetZ, 2.5f, 2.5f, &TextMesh::GetOffsetZ},
+    };
+    for (const Row& row : rows)
+    {
+        StoredTextMesh stored;
+        stored.*row.field = row.value;
+        stored.text = "Hello\nWorld";
+        TextMesh* read = Make<TextMesh>();
+        {
+            LogMessageCapture log;
+            Read<false>(*read, Write<false>(stored));
+            read->CheckConsistency();
+            EXPECT_EQ(row.value == row.expected ? 0 : 1, log.CountContaining("is not finite or out of range")) << row.name;
+        }
+        EXPECT_EQ(row.expected, (read->*row.read)()) << row.name;
+        read->SetFont(PPtr<Font>(font)); // lays the text out
+        EXPECT_GT(read->GetMesh()->GetVertexCount(), 0u) << row.name;
+        EXPECT_TRUE(MeshIsFinite(*read)) << row.name;
+    }
+}
+
+// The ranges hold what they promise: the largest size at the largest spacing
+// over many lines, placed by every anchor, stays finite.
+TEST_F(TextMeshTest, TheLargestSizeAndSpacingOverManyLinesStayFinite)
+{
+    std::string lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += "Wide line\n";
+    TextMesh& textMesh = MakeTextMesh(false, lines.c_str());
+    textMesh.SetCharacterSize(-kMaxTextMeshCharacterSize);
+    textMesh.SetLineSpacing(kMaxTextLineSpacing);
+    textMesh.SetOffsetZ(kMaxTextMeshOffsetZ);
+    for (short anchor : {kUpperLeft, kMiddleCenter, kLowerRight})
+    {
+        textMesh.SetAnchor(anchor);
+        EXPECT_TRUE(MeshIsFinite(textMesh)) << anchor;
+    }
 }
 
 TEST_F(TextMeshTest, WithoutAnyFontTheMeshStaysAsItWas)

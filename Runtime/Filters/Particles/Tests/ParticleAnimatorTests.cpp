@@ -1,6 +1,7 @@
 // The animator: colour keys, damping and forces, growth and the padded size,
 // freezing, removal of the dead, and autodestruct.
 
+#include "Runtime/Filters/Particles/LegacyParticleValueLimits.h"
 #include "Runtime/Filters/Particles/Tests/ParticleTestSupport.h"
 #include "Runtime/Math/FiniteChecks.h"
 
@@ -273,4 +274,96 @@ TEST_F(Animator, ANaNEnergyExpiresAndLeavesRoomForOthers)
         EXPECT_EQ(0.0f, p.startEnergy);
     emitter->UpdateParticleSystem(0.1f);
     EXPECT_EQ(0, emitter->GetParticleCount());
+}
+
+// Finite but huge growth, force or emitted velocity: the grown size is held
+// at the particle-size bound, and a particle whose motion overflows is
+// removed at the end of its step, so the bounds stay finite. Sane values
+// are unchanged.
+TEST_F(Animator, FiniteExtremesLeaveEveryParticleAndTheBoundsFinite)
+{
+    const float huge = std::numeric_limits<float>::max();
+    struct Row
+    {
+        const char* what;
+        float sizeGrow;
+        Vector3f force;
+        Vector3f velocity;
+        float energy, dt;
+        int steps;
+        int survivors;     // particles left
+        float size;        // its size afterwards, when one survives (-1: not checked)
+        float velocityX;   // and its velocity along x (NaN: not checked)
+    };
+    const float unchecked = std::numeric_limits<float>::quiet_NaN();
+    const Row rows[] = {
+        {"sizeGrow 1e30", 1e30f, Vector3f::zero, Vector3f::zero, 3, 0.02f, 100, 1, kMaxLegacyParticleSize, unchecked},
+        {"sizeGrow 1, energy 200", 1, Vector3f::zero, Vector3f::zero, 200, 1, 150, 1, kMaxLegacyParticleSize, unchecked},
+        {"control: sizeGrow 1 for 2 s", 1, Vector3f::zero, Vector3f::zero, 3, 0.02f, 100, 1, 4.0f, unchecked},
+        {"force 3e38", 0, Vector3f(3e38f, 0, 0), Vector3f::zero, 3, 0.02f, 100, 0, -1, unchecked},
+        {"force (0, max, 0), energy 100", 0, Vector3f(0, huge, 0), Vector3f::zero, 100, 0.02f, 60, 0, -1, unchecked},
+        {"control: force 10", 0, Vector3f(10, 0, 0), Vector3f::zero, 3, 0.02f, 100, 1, 1, 20.0f},
+        {"emitted velocity max", 0, Vector3f::zero, Vector3f(huge, 0, 0), 100, 0.02f, 60, 0, -1, unchecked},
+    };
+    for (const Row& row : rows)
+    {
+        EllipsoidParticleEmitter* emitter = nullptr;
+        ParticleAnimator& animator = Quiet(emitter);
+        animator.SetDoesAnimateColor(false);
+        animator.SetSizeGrow(row.sizeGrow);
+        animator.SetForce(row.force); // as stored: the script setter refuses these
+        emitter->SetMaxEnergy(row.energy);
+        emitter->SetMaxSize(1.0f);
+        emitter->Emit(Vector3f::zero, row.velocity, 1.0f, row.energy, ColorRGBA32(), 0.0f, 0.0f);
+        {
+            LogCapture quiet; // the removal's warning
+            for (int i = 0; i < row.steps; ++i)
+                emitter->UpdateParticleSystem(row.dt);
+        }
+        const PrivateParticleInfo& info = emitter->GetPrivateInfo();
+        ASSERT_EQ(row.survivors, emitter->GetParticleCount()) << row.what;
+        for (const Particle& p : emitter->GetParticles())
+        {
+            EXPECT_TRUE(IsFinite(p.position) && IsFinite(p.velocity) && std::isfinite(p.size)) << row.what;
+            if (row.size >= 0)
+            {
+                EXPECT_NEAR(row.size, p.size, row.size * 1e-4f) << row.what;
+            }
+            if (!std::isnan(row.velocityX))
+            {
+                EXPECT_NEAR(row.velocityX, p.velocity.x, 1e-3f) << row.what;
+            }
+            EXPECT_TRUE(IsFinite(info.aabb.GetMin()) && IsFinite(info.aabb.GetMax())) << row.what << ": the bounds";
+        }
+        EXPECT_LE(info.maxParticleSize, kMaxLegacyParticleSize) << row.what << ": the padding";
+    }
+}
+
+// The end-of-step guard: a NaN written straight into a particle, past every
+// setter, removes that particle after one step with one warning for the
+// animator, however often it comes back.
+TEST_F(Animator, ANonFiniteParticleIsRemovedWithOneWarning)
+{
+    EllipsoidParticleEmitter* emitter = nullptr;
+    Quiet(emitter);
+    emitter->SetMaxEnergy(100.0f);
+    for (int i = 0; i < 3; ++i)
+        emitter->Emit(Vector3f(float(i), 0, 0), Vector3f(0, 1, 0), 1.0f, 100.0f, ColorRGBA32(), 0.0f, 0.0f);
+    LogCapture log;
+    for (int step = 0; step < 11; ++step)
+    {
+        Particle poisoned = emitter->GetParticles()[0];
+        poisoned.position.y = std::numeric_limits<float>::quiet_NaN();
+        emitter->GetParticles().push_back(poisoned);
+        emitter->UpdateParticleSystem(0.02f);
+        EXPECT_EQ(3, emitter->GetParticleCount()) << step;
+        for (const Particle& p : emitter->GetParticles())
+            EXPECT_TRUE(IsFinite(p.position)) << step;
+        EXPECT_TRUE(IsFinite(emitter->GetPrivateInfo().aabb.GetMin()) && IsFinite(emitter->GetPrivateInfo().aabb.GetMax())) << step;
+    }
+    const std::string text = log.Stop();
+    size_t warnings = 0;
+    for (size_t at = text.find("a particle became NaN"); at != std::string::npos; at = text.find("a particle became NaN", at + 1))
+        ++warnings;
+    EXPECT_EQ(1u, warnings) << text;
 }

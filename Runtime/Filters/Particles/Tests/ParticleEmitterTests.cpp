@@ -6,7 +6,9 @@
 #include "Runtime/Filters/Particles/ParticleRand.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace particle_test;
 
@@ -296,4 +298,42 @@ TEST_F(Emitter, ALevelPlaysTheSameParticlesEveryTimeItIsLoaded)
 
     // Without the load's reset the generators run on from the last play.
     EXPECT_NE(first, PlayLevel(*this, false));
+}
+
+// A step that is NaN, infinite or huge: only the fraction of what it would
+// emit is carried, so the emitter emits at most its cap once and then as
+// before, instead of nothing for good (NaN) or its cap for good.
+TEST_F(Emitter, AnyStepLeavesTheEmissionAsBefore)
+{
+    struct Row
+    {
+        const char* what;
+        float step;
+    };
+    const Row rows[] = {{"control 0.02", 0.02f},
+                        {"NaN", std::numeric_limits<float>::quiet_NaN()},
+                        {"1e30", 1e30f},
+                        {"+inf", std::numeric_limits<float>::infinity()}};
+    int expected = -1;
+    for (const Row& row : rows)
+    {
+        EllipsoidParticleEmitter& emitter = MakeEmitter(row.what, 50.0f, 3.0f);
+        emitter.SetMaxEmission(50.0f);
+        Add<ParticleAnimator>(emitter.GetGameObject());
+        SetDeltaTime(0.02f);
+        for (int frame = 0; frame < 300; ++frame)
+            ParticleEmitter::UpdateAllParticleSystems();
+        emitter.UpdateParticleSystem(row.step);
+        EXPECT_TRUE(std::isfinite(emitter.GetEmissionRemainder())) << row.what;
+        for (int frame = 0; frame < 400; ++frame)
+            ParticleEmitter::UpdateAllParticleSystems();
+        EXPECT_GE(emitter.GetEmissionRemainder(), 0.0f) << row.what;
+        EXPECT_LT(emitter.GetEmissionRemainder(), 1.0f) << row.what;
+        if (expected < 0)
+            expected = emitter.GetParticleCount();
+        EXPECT_NEAR(expected, emitter.GetParticleCount(), 2) << row.what << ": 50 per second for 3 s";
+        emitter.SetEmit(false);
+        emitter.ClearParticles();
+    }
+    EXPECT_NEAR(150, expected, 2);
 }

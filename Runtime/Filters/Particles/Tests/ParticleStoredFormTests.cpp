@@ -2,6 +2,7 @@
 // and sizes, byte-exact round trips through every reader in both byte
 // orders, and the conversions of older or out-of-range data.
 
+#include "Runtime/Filters/Particles/LegacyParticleValueLimits.h"
 #include "Runtime/Filters/Particles/Tests/ParticleTestSupport.h"
 
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 using namespace particle_test;
 
@@ -311,6 +313,64 @@ TEST_F(StoredForms, AnimatorReadsClampDampingAndKeepAPlayedAutodestruct)
     stored.SetAutodestruct(true);
     ReadWith<StreamedBinaryRead<false>>(target, WriteStreamedObject(stored), 0);
     EXPECT_EQ(ParticleAnimator::kAutodestructArmed, target.GetAutodestructState());
+}
+
+// Stored forces, axes, velocities and sizes get the setters' bounds as they
+// are read (a NaN takes the default); sane values are kept.
+TEST_F(StoredForms, StoredSettingsBeyondTheirBoundsAreClampedAsRead)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ParticleAnimator& stored = Add<ParticleAnimator>(Make("Stored"));
+    ParticleAnimator& target = Add<ParticleAnimator>(Make("Target"));
+    stored.SetForce(Vector3f(3e38f, nan, -5));
+    stored.SetRndForce(Vector3f(0, -3e38f, 2));
+    stored.SetWorldRotationAxis(Vector3f(nan, 0, 1e30f));
+    ReadWith<StreamedBinaryRead<false>>(target, WriteStreamedObject(stored), 0);
+    EXPECT_EQ(Vector3f(kMaxLegacyParticleSetting, 0, -5), target.GetForce());
+    EXPECT_EQ(Vector3f(0, -kMaxLegacyParticleSetting, 2), target.GetRndForce());
+    EXPECT_EQ(Vector3f(0, 0, kMaxLegacyParticleSetting), target.GetWorldRotationAxis());
+
+    EllipsoidParticleEmitter& emitter = MakeEmitter("StoredEmitter", 1.0f);
+    EllipsoidParticleEmitter& read = MakeEmitter("ReadEmitter", 1.0f);
+    emitter.SetWorldVelocity(Vector3f(3e38f, 1, nan));
+    emitter.SetEmitterVelocityScale(nan);
+    emitter.SetMaxSize(1e30f);
+    emitter.SetAngularVelocity(-3e38f);
+    ReadWith<StreamedBinaryRead<false>>(read, WriteStreamedObject(emitter), 0);
+    EXPECT_EQ(Vector3f(kMaxLegacyParticleSetting, 1, 0), read.GetWorldVelocity());
+    EXPECT_EQ(0.05f, read.GetEmitterVelocityScale());
+    EXPECT_EQ(kMaxLegacyParticleSize, read.GetMaxSize());
+    EXPECT_EQ(-kMaxLegacyParticleSetting, read.GetAngularVelocity());
+
+    ParticleRenderer& renderer = Add<ParticleRenderer>(Make("StoredRenderer"));
+    ParticleRenderer& readRenderer = Add<ParticleRenderer>(Make("ReadRenderer"));
+    renderer.SetVelocityScale(3e38f);
+    renderer.SetLengthScale(nan);
+    ReadWith<StreamedBinaryRead<false>>(readRenderer, WriteStreamedObject(renderer), 0);
+    EXPECT_EQ(kMaxLegacyParticleSetting, readRenderer.GetVelocityScale());
+    EXPECT_EQ(2.0f, readRenderer.GetLengthScale());
+
+    emitter.SetEllipsoid(Vector3f(1e30f, nan, 3));
+    ReadWith<StreamedBinaryRead<false>>(read, WriteStreamedObject(emitter), 0);
+    EXPECT_EQ(Vector3f(kMaxLegacyParticleSetting, 1, 3), read.GetEllipsoid());
+
+    MeshParticleEmitter& mesh = Add<MeshParticleEmitter>(Make("StoredMesh"));
+    MeshParticleEmitter& readMesh = Add<MeshParticleEmitter>(Make("ReadMesh"));
+    mesh.SetMinNormalVelocity(-3e38f);
+    mesh.SetMaxNormalVelocity(nan);
+    ReadWith<StreamedBinaryRead<false>>(readMesh, WriteStreamedObject(mesh), 0);
+    EXPECT_EQ(-kMaxLegacyParticleSetting, readMesh.GetMinNormalVelocity());
+    EXPECT_EQ(0.0f, readMesh.GetMaxNormalVelocity());
+
+    WorldParticleCollider& collider = Add<WorldParticleCollider>(Make("StoredCollider"));
+    WorldParticleCollider& readCollider = Add<WorldParticleCollider>(Make("ReadCollider"));
+    collider.SetBounceFactor(3e38f);
+    collider.SetMinKillVelocity(nan);
+    collider.SetCollisionEnergyLoss(0.25f);
+    ReadWith<StreamedBinaryRead<false>>(readCollider, WriteStreamedObject(collider), 0);
+    EXPECT_EQ(kMaxLegacyParticleSetting, readCollider.GetBounceFactor());
+    EXPECT_EQ(0.0f, readCollider.GetMinKillVelocity());
+    EXPECT_EQ(0.25f, readCollider.GetCollisionEnergyLoss());
 }
 
 TEST_F(StoredForms, AVersionOneLayerMaskGainsTheUpperLayers)

@@ -2,6 +2,8 @@
 #include "Runtime/GfxDevice/opengl/GlslGpuProgram.h"
 #include "Runtime/GfxDevice/opengl/Tests/GpuProgramTestSupport.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 
 namespace
@@ -350,4 +352,58 @@ TEST_F(GLProgramTest, FogVariantMadeWhileBindingWaitsForItsValues)
     EXPECT_NE(nullptr, FindValue(exp2Params, "_Tint"));
     device->DisableFog();
     Bind(nullptr, nullptr, nullptr);
+}
+
+// Int and bool uniforms truncate their floats; beyond the int range they
+// saturate and NaN is 0, where a plain conversion gave INT_MIN.
+TEST_F(GLProgramTest, GlslIntUniformsSaturateAndTakeNaNAsZero)
+{
+    typedef void (*GetUniformiv)(GLhandleARB, GLint, GLint*);
+    const GetUniformiv getUniform = reinterpret_cast<GetUniformiv>(GLGetProcAddress("glGetUniformivARB"));
+    ASSERT_NE(nullptr, getUniform);
+    const std::string text = "#ifdef VERTEX\n"
+                             "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "uniform ivec4 _Counts;\n"
+                             "uniform bvec2 _Flags;\n"
+                             "void main() { gl_FragColor = vec4(_Counts) + vec4(_Flags.x ? 1.0 : 0.0, _Flags.y ? 1.0 : 0.0, 0.0, 0.0); }\n"
+                             "#endif\n";
+    CreateGpuProgramOutput out;
+    GlslGpuProgram* program = static_cast<GlslGpuProgram*>(Create(GLSL(text), out));
+    ASSERT_NE(nullptr, program);
+    ASSERT_TRUE(program->IsSupported()) << FirstError(out);
+    const uint32_t linked = program->GetCreatedGLProgram(Tessaline::kFogDisabled);
+    const GpuProgramParameters::ValueParameter* counts = FindValue(*out.params, "_Counts");
+    const GpuProgramParameters::ValueParameter* flags = FindValue(*out.params, "_Flags");
+    ASSERT_NE(nullptr, counts);
+    ASSERT_NE(nullptr, flags);
+    EXPECT_EQ(kShaderParamBool, flags->m_Type);
+    TOVIXGL_glUseProgramObjectARB(linked);
+
+    const float inf = INFINITY, nan = std::nanf("");
+    const struct
+    {
+        float in[4];
+        GLint out[4];
+    } rows[] = {
+        {{5, -7, 3e9f, FLT_MAX}, {5, -7, INT_MAX, INT_MAX}},
+        {{inf, nan, -3e9f, -inf}, {INT_MAX, 0, INT_MIN, INT_MIN}},
+        {{2147483648.0f, -2147483648.0f, 2147483520.0f, -0.9f}, {INT_MAX, INT_MIN, 2147483520, 0}},
+    };
+    for (const auto& row : rows)
+    {
+        SetGLSLUniformVector(kShaderParamInt, counts->m_Index, 4, row.in);
+        GLint sent[4] = {1, 1, 1, 1};
+        getUniform(linked, counts->m_Index, sent);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(row.out[i], sent[i]) << row.in[i];
+    }
+    const float flagValues[4] = {nan, 3e9f, 0, 0};
+    SetGLSLUniformVector(kShaderParamBool, flags->m_Index, 2, flagValues);
+    GLint sent[2] = {7, 7};
+    getUniform(linked, flags->m_Index, sent);
+    EXPECT_EQ(0, sent[0]) << "NaN is false";
+    EXPECT_NE(0, sent[1]);
+    TOVIXGL_glUseProgramObjectARB(0);
 }

@@ -260,6 +260,51 @@ TEST_F(RenderTextureGLTest, ReadbackIntoImagesChecksTheRectangle)
     EXPECT_FALSE(Device().ReadbackImage(rgba, 0, 0, 1, 1, 0, 0));
 }
 
+// GL refuses to read a multisampled frame buffer: reading one goes through a
+// resolving blit, and answers false only when that is impossible.
+TEST_F(RenderTextureGLTest, ReadbackFromAMultisampledSurfaceResolvesIt)
+{
+    for (int samples : {1, 2, 4, 8})
+    {
+        RenderSurfaceHandle color = Device().CreateRenderColorSurface(TextureID(), 16, 16, samples, 1, kTexDim2D, kRTFormatARGB32, 0);
+        RenderSurfaceHandle depth = Device().CreateRenderDepthSurface(TextureID(), 16, 16, samples, kTexDim2D, kDepthFormat24, 0);
+        ASSERT_TRUE(color.IsValid()) << samples;
+        SetTarget(color, depth);
+        Device().SetViewport(0, 0, 16, 16);
+        ClearTo(1, 0, 0, 1);
+        Image image(16, 16, kTexFormatARGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const uint8_t blueARGB[4] = {255, 0, 0, 255};
+                std::memcpy(image.GetRowPtr(y) + x * 4, blueARGB, 4);
+            }
+        console.Clear();
+        const bool read = Device().ReadbackImage(image, 0, 0, 16, 16, 0, 0);
+        const uint8_t redARGB[4] = {255, 255, 0, 0};
+        if (read)
+        {
+            EXPECT_EQ(0, std::memcmp(image.GetRowPtr(8) + 8 * 4, redARGB, 4)) << samples << " samples";
+            EXPECT_EQ(0, std::memcmp(image.GetRowPtr(0), redARGB, 4)) << samples << " samples";
+        }
+        else
+        {
+            EXPECT_GT(samples, 1);
+            EXPECT_FALSE(console.Empty()) << "a refused read says so";
+        }
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << samples;
+        uint8_t pixel[4] = {};
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        if (samples == 1)
+        {
+            EXPECT_EQ(255, pixel[0]) << "the surface stays bound";
+        }
+        SetBackBuffer();
+        Device().DestroyRenderSurface(color);
+        Device().DestroyRenderSurface(depth);
+    }
+}
+
 // A read-back that cannot happen answers false and leaves the buffer alone.
 TEST_F(RenderTextureGLTest, ScreenshotFailsWhenTheWindowBufferCannotBeRead)
 {

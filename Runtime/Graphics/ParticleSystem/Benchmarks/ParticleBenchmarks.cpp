@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemUtils.h"
 #include "Runtime/Math/Rand.h"
 
 #include <cstring>
@@ -185,6 +186,8 @@ struct StepFixture
         color.Update(particles, colors.data(), 0, kStepParticles);
         std::memcpy(sizes.data(), particles.size.data(), kStepParticles * sizeof(float));
         size.Update(particles, sizes.data(), 0, kStepParticles);
+        // The update's end-of-frame guard (it removes nothing here).
+        RemoveNonFiniteParticles(particles);
     }
 };
 

@@ -169,6 +169,7 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     transfer.Transfer(*m_VelocityModule, "VelocityModule");
     transfer.Transfer(*m_ForceModule, "ForceModule");
     transfer.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
+    m_ExternalForcesModule->CheckConsistency();
     transfer.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
     m_ClampVelocityModule->CheckConsistency();
     transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");

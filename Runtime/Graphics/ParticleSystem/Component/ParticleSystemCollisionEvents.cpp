@@ -23,6 +23,9 @@ void SendParticleCollisionEvents(ParticleSystem& system)
     Tovix::GameObject* own = system.GetGameObjectPtr();
     if (own == nullptr)
         return;
+    // A handler may destroy either object of a pair, the system itself or
+    // anything else: the walk holds instance IDs, looks both objects up again
+    // before each message, and ends once the system's game object is gone.
     const int ownID = own->GetInstanceID();
     const dynamic_array<ParticleCollisionEvent>& events = system.GetParticles().collisionEvents.GetCollisionEventScriptArray();
     int lastSent = -1;
@@ -32,15 +35,17 @@ void SendParticleCollisionEvents(ParticleSystem& system)
     {
         if (event.rigidBodyOrColliderInstanceID == lastSent)
             continue;
+        Tovix::GameObject* ownNow = PPtr<Tovix::GameObject>(ownID);
+        if (ownNow == nullptr)
+            return;
         Tovix::GameObject* other = OwnerOf(event.rigidBodyOrColliderInstanceID, true);
         if (other == nullptr)
             continue;
         lastSent = event.rigidBodyOrColliderInstanceID;
         const int otherID = other->GetInstanceID();
-        own->SendMessage(kParticleCollisionEvent, static_cast<Object*>(other), ClassID(GameObject));
-        // Either object may be gone after a script's handler.
+        ownNow->SendMessage(kParticleCollisionEvent, static_cast<Object*>(other), ClassID(GameObject));
         Tovix::GameObject* otherNow = PPtr<Tovix::GameObject>(otherID);
-        Tovix::GameObject* ownNow = PPtr<Tovix::GameObject>(ownID);
+        ownNow = PPtr<Tovix::GameObject>(ownID);
         if (otherNow != nullptr && ownNow != nullptr)
             otherNow->SendMessage(kParticleCollisionEvent, static_cast<Object*>(ownNow), ClassID(GameObject));
     }

@@ -65,21 +65,29 @@ bool HasRenderer(const Tovix::GameObject& go)
 // Calls visit(system) for the root and, depth first in child order, every
 // descendant system whose game object has no renderer (a child with a
 // renderer or without a system ends its branch).
+// An explicit stack: a deep hierarchy must not overflow the native one.
 template<class Visit>
-void Walk(ParticleSystem& system, bool isRoot, Visit&& visit)
+void Walk(ParticleSystem& root, bool isRoot, Visit&& visit)
 {
-    Tovix::GameObject* go = system.GetGameObjectPtr();
-    if (go == nullptr || (!isRoot && HasRenderer(*go)))
-        return;
-    visit(system, isRoot);
-    Transform& transform = go->GetTransform();
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    std::vector<std::pair<ParticleSystem*, bool>> open{{&root, isRoot}};
+    while (!open.empty())
     {
-        Tovix::GameObject* child = transform.GetChild(i).GetGameObjectPtr();
-        if (child == nullptr)
+        ParticleSystem& system = *open.back().first;
+        const bool first = open.back().second;
+        open.pop_back();
+        Tovix::GameObject* go = system.GetGameObjectPtr();
+        if (go == nullptr || (!first && HasRenderer(*go)))
             continue;
-        if (ParticleSystem* childSystem = SystemOf(*child))
-            Walk(*childSystem, false, visit);
+        visit(system, first);
+        Transform& transform = go->GetTransform();
+        for (int i = transform.GetChildrenCount(); i-- > 0;)
+        {
+            Tovix::GameObject* child = transform.GetChild(i).GetGameObjectPtr();
+            if (child == nullptr)
+                continue;
+            if (ParticleSystem* childSystem = SystemOf(*child))
+                open.push_back({childSystem, false});
+        }
     }
 }
 

@@ -28,6 +28,7 @@
 #include "Runtime/Misc/MiscCore/QualitySettings.h"
 #include "Runtime/Profiler/Profiler.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <climits>
@@ -266,9 +267,19 @@ void ParticleSystem::EndUpdateAll()
 {
     SyncJobs();
     dynamic_array<ParticleSystem*>& systems = GetManager().systems;
-    for (size_t i = 0; i < systems.size(); ++i)
+    // Collision handlers may destroy or stop any system, which moves the
+    // list's last one into its slot: the systems to tell are taken by ID
+    // first and looked up again in turn, so that each still there is told.
+    std::vector<int> telling;
+    for (ParticleSystem* system : systems)
+        if (system->IsGameObjectActive() && system->m_CollisionModule->GetSendCollisionMessages())
+            telling.push_back(system->GetInstanceID());
+    for (int id : telling)
     {
-        ParticleSystem& system = *systems[i];
+        Object* object = Object::IDToPointer(id);
+        if (object == nullptr || object->GetClassID() != ClassID(ParticleSystem))
+            continue;
+        ParticleSystem& system = *static_cast<ParticleSystem*>(object);
         if (system.IsGameObjectActive() && system.m_CollisionModule->GetSendCollisionMessages())
         {
             system.m_Particles.collisionEvents.SwapCollisionEventArrays();
@@ -375,6 +386,9 @@ void ParticleSystemUpdater::Update1(ParticleSystem& system, ParticleSystemPartic
         if (procedural)
             UpdateProcedural(system, particles);
     }
+    // Reported by Update2 on the main thread.
+    if (RemoveNonFiniteParticles(particles) != 0)
+        state.removedNonFinite = true;
     UpdateBounds(system, particles);
 }
 
@@ -447,6 +461,13 @@ void ParticleSystemUpdater::Update1Incremental(ParticleSystem& system, ParticleS
 void ParticleSystemUpdater::Update2(ParticleSystem& system)
 {
     ParticleSystemState& state = *system.m_State;
+    if (state.removedNonFinite && !state.warnedNonFinite)
+    {
+        state.warnedNonFinite = true;
+        DebugStringToFile("ParticleSystem: a particle became NaN or infinite and was removed", 0, __FILE__, __LINE__, kLogModeWarning,
+                          system.GetInstanceID());
+    }
+    state.removedNonFinite = false;
     if (state.subEmitterCommandCount > 0)
         PlaybackSubEmitterCommandBuffer(system);
     state.ClearSubEmitterCommandBuffer();
@@ -485,7 +506,8 @@ void ParticleSystemUpdater::SimulateParticles(ParticleSystem& system, ParticleSy
     for (size_t i = from; i < count;)
     {
         particles.lifetime[i] -= dt;
-        if (particles.lifetime[i] < 0.0f)
+        // A NaN lifetime dies too, where it would live for good.
+        if (!(particles.lifetime[i] >= 0.0f))
             KillParticle(*system.m_ReadOnlyState, *system.m_State, particles, i, count);
         else
             ++i;
@@ -607,7 +629,7 @@ void ParticleSystemUpdater::StartModules(ParticleSystem& system, const ParticleS
             // Where the emitter was when the particle was emitted.
             particles.position[i] -= emitterVelocity * ((f + frameOffset) * dt);
             particles.lifetime[i] -= simDt;
-            if (!(particles.lifetime[i] < 0.0f) || count == 0)
+            if (particles.lifetime[i] >= 0.0f || count == 0)
                 break;
             KillParticle(settings, state, particles, i, count);
             if (i >= count)

@@ -6,20 +6,25 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemValueLimits.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-const float kPI = 3.14159265358979323846f;
+const double kPI = 3.14159265358979323846;
 WindZoneSourceFunction gWindZoneSource = nullptr;
 
-// The zone's main strength, pulsing at time tau (seconds times pi).
-float PulsingStrength(const ParticleSystemWindZone& zone, float tau)
+// The zone's main strength, pulsing at time tau (seconds times pi), within
+// +-kMaxParticleSetting; NaN (none of a zone's finite settings gives it) is
+// no push. In double, so that no finite frequency, magnitude or strength
+// overflows: the cosines of a finite phase are finite.
+float PulsingStrength(const ParticleSystemWindZone& zone, double tau)
 {
-    const float p = zone.windPulseFrequency * tau;
-    return ((std::cos(p) + std::cos(0.375f * p) + std::cos(0.05f * p)) * 0.333f * zone.windPulseMagnitude + 1.0f) * zone.windMain;
+    const double p = double(zone.windPulseFrequency) * tau;
+    const double pulse = (std::cos(p) + std::cos(0.375 * p) + std::cos(0.05 * p)) * 0.333 * double(zone.windPulseMagnitude) + 1.0;
+    return FiniteSettingOr(float(std::clamp(pulse * double(zone.windMain), -double(kMaxParticleSetting), double(kMaxParticleSetting))), 0.0f);
 }
 }
 
@@ -44,7 +49,7 @@ void ExternalForcesModule::AllocateAndCache(const ParticleSystemReadOnlyState&, 
         TOVIX_MALLOC_ALIGNED(kMemTempAlloc, count * sizeof(ParticleSystemExternalCachedForce), 16));
     auto* zones = static_cast<ParticleSystemWindZone*>(TOVIX_MALLOC_ALIGNED(kMemTempAlloc, count * sizeof(ParticleSystemWindZone), 16));
     const size_t filled = std::min(gWindZoneSource(zones, count), count);
-    const float tau = float(state.currentTime) * kPI;
+    const double tau = state.currentTime * kPI;
     for (size_t i = 0; i < filled; ++i)
     {
         ParticleSystemExternalCachedForce& force = cache[i];
@@ -58,6 +63,11 @@ void ExternalForcesModule::AllocateAndCache(const ParticleSystemReadOnlyState&, 
     TOVIX_FREE(kMemTempAlloc, zones);
     state.cachedForces = cache;
     state.numCachedForces = int(filled);
+}
+
+void ExternalForcesModule::CheckConsistency()
+{
+    m_Multiplier = FiniteSettingOr(m_Multiplier, 1.0f);
 }
 
 void ExternalForcesModule::FreeCache(ParticleSystemState& state)
@@ -103,7 +113,10 @@ void ExternalForcesModule::Update(const ParticleSystemReadOnlyState& readOnlySta
     for (int k = 0; k < state.numCachedForces; ++k)
     {
         const ParticleSystemExternalCachedForce& force = state.cachedForces[k];
-        const float strength = force.forceMain * m_Multiplier;
+        // Both factors lie within +-kMaxParticleSetting; so does their push.
+        const float strength = FiniteSettingOr(force.forceMain * m_Multiplier, 0.0f);
+        if (strength == 0.0f)
+            continue;
         if (force.forceType == kWindZoneSpherical)
         {
             const Vector3f center = matrix.MultiplyPoint3(force.position);

@@ -63,6 +63,8 @@ public:
 
     float GetMultiplier() const { return m_Multiplier; }
     void SetMultiplier(float value) { m_Multiplier = value; }
+    // The stored multiplier within +-kMaxParticleSetting; NaN takes 1.
+    void CheckConsistency();
 
     // The base, "multiplier".
     static const char* GetTypeString() { return "ExternalForcesModule"; }

@@ -49,8 +49,10 @@ void UVModule::Update(const ParticleSystemParticles& particles, float* sheetInde
     for (size_t i = fromIndex; i < toIndex; ++i)
     {
         const uint32_t seed = particles.randomSeed[i];
-        const float v = Evaluate(m_FrameOverTime, NormalizedAge(particles, i), GenerateRandom(seed, kFrameRandomOffset)) * cycles;
-        const float w = v - std::floor(v);
+        // In double: a curve key above 1 times a stored count near
+        // float.MaxValue overflowed float, and the fraction of infinity is NaN.
+        const double v = double(Evaluate(m_FrameOverTime, NormalizedAge(particles, i), GenerateRandom(seed, kFrameRandomOffset))) * double(cycles);
+        const float w = float(v - std::floor(v));
         if (m_AnimationType == kWholeSheet)
         {
             sheetIndex[i] = w;

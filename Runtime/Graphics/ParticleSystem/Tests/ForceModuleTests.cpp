@@ -7,11 +7,13 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemValueLimits.h"
 #include "Runtime/Graphics/ParticleSystem/Tests/ParticleTestSupport.h"
 #include "Runtime/Math/Rand.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -370,6 +372,50 @@ TEST(ExternalForcesModule, SphericalZoneFadesToItsRadius)
         ApplyRadialForce(centre.particles, 0, 2, Vector3f::zero, radius, 10.0f, 0.1f);
         EXPECT_EQ(centre.particles.velocity[0], Vector3f::zero) << radius;
         EXPECT_EQ(centre.particles.velocity[1], Vector3f::zero) << radius;
+    }
+}
+
+// Finite winds that overflowed the push: the pulse is taken in double and
+// the zone's strength times the multiplier held to +-kMaxParticleSetting, so
+// a directional zone along +z pushes along +z only, and sane winds as
+// before.
+TEST(ExternalForcesModule, HugeWindsPushFiniteAlongTheirDirection)
+{
+    struct Row
+    {
+        const char* what;
+        float main, pulseMagnitude, pulseFrequency, multiplier;
+        int steps;
+        float wantZ; // after the steps of 0.02 s
+    };
+    const Row rows[] = {
+        {"main 3e38, pulse 0.5", 3e38f, 0.5f, 1.0f, 1.0f, 1, kMaxParticleSetting * 0.02f},
+        {"main 1e37, multiplier 100", 1e37f, 0.0f, 0.0f, 100.0f, 1, kMaxParticleSetting * 0.02f},
+        {"main 3e38, 100 steps", 3e38f, 0.0f, 0.0f, 1.0f, 100, kMaxParticleSetting * 0.02f * 100},
+        {"frequency max", 2.0f, 0.5f, std::numeric_limits<float>::max(), 1.0f, 1, -1},
+        {"control: main 2, pulse 0.5", 2.0f, 0.5f, 0.0f, 1.0f, 1, 2.0f * (3 * 0.333f * 0.5f + 1) * 0.02f},
+    };
+    for (const Row& row : rows)
+    {
+        WindScene scene({ParticleSystemWindZone{Vector3f::zero, Vector3f(0, 0, 1), kWindZoneDirectional, 0.0f, row.main, row.pulseMagnitude,
+                                                row.pulseFrequency}});
+        ExternalForcesModule module;
+        module.SetMultiplier(row.multiplier);
+        ModuleRun run;
+        run.state.currentTime = 1.0;
+        module.AllocateAndCache(run.settings, run.state);
+        MakeParticles(run.particles, 1);
+        for (int i = 0; i < row.steps; ++i)
+            module.Update(run.settings, run.state, run.particles, 0, 1, 0.02f);
+        const Vector3f v = run.particles.velocity[0];
+        EXPECT_EQ(v.x, 0.0f) << row.what;
+        EXPECT_EQ(v.y, 0.0f) << row.what;
+        EXPECT_TRUE(std::isfinite(v.z)) << row.what;
+        if (row.wantZ >= 0)
+        {
+            EXPECT_NEAR(v.z, row.wantZ, 1e-5f * std::max(1.0f, row.wantZ)) << row.what;
+        }
+        ExternalForcesModule::FreeCache(run.state);
     }
 }
 

@@ -239,6 +239,27 @@ TEST(UVModule, ConsistencyRows)
     }
 }
 
+// A stored count near float.MaxValue is finite and kept; with frame keys
+// above 1 the product overflowed float and the sheet index came out NaN.
+TEST(UVModule, AHugeCycleCountGivesAFiniteSheetIndex)
+{
+    UVModule sheet;
+    SetLinear(sheet.GetFrameOverTime(), 0.0f, 4.0f);
+    sheet.SetCycles(std::numeric_limits<float>::max());
+    sheet.CheckConsistency();
+    ModuleRun run;
+    MakeParticles(run.particles, 3);
+    for (size_t i = 0; i < 3; ++i)
+        run.particles.lifetime[i] = 2.0f * (1.0f - 0.3f * float(i));
+    std::vector<float> index(3, -1.0f);
+    sheet.Update(run.particles, index.data(), 0, 3);
+    for (float value : index)
+    {
+        EXPECT_GE(value, 0.0f);
+        EXPECT_LT(value, 1.0f);
+    }
+}
+
 TEST(UVModule, SheetRows)
 {
     // Three cycles over the whole sheet; back to 0 at the very end of life.

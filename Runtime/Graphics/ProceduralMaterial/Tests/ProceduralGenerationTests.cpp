@@ -8,6 +8,7 @@
 #include "Runtime/Math/Color.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -225,4 +226,45 @@ TEST_F(ProceduralGeneration, AFixedSizeIsNeverPushed)
     EXPECT_TRUE(altered.empty());
     EXPECT_FALSE(changed);
     EXPECT_NE(0u, Input(material, "$outputsize").flags & kSubstanceInputModified);
+}
+
+// A script destroys one output (Object.Destroy on an entry of
+// GetGeneratedTextures), and new textures may take its memory. The material
+// lets go of it: the entry is null for scripts and for the generation, and
+// the other outputs are generated as before, on this thread and on the
+// generation thread.
+TEST_F(ProceduralGeneration, ADestroyedOutputLeavesItsMaterialAndTheOthersAreStillGenerated)
+{
+    for (uint32_t flags : {0u, uint32_t(kProceduralReadable)})
+    {
+        SCOPED_TRACE(flags != 0 ? "readable" : "not readable");
+        ProceduralMaterial* material = Generated({kNoise, kGradient, kDetail}, flags);
+        ProceduralTexture* destroyed = material->GetTextures()[1];
+        made.erase(std::find(made.begin(), made.end(), destroyed));
+        DestroySingleObject(destroyed);
+        for (int i = 0; i < 4; ++i)
+            MakeTexture(kGradient);
+
+        EXPECT_EQ(nullptr, material->GetTextures()[1]);
+        std::vector<ProceduralTexture*> generated;
+        material->GetGeneratedTextures(generated);
+        ASSERT_EQ(3u, generated.size());
+        EXPECT_EQ(nullptr, generated[1]);
+        EXPECT_EQ(material->GetTextures()[0], generated[0]);
+        EXPECT_EQ(material->GetTextures()[2], generated[2]);
+
+        Input(material, "tint").flags |= kSubstanceInputModified;
+        Input(material, "detail").flags |= kSubstanceInputModified;
+        EXPECT_TRUE(Step(material));
+        EXPECT_EQ(2, s_GenerationRendered.load()) << "the two outputs left";
+        for (const auto& entry : GetSubstanceSystem().GetOutputMap())
+            EXPECT_NE(kGradient, entry.second->GetGraphOutputUID()) << "no output of the destroyed texture";
+
+        for (ProceduralTexture* texture : {material->GetTextures()[0], material->GetTextures()[2]})
+            texture->Invalidate();
+        material->RebuildTexturesImmediately();
+        Drain();
+        EXPECT_EQ(ProceduralTexture::kUploadGenerated, material->GetTextures()[0]->GetUploadState());
+        EXPECT_EQ(ProceduralTexture::kUploadGenerated, material->GetTextures()[2]->GetUploadState());
+    }
 }

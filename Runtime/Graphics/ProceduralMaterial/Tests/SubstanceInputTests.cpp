@@ -22,7 +22,6 @@ struct ClampRow
 
 TEST(SubstanceInput, ValuesAreBroughtWithinTheInputsRules)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     const ClampRow rows[] = {
         {"enumeration item matched after truncation", 7, 4, 0, {1, 2, 5}, {2.9f, 8, 8, 8}, {2.9f, 8, 8, 8}},
         {"enumeration value not an item", 7, 4, 0, {1, 2, 5}, {3, 0, 0, 0}, {1, 0, 0, 0}},
@@ -53,16 +52,69 @@ TEST(SubstanceInput, ValuesAreBroughtWithinTheInputsRules)
         for (int c = 0; c < 4; ++c)
             EXPECT_FLOAT_EQ(row.after[c], value.scalar[c]) << row.what << ", component " << c;
     }
+}
 
-    SubstanceInput ranged;
-    ranged.internalType = 3;
-    ranged.flags = kSubstanceInputHasRange;
-    ranged.minimum = 0;
-    ranged.maximum = 1;
-    SubstanceValue value;
-    value.scalar[0] = nan;
-    ClampSubstanceInputValues(ranged, value);
-    EXPECT_TRUE(std::isnan(value.scalar[0]));
+// A NaN or infinite component never reaches an input: with a range it takes
+// the end it points at (NaN the minimum), without one the input's current
+// value. Integer bounds beyond int32 saturate instead of turning every value
+// into -2147483648.
+TEST(SubstanceInput, NonFiniteAndOutOfInt32ValuesComeIntoRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* what;
+        int internalType;
+        bool ranged;
+        float minimum, maximum;
+        float set[4];
+        float want[4];
+    };
+    const Row rows[] = {
+        {"tint control", 3, false, 0, 0, {0.25f, 0.5f, 0, 1}, {0.25f, 0.5f, 0, 1}},
+        {"tint NaN", 3, false, 0, 0, {nan, 0.5f, 0, 1}, {0.75f, 0.5f, 0, 1}},
+        {"tint +inf", 3, false, 0, 0, {inf, 0.5f, 0, 1}, {0.75f, 0.5f, 0, 1}},
+        {"tint -inf", 3, false, 0, 0, {-inf, 0.5f, 0, 1}, {0.75f, 0.5f, 0, 1}},
+        {"ranged NaN", 0, true, 0, 1, {nan, 0, 0, 0}, {0, 0, 0, 0}},
+        {"ranged +inf", 0, true, 0, 1, {inf, 0, 0, 0}, {1, 0, 0, 0}},
+        {"ranged -inf", 0, true, 0, 1, {-inf, 0, 0, 0}, {0, 0, 0, 0}},
+        {"integer range 0..3e9: 7", 4, true, 0, 3e9f, {7, 0, 0, 0}, {7, 0, 0, 0}},
+        {"integer range 0..3e9: 0", 4, true, 0, 3e9f, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"integer range 0..3e9: 100", 4, true, 0, 3e9f, {100, 0, 0, 0}, {100, 0, 0, 0}},
+        {"integer range 0..3e9: 5e9", 4, true, 0, 3e9f, {5e9f, 0, 0, 0}, {2147483647.0f, 0, 0, 0}},
+        {"integer with the default range", 4, true, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), {7, 0, 0, 0},
+         {7, 0, 0, 0}},
+        {"integer NaN without a range", 8, false, 0, 0, {nan, 3, 0, 0}, {1, 3, 0, 0}},
+    };
+    for (const Row& row : rows)
+    {
+        SubstanceInput input;
+        input.internalType = row.internalType;
+        input.flags = row.ranged ? uint32_t(kSubstanceInputHasRange) : 0u;
+        input.minimum = row.minimum;
+        input.maximum = row.maximum;
+        input.value.scalar[0] = row.internalType == 3 ? 0.75f : 1.0f; // the current value
+        SubstanceValue value;
+        std::copy(row.set, row.set + 4, value.scalar);
+        ClampSubstanceInputValues(input, value);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(row.want[c], value.scalar[c]) << row.what << ", component " << c;
+    }
+
+    // A stored NaN or infinity is repaired as it is read: the range's end, or 0.
+    SubstanceInput stored = MakeInput("tint", 3, 103, nan, inf, 0.5f, 1);
+    SubstanceInput read;
+    ReadStreamed(read, WriteStreamed(stored));
+    EXPECT_EQ(0.0f, read.value.scalar[0]);
+    EXPECT_EQ(0.0f, read.value.scalar[1]);
+    EXPECT_EQ(0.5f, read.value.scalar[2]);
+    stored.flags = kSubstanceInputHasRange;
+    stored.minimum = -2;
+    stored.maximum = 2;
+    ReadStreamed(read, WriteStreamed(stored));
+    EXPECT_EQ(-2.0f, read.value.scalar[0]);
+    EXPECT_EQ(2.0f, read.value.scalar[1]);
 }
 
 TEST(SubstanceInput, ANewInputHasItsDefaults)

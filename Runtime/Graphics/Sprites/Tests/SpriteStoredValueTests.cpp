@@ -54,6 +54,11 @@ TEST_F(SpriteStoredValues, NonFiniteFieldsTakeTheirDefaultsAndTheBoundsStayFinit
         {"pixels per unit zero", 48, 0.0f, [](const Sprite& s) { return s.GetPixelsToUnits() == 100.0f; }},
         {"pixels per unit -inf", 48, -INFINITY, [](const Sprite& s) { return s.GetPixelsToUnits() == 100.0f; }},
         {"pixels per unit denormal", 48, 1e-40f, [](const Sprite& s) { return s.GetPixelsToUnits() == 100.0f; }},
+        // Finite, but the sprite would be larger than any bounds can hold.
+        {"pixels per unit 1e-37", 48, 1e-37f, [](const Sprite& s) { return s.GetPixelsToUnits() == 100.0f; }},
+        {"pixels per unit 1e-30", 48, 1e-30f, [](const Sprite& s) { return s.GetPixelsToUnits() == 100.0f; }},
+        {"offset x 1e37", 24, 1e37f,
+         [](const Sprite& s) { return s.GetOffset() == Vector2f(0, 0) && s.GetPixelsToUnits() == 100.0f; }},
         {"texture rectangle height NaN", 144, nan,
          [](const Sprite& s) { return s.GetRenderData().textureRect == Rectf(10, 20, 64, 32); }},
         {"texture rectangle offset x inf", 148, INFINITY,

@@ -8,6 +8,7 @@
 #include "Runtime/GraphicsTypes/VertexBufferData.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -167,6 +168,9 @@ TEST(SpriteUtility, MeshRectPixelBoundsReportsRectanglesOutsideTheTexture)
         {Rectf(0, -0.5f, 16, 16), true, 0, -1, 16, 16},
         {Rectf(0, 0, 66, 16), true, 0, 0, 64, 16},
         {Rectf(0, 20, 16, 14), true, 0, 20, 16, 32},
+        // Beyond the int range the edges saturate rather than converting undefined.
+        {Rectf(-1e20f, 0, 16, 16), true, INT_MIN, 0, INT_MIN, 16},
+        {Rectf(1e20f, 1e20f, 1, 1), true, INT_MAX, INT_MAX, 64, 32},
     };
     for (const Case& c : cases)
     {

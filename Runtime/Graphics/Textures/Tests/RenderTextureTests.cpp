@@ -391,5 +391,23 @@ TEST_F(RenderTextureTest, ReadPixelsFromTheWindowAddsItsOriginAndKeepsClippedPix
     device.ClearCalls();
     texture->ReadPixels(0, -80, 0, 100, 8, 0, 0, false, false);
     EXPECT_TRUE(Calls("ReadbackImage").empty());
+
+    // Corners at the ends of the int range (a script's saturated rectangle):
+    // the window origin saturates instead of wrapping to the other end, the
+    // clipping sums do not wrap, and no rectangle handed on ends past the
+    // int range (the driver's clipping would wrap).
+    const struct
+    {
+        int left, bottom, width, height;
+        std::vector<std::string> read;
+    } extremes[] = {{INT_MIN, 0, INT_MAX, 8, {}},
+                    {INT_MIN, INT_MIN, INT_MAX, INT_MAX, {}},
+                    {INT_MAX, INT_MAX, INT_MAX, INT_MAX, {}}};
+    for (const auto& c : extremes)
+    {
+        device.ClearCalls();
+        texture->ReadPixels(0, c.left, c.bottom, c.width, c.height, 0, 0, false, false);
+        EXPECT_EQ(c.read, Calls("ReadbackImage")) << c.left << " " << c.bottom;
+    }
     device.EndFrame();
 }

@@ -99,6 +99,7 @@ public:
     AudioCustomFilter* CreateAudioCustomFilter(DazuRavodorud*) override { return nullptr; }
     FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter*) override { return nullptr; }
     void SetBypassOnDSP(FMOD::DSP*, bool) override {}
+    void ApplyFiltersOf(Tovix::GameObject&) override {}
     void GetProfilerStats(AudioStats&) override {}
     void AudioManagerAwakeFromLoad(AwakeFromLoadMode) override {}
 

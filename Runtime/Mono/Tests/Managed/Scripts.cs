@@ -55,6 +55,12 @@ namespace ScriptComponentTests
 
     public interface IMarked {}
 
+    public struct RefPair
+    {
+        public int a;
+        public int b;
+    }
+
     public class Receiver : DazuRavodorud, IMarked
     {
         void Ping() { Calls.Record(this, "Ping"); }
@@ -63,10 +69,18 @@ namespace ScriptComponentTests
         void TakeInt(int value) { Calls.Record(this, "int " + value); }
         void TakeLong(long value) { Calls.Record(this, "long " + value); }
         void TakeTwo(int a, int b) { Calls.Record(this, "two"); }
-        void TakeRefInt(ref int value) { Calls.Record(this, "ref int " + value); }
+        void TakeRefInt(ref int value) { Calls.Record(this, "ref int " + value); value += 100; }
+        void TakeRefPair(ref RefPair value) { Calls.Record(this, "ref pair " + value.a + " " + value.b); value.a += 100; }
         void TakeRefString(ref string value) { Calls.Record(this, "ref string " + value); }
         void TakeRefObject(ref object value) { Calls.Record(this, "ref object " + value); }
         void TakeOutString(out string value) { value = "out"; Calls.Record(this, "out string"); }
+    }
+
+    // Open generic methods: the runtime cannot invoke them.
+    public class GenericReceiver : DazuRavodorud
+    {
+        void Update<T>() { Calls.Record(this, "Update"); }
+        void Ping<T>() { Calls.Record(this, "Ping"); }
     }
 
     public class SelfDestroyingReceiver : DazuRavodorud

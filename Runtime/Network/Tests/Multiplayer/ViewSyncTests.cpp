@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Network/BitstreamPacker.h"
@@ -15,8 +16,10 @@
 #include "Tests/Support/LogMessageCapture.h"
 #include "Tests/Support/StrictPhysics.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 using namespace net_test;
 
@@ -347,4 +350,197 @@ TEST_F(ViewSync, RigidBodyStatesGoThroughThePhysicsModule)
     EXPECT_EQ(-9.5f, physics.applied.velocity.y);
     EXPECT_EQ(0.25f, physics.applied.angularVelocity.x);
     SetIPhysics(previous);
+}
+
+namespace
+{
+// Stands for the observing scripts' OnSerializeNetworkView: records whose
+// script is told (by game object ID), runs the arranged action once, and
+// packs a value that changes every time, so every send has a state.
+struct ScriptSerialization
+{
+    static std::vector<int>& Told()
+    {
+        static std::vector<int> told;
+        return told;
+    }
+    static std::function<void(Tovix::Component& script)>& Action()
+    {
+        static std::function<void(Tovix::Component&)> action;
+        return action;
+    }
+    static bool Serialize(Tovix::Component& script, BitstreamPacker& packer, NetworkMessageInfo&)
+    {
+        Told().push_back(script.GetGameObjectInstanceID());
+        static float value = 0;
+        value += 1;
+        packer.Serialize(value);
+        if (Action())
+            Action()(script);
+        return true;
+    }
+};
+
+// The network host calls with the serialization above, restored at the end.
+struct ScriptSerializationScope
+{
+    ScriptSerializationScope() : saved(GetNetworkHostCalls())
+    {
+        GetNetworkHostCalls().serializeScript = &ScriptSerialization::Serialize;
+        ScriptSerialization::Told().clear();
+        ScriptSerialization::Action() = nullptr;
+    }
+    ~ScriptSerializationScope()
+    {
+        ScriptSerialization::Action() = nullptr;
+        GetNetworkHostCalls() = saved;
+    }
+    NetworkHostCalls saved;
+};
+
+// A scene view whose observed component is a script.
+NetworkView& ScriptObservedView(const char* name, uint32_t sceneID, int synchronization)
+{
+    Tovix::GameObject& go = CreateGameObject(name, "Transform", "DazuRavodorud", "NetworkView", nullptr);
+    NetworkView& view = *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
+    view.SetObserved(static_cast<Tovix::Component*>(go.QueryComponentExactTypeImplementation(ClassID(DazuRavodorud))));
+    view.SetStateSynchronization(synchronization);
+    view.SetEnabled(false);
+    view.SetEnabled(true);
+    NetworkViewID id;
+    id.SetSceneID(sceneID);
+    view.SetViewID(id);
+    return view;
+}
+
+// New views made right after a destruction, so that they take the freed
+// blocks: nothing of a destroyed view may be written into them. They send
+// and receive nothing themselves.
+std::vector<int> MakeViewsAfter()
+{
+    std::vector<int> made;
+    for (int i = 0; i < 8; ++i)
+    {
+        Tovix::GameObject& go = CreateGameObject("New", "Transform", "NetworkView", nullptr);
+        NetworkView& view = *static_cast<NetworkView*>(go.QueryComponentExactTypeImplementation(ClassID(NetworkView)));
+        view.SetStateSynchronization(NetworkView::kNoStateSynch);
+        view.SetEnabled(false);
+        view.SetEnabled(true);
+        made.push_back(go.GetInstanceID());
+    }
+    return made;
+}
+
+void ExpectUntouched(const std::vector<int>& made)
+{
+    for (int id : made)
+    {
+        Tovix::GameObject* go = PPtr<Tovix::GameObject>(id);
+        ASSERT_NE(nullptr, go);
+        NetworkView& view = *static_cast<NetworkView*>(go->QueryComponentExactTypeImplementation(ClassID(NetworkView)));
+        EXPECT_TRUE(view.GetLastPackState().empty());
+        EXPECT_FALSE(view.HasReceivedInitialState());
+    }
+}
+} // namespace
+
+// A script that destroys its own view while reading the view's state: the
+// rest of the read touches nothing.
+TEST_F(ViewSync, AScriptReadingItsStateMayDestroyItsView)
+{
+    ScriptSerializationScope scope;
+    NetworkView& view = ScriptObservedView("Read", 3, NetworkView::kReliableDeltaCompressed);
+    RakNet::BitStream packed;
+    std::vector<char> state;
+    ASSERT_TRUE(view.Pack(packed, &state, nullptr, 0, kMsgInitialState));
+    const int goID = view.GetGameObject().GetInstanceID();
+    std::vector<int> made;
+    ScriptSerialization::Action() = [&](Tovix::Component& script) {
+        ScriptSerialization::Action() = nullptr;
+        DestroyObjectHighLevel(&script.GetGameObject());
+        made = MakeViewsAfter();
+    };
+    UnpackPacked(view, packed, kMsgInitialState);
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    ExpectUntouched(made);
+}
+
+// A server in this process sends the states of three script-observed views
+// to a child client. The first script told acts once: it destroys its own
+// view, a later or an earlier one, or adds a component. The host goes on,
+// every view still there keeps being told, nothing destroyed is told again,
+// and nothing is written into the views made right after a destruction.
+TEST_F(LiveSync, StateSendsSurviveWhatTheScriptsDo)
+{
+    struct Row
+    {
+        const char* what;
+        int actor;  // index of the acting view
+        int victim; // index of the destroyed view; -1: a component is added
+    };
+    const Row rows[] = {
+        {"destroys its own view", 0, 0},
+        {"destroys a later view", 0, 2},
+        {"destroys an earlier view", 1, 0},
+        {"adds a component", 0, -1},
+    };
+    ASSERT_EQ(0, manager->InitializeServer(2, 0, false));
+    ChildPeer client("state-client", {{"PORT", std::to_string(manager->GetPort())}, {"SYNC", "1"}, {"WINDOW_MS", "6000"}});
+    ASSERT_TRUE(PumpUntil([] { return CountEvents("OnPlayerConnected") == 1; }, 8000));
+    ScriptSerializationScope scope;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        std::vector<int> views;
+        for (int i = 0; i < 3; ++i)
+            views.push_back(ScriptObservedView("Sent", uint32_t(10 + i), NetworkView::kReliableDeltaCompressed)
+                                .GetGameObject()
+                                .GetInstanceID());
+        std::vector<int> made;
+        size_t actedAt = 0;
+        bool acted = false;
+        ScriptSerialization::Told().clear();
+        ScriptSerialization::Action() = [&](Tovix::Component& script) {
+            if (acted || script.GetGameObjectInstanceID() != views[size_t(row.actor)])
+                return;
+            acted = true;
+            actedAt = ScriptSerialization::Told().size();
+            if (row.victim < 0)
+            {
+                std::string error;
+                EXPECT_NE(nullptr, AddComponent(script.GetGameObject(), ClassID(MeshFilter), &error)) << error;
+                return;
+            }
+            DestroyObjectHighLevel(PPtr<Tovix::GameObject>(views[size_t(row.victim)]));
+            made = MakeViewsAfter();
+        };
+        // Until every view still there was told twice after the action.
+        const auto toldAfter = [&](int id) {
+            return std::count(ScriptSerialization::Told().begin() + std::ptrdiff_t(acted ? actedAt : 0),
+                              ScriptSerialization::Told().end(), id);
+        };
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                if (!acted)
+                    return false;
+                for (int id : views)
+                    if (Object::IDToPointer(id) != nullptr && toldAfter(id) < 2)
+                        return false;
+                return true;
+            },
+            4000));
+        ScriptSerialization::Action() = nullptr;
+        EXPECT_TRUE(acted);
+        if (row.victim >= 0)
+        {
+            EXPECT_EQ(nullptr, Object::IDToPointer(views[size_t(row.victim)]));
+            EXPECT_EQ(0, toldAfter(views[size_t(row.victim)])) << "a destroyed view is not told again";
+        }
+        ExpectUntouched(made);
+        for (int id : views)
+            if (Tovix::GameObject* go = PPtr<Tovix::GameObject>(id))
+                DestroyObjectHighLevel(go);
+        for (int id : made)
+            DestroyObjectHighLevel(PPtr<Tovix::GameObject>(id));
+    }
 }

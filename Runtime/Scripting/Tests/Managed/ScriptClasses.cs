@@ -27,6 +27,20 @@ namespace ScriptingTests
         void Update(int frames) {}
     }
 
+    // Open generic methods cannot be invoked: neither slot takes them.
+    public class GenericCallbacks : DazuRavodorud
+    {
+        void Update<T>() {}
+        void OnCollisionEnter<T>() {}
+        void Ping<T>() {}
+    }
+
+    // A generic method hides no plain one of a base class.
+    public class GenericOverPlainUpdate : PlainStart
+    {
+        void Update<T>() {}
+    }
+
     public class DerivedStart : PlainStart
     {
         IEnumerator Start() { yield return null; }

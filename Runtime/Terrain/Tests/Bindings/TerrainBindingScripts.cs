@@ -142,6 +142,26 @@ namespace BindingTests
                    data.detailResolutionPerPatch;
         }
 
+        // Settings beyond the wind zone's bounds raise and keep the old value;
+        // large sane ones are taken.
+        public static string WindZoneBounds()
+        {
+            GameObject go = new GameObject("Wind");
+            WindZone zone = (WindZone)go.AddComponent(typeof(WindZone));
+            string main = ProbeOutcome.Of(() => zone.windMain = float.MaxValue);
+            string frequency = ProbeOutcome.Of(() => zone.windPulseFrequency = float.MaxValue);
+            string radius = ProbeOutcome.Of(() => zone.radius = 1e10f);
+            zone.windMain = 1e5f;
+            zone.radius = 1e8f;
+            TerrainData data = new TerrainData();
+            string strength = ProbeOutcome.Of(() => data.wavingGrassStrength = 3e38f);
+            data.wavingGrassSpeed = 3e38f; // reaches the shader as it is, integrates nothing
+            string result = main + "|" + frequency + "|" + radius + "|" + zone.windMain + "," + zone.radius + "," + zone.windPulseFrequency +
+                            "|" + strength + "|" + data.wavingGrassStrength;
+            TovixEngine.Object.DestroyImmediate(go);
+            return result;
+        }
+
         public static string PrototypeLists()
         {
             TerrainData data = new TerrainData();

@@ -156,6 +156,16 @@ TEST(TerrainDataBindings, SizesPastTheStoresRaiseAndChangeNothing)
               CallProbeText("SizeRefusals", {}));
 }
 
+TEST(TerrainDataBindings, WindAndWavingSettingsBeyondTheirBoundsRaise)
+{
+    EXPECT_EQ("System.ArgumentOutOfRangeException: WindZone.windMain: every component must lie within -1e+06..1e+06|"
+              "System.ArgumentOutOfRangeException: WindZone.windPulseFrequency: every component must lie within -1e+06..1e+06|"
+              "System.ArgumentOutOfRangeException: WindZone.radius: every component must lie within -1e+09..1e+09|"
+              "100000,1E+08,0.01|"
+              "System.ArgumentOutOfRangeException: TerrainData.wavingGrassStrength: every component must lie within -1e+06..1e+06|0.5",
+              CallProbeText("WindZoneBounds", {}));
+}
+
 TEST(TerrainDataBindings, NullElementsChangeNothingAndNullListsClear)
 {
     EXPECT_EQ("System.NullReferenceException: Element 1 is null|2|0|3|System.NullReferenceException: (null)|0",

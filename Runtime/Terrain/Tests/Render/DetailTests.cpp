@@ -12,6 +12,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace
@@ -133,6 +134,44 @@ TEST_F(DetailTest, LayersAreClampedRemovedWhenEmptyAndKeepToTheirPatches)
     LogMessageCapture log;
     Details().SetLayer(0, 0, 1, 1, 2, values);
     EXPECT_TRUE(log.Contains("Detail index out of bounds in DetailDatabase.SetLayers"));
+}
+
+// Window ends are taken in 64 bits: a corner near the int limit plus a size
+// overflowed int (undefined, and a window that reached into the grid read
+// as empty). A window outside the grid is empty; one that reaches in sees
+// its cells.
+TEST_F(DetailTest, WindowsNearTheIntLimitReadWhatTheyCover)
+{
+    Details().SetDetailPrototypes({Quad(Solid(4))});
+    Details().SetDetailResolution(32, 8);
+    Fill(0, 1);
+    const int big = std::numeric_limits<int>::max(), small = std::numeric_limits<int>::min();
+    struct Row
+    {
+        int x, y, width, height;
+        int layers; // supported layers seen
+    };
+    const Row rows[] = {
+        {0, 0, 10, 10, 1},         {big - 5, 0, 10, 10, 0},     {0, big - 5, 10, 10, 0}, {-2147483643, 0, 10, 10, 0},
+        {10, 0, big, big, 1},      {small, small, big, big, 0}, {small + 5, 0, big, 10, 1},
+    };
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(row.layers, Details().GetSupportedLayers(row.x, row.y, row.width, row.height, nullptr))
+            << row.x << " " << row.y << " " << row.width << " " << row.height;
+        if (row.width > 100)
+            continue;
+        std::vector<int> read(size_t(row.width) * size_t(row.height), -1);
+        Details().GetLayer(row.x, row.y, row.width, row.height, 0, read.data());
+        EXPECT_EQ(row.layers == 0 ? -1 : 1, read[0]) << row.x << " " << row.y;
+        const std::vector<int> zeros(read.size(), 0);
+        Details().SetLayer(row.x, row.y, row.width, row.height, 0, zeros.data());
+        if (row.layers == 0)
+        {
+            EXPECT_EQ(1, Details().GetSupportedLayers(0, 0, 32, 32, nullptr)) << "nothing written outside the grid";
+        }
+        Fill(0, 1);
+    }
 }
 
 TEST_F(DetailTest, WithoutResolutionLayersAreRefusedWithAnError)
@@ -346,6 +385,37 @@ TEST_F(DetailTest, TheRendererDropsPatchesLeavingTheWindowInTheSameFrame)
     EXPECT_EQ(256u, renderer.GetPatchCache(kDetailModeGrassMesh).size());
     camera.ClearIntermediateRenderers();
     renderer.Cleanup();
+}
+
+// The grass wave time is the renderer's one integrated value: a strength
+// set past the setter's bound makes it infinite, and it starts again at 0
+// with one warning, however often that happens.
+TEST_F(DetailTest, ANonFiniteWaveTimeStartsAgainWithOneWarning)
+{
+    RegisterTerrainShaders();
+    data = NewTerrainData(129, 128, 10, false);
+    Details().SetDetailPrototypes({Quad(Solid(4))});
+    Details().SetDetailResolution(128, 8);
+    TimeManager* time = Make<TimeManager>();
+    Object* savedTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    time->SetDeltaTimeHack(100.0f);
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+    DetailRenderer renderer(PPtr<TerrainData>(data), Vector3f(0, 0, 0), -1);
+    Camera& camera = TerrainCamera(Vector3f(20, 5, 20), 30);
+    Details().SetWavingGrassStrength(std::numeric_limits<float>::max());
+    LogMessageCapture log;
+    for (int frame = 0; frame < 11; ++frame)
+    {
+        renderer.Render(&camera, 10.0f, 0, 1.0f, true);
+        EXPECT_TRUE(std::isfinite(renderer.GetWaveTime())) << frame;
+        camera.ClearIntermediateRenderers();
+    }
+    EXPECT_EQ(1, log.CountContaining("the grass wave time became NaN or infinite"));
+    renderer.Cleanup();
+    SetIsWorldPlaying(wasPlaying);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, savedTime);
 }
 
 // Billboard vertices sit on their root: every patch, the border ones too,

@@ -8,6 +8,7 @@
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Math/AngleConversion.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Textures/RenderTexture.h"
 #include "Runtime/Terrain/TreeImposters.h"
@@ -15,6 +16,7 @@
 #include "Tools/DataFolderWriter/PrimitiveMeshes.h"
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace
@@ -189,6 +191,33 @@ TEST_F(TreeRendererTest, WindBendsTreesAboutTheAxisAcrossIt)
     EXPECT_NEAR(0.8f, q.x / s, 1e-5f);
     EXPECT_NEAR(0.0f, q.y / s, 1e-5f);
     EXPECT_NEAR(-0.6f, q.z / s, 1e-5f);
+}
+
+// Winds far beyond any setting's bound (a zone written past its setters):
+// the length and the angle are taken in double, so any finite wind bends by
+// a unit quaternion, and the flutter's angle stays finite.
+TEST_F(TreeRendererTest, AnyFiniteWindBendsByAUnitQuaternion)
+{
+    const float huge = std::numeric_limits<float>::max();
+    struct Row
+    {
+        Vector4f wind;
+        float bend;
+    };
+    const Row rows[] = {{Vector4f(0, 0, 1.5f, 0), 1.0f},   {Vector4f(0, 0, 1e19f, 0), 1.0f}, {Vector4f(0, 0, 2e19f, 0), 1.0f},
+                        {Vector4f(3e19f, 0, 3e19f, 0), 1.0f}, {Vector4f(0, 0, 3.22e38f, 0), 1.0f}, {Vector4f(huge, 0, -huge, 0), huge}};
+    for (const Row& row : rows)
+    {
+        const Quaternionf q = TreeRenderer::BendRotation(row.wind, row.bend);
+        const double length = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+        EXPECT_NEAR(1.0, length, 1e-6) << row.wind.x << " " << row.wind.z << ": " << q.x << " " << q.y << " " << q.z << " " << q.w;
+    }
+    const Quaternionf control = TreeRenderer::BendRotation(Vector4f(0, 0, 1.5f, 0), 1.0f);
+    EXPECT_NEAR(0.0915f, control.x, 1e-4f);
+    EXPECT_NEAR(0.9958f, control.w, 1e-4f);
+    for (float turbulence : {1.0f, 1e12f, huge})
+        EXPECT_TRUE(std::isfinite(TreeRenderer::FlutterAngle(huge, turbulence))) << turbulence;
+    EXPECT_EQ(TreeRenderer::FlutterAngle(2.0f, 3.0f), DegreesToRadians(2.0f) * 3.0f) << "sane angles as before";
 }
 
 TEST_F(TreeRendererTest, TreesAreDrawnInFullFadingOrAsFarBillboardsByDistance)

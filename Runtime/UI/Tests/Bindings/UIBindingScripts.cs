@@ -74,6 +74,12 @@ namespace BindingTests
                 case 2: renderer.SetVertices(Vertices(4), -3); break;
                 case 3: renderer.SetVertices((List<UIVertex>)null); break;
                 case 4: renderer.SetVertices((UIVertex[])null, 4); break;
+                case 5:
+                {
+                    UIVertex[] vertices = Vertices(3);
+                    vertices[2].position.y = float.NaN;
+                    return ProbeOutcome.Of(() => renderer.SetVertices(vertices, 3));
+                }
             }
             return "ok";
         }
@@ -165,6 +171,18 @@ namespace BindingTests
             case "RectTransform.pivot NaN x": return KeptRow(() => rect.pivot, () => rect.pivot = NaNAt(0));
             case "RectTransform.pivot MaxValue y":
                 return KeptRow(() => rect.pivot, () => rect.pivot = new Vector2 { x = 0.5f, y = float.MaxValue });
+            case "RectTransform.anchorMin MaxValue x":
+                return KeptRow(() => rect.anchorMin, () => rect.anchorMin = new Vector2 { x = float.MaxValue, y = 0 });
+            case "RectTransform.anchorMax -3e38 y":
+                return KeptRow(() => rect.anchorMax, () => rect.anchorMax = new Vector2 { x = 1, y = -3e38f });
+            case "RectTransform.anchoredPosition 3e38 x":
+                return KeptRow(() => rect.anchoredPosition, () => rect.anchoredPosition = new Vector2 { x = 3e38f, y = 0 });
+            case "RectTransform.sizeDelta MaxValue x":
+                return KeptRow(() => rect.sizeDelta, () => rect.sizeDelta = new Vector2 { x = float.MaxValue, y = 0 });
+            case "RectTransform.sizeDelta 1e9 x":
+                return KeptRow(() => rect.sizeDelta, () => rect.sizeDelta = new Vector2 { x = 1e9f, y = 0 });
+            case "Canvas.scaleFactor 3e38": return KeptRow(() => canvas.scaleFactor, () => canvas.scaleFactor = 3e38f);
+            case "Canvas.planeDistance -MaxValue": return KeptRow(() => canvas.planeDistance, () => canvas.planeDistance = -float.MaxValue);
             case "Canvas.scaleFactor inf": return KeptRow(() => canvas.scaleFactor, () => canvas.scaleFactor = float.PositiveInfinity);
             case "Canvas.referencePixelsPerUnit NaN":
                 return KeptRow(() => canvas.referencePixelsPerUnit, () => canvas.referencePixelsPerUnit = float.NaN);

@@ -160,6 +160,12 @@ TEST_F(UIBindings, VerticesComeFromListsAndArraysWithinTheirLength)
         for (int i = 0; i < c.count; ++i)
             EXPECT_EQ(Vector3f(float(i), float(2 * i), 0), renderer.GetVertices()[i].position) << "form " << c.form << " vertex " << i;
     }
+    // A position that is not finite is refused and the vertices stay.
+    CallProbeText("SetVerticesForms", {WrapperOf(&renderer), const_cast<int*>(&cases[1].form)});
+    const int refusing = 5;
+    EXPECT_EQ("System.ArgumentException: CanvasRenderer.SetVertices: vertex 2 has a position that is not finite",
+              CallProbeText("SetVerticesForms", {WrapperOf(&renderer), const_cast<int*>(&refusing)}));
+    EXPECT_EQ(4, renderer.GetVertexCount());
 }
 
 TEST_F(UIBindings, ANestedCanvasReadsItsRootsValues)
@@ -196,7 +202,8 @@ TEST_F(UIBindings, ScriptsHearThatCanvasesAreAboutToRender)
 }
 
 // A NaN or an infinity in a rectangle's values or a canvas's scales would
-// spread to every child laid out or sorted under it: refused, the old value kept.
+// spread to every child laid out or sorted under it, and a finite value past
+// its range would overflow their sums: refused, the old value kept.
 TEST_F(UIBindings, NonFiniteRectAndCanvasValuesAreRefused)
 {
     Tovix::GameObject& go = Rect("refusing");
@@ -204,6 +211,9 @@ TEST_F(UIBindings, NonFiniteRectAndCanvasValuesAreRefused)
     UI::RectTransform& rect = static_cast<UI::RectTransform&>(Rect("refused rect", &go).GetTransform());
     auto finite = [](const char* member) {
         return std::string("System.ArgumentException: ") + member + ": the value must be finite (not NaN or infinite) | kept";
+    };
+    auto range = [](const char* member, const char* limits) {
+        return std::string("System.ArgumentOutOfRangeException: ") + member + ": every component must lie within " + limits + " | kept";
     };
     const struct
     {
@@ -217,6 +227,13 @@ TEST_F(UIBindings, NonFiniteRectAndCanvasValuesAreRefused)
         {"RectTransform.pivot NaN x", finite("RectTransform.pivot")},
         {"RectTransform.pivot MaxValue y",
          "System.ArgumentOutOfRangeException: RectTransform.pivot: every component must lie within -1e+06..1e+06 | kept"},
+        {"RectTransform.anchorMin MaxValue x", range("RectTransform.anchorMin", "-1e+06..1e+06")},
+        {"RectTransform.anchorMax -3e38 y", range("RectTransform.anchorMax", "-1e+06..1e+06")},
+        {"RectTransform.anchoredPosition 3e38 x", range("RectTransform.anchoredPosition", "-1e+09..1e+09")},
+        {"RectTransform.sizeDelta MaxValue x", range("RectTransform.sizeDelta", "-1e+09..1e+09")},
+        {"RectTransform.sizeDelta 1e9 x", "ok | changed"},
+        {"Canvas.scaleFactor 3e38", range("Canvas.scaleFactor", "-1e+09..1e+09")},
+        {"Canvas.planeDistance -MaxValue", range("Canvas.planeDistance", "-1e+09..1e+09")},
         {"Canvas.scaleFactor inf", finite("Canvas.scaleFactor")},
         {"Canvas.referencePixelsPerUnit NaN", finite("Canvas.referencePixelsPerUnit")},
         {"Canvas.planeDistance NaN", finite("Canvas.planeDistance")},

@@ -12,6 +12,8 @@
 #include "Runtime/Misc/MiscCore/QualitySettings.h"
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <cmath>
 #include <limits>
 
@@ -47,11 +49,20 @@ std::vector<MessageRecord>& Messages()
     return messages;
 }
 
+// Run after a message is recorded: what a script's handler would do.
+std::function<void(Tovix::Component& receiver)>& CollisionAction()
+{
+    static std::function<void(Tovix::Component&)> action;
+    return action;
+}
+
 void OnParticleCollision(void* receiver, int, MessageData& data)
 {
-    const Tovix::Component* component = static_cast<Tovix::Component*>(static_cast<Object*>(receiver));
+    Tovix::Component* component = static_cast<Tovix::Component*>(static_cast<Object*>(receiver));
     const Object* argument = data.GetData<Object*>();
     Messages().push_back({component->GetGameObjectInstanceID(), argument != nullptr ? argument->GetInstanceID() : 0});
+    if (CollisionAction())
+        CollisionAction()(*component);
 }
 
 const bool kHandlers = (ParticleSystemTestExtraHandlers() = [] {
@@ -84,6 +95,7 @@ protected:
     }
     void TearDown() override
     {
+        CollisionAction() = nullptr;
         ParticleSystem::SyncJobs();
         SetRaycastInterface(nullptr);
         SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
@@ -359,4 +371,98 @@ TEST_F(Collisions, RaysFromSeveralJobsAtOnceGiveTheSameResults)
     const std::vector<float> jobs = run(4);
     EXPECT_FALSE(inline_.empty());
     EXPECT_TRUE(inline_ == jobs);
+}
+
+// A handler of "OnParticleCollision" may destroy its system's game object,
+// a wall, another system earlier or later in the frame's list, or add a
+// component. Every message pair goes out while both its objects exist,
+// nothing goes to what was destroyed or to the objects made right after a
+// destruction (which take the freed blocks), and every other system still
+// sends its pairs in that frame.
+TEST_F(Collisions, MessagesSurviveWhatTheHandlersDo)
+{
+    struct Row
+    {
+        const char* what;
+        const char* actor;  // acts at the first message it receives
+        const char* victim; // destroyed at once; null: a component is added to the actor
+        std::map<std::string, int> received;
+    };
+    // S1 hits the walls A, B and C in turn, S2 hits A, S3 hits B; the
+    // systems are listed S1, S2, S3.
+    const Row rows[] = {
+        {"a system destroys its own game object", "S1", "S1", {{"S1", 1}, {"A", 1}, {"B", 1}, {"C", 0}, {"S2", 1}, {"S3", 1}}},
+        {"a wall destroys the system", "A", "S1", {{"S1", 1}, {"A", 2}, {"B", 1}, {"C", 0}, {"S2", 1}, {"S3", 1}}},
+        {"a system destroys a later wall", "S1", "C", {{"S1", 2}, {"A", 2}, {"B", 2}, {"S2", 1}, {"S3", 1}}},
+        {"a system destroys a later system", "S1", "S3", {{"S1", 3}, {"A", 2}, {"B", 1}, {"C", 1}, {"S2", 1}}},
+        {"a later system destroys an earlier one", "S2", "S1", {{"S1", 3}, {"A", 2}, {"B", 2}, {"C", 1}, {"S2", 1}, {"S3", 1}}},
+        {"a system adds a component", "S1", nullptr, {{"S1", 3}, {"A", 2}, {"B", 2}, {"C", 1}, {"S2", 1}, {"S3", 1}}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        AnalyticRaycast walls;
+        SetRaycastInterface(&walls);
+        std::map<std::string, int> ids;
+        std::map<int, std::string> names;
+        // Made last to first: a system's events go in ascending collider ID,
+        // and run-time IDs count down.
+        for (const char* wall : {"C", "B", "A"})
+        {
+            Tovix::GameObject& go = Make(wall);
+            ids[wall] = go.GetInstanceID();
+            const float x = -30.0f + 10.0f * float(wall[0] - 'A');
+            walls.AddBox(Vector3f(x, -1, -1), Vector3f(x + 10, 0, 1), go.GetTransform().GetInstanceID());
+        }
+        const std::map<std::string, std::vector<float>> hits = {{"S1", {-25, -15, -5}}, {"S2", {-25}}, {"S3", {-15}}};
+        for (const char* name : {"S1", "S2", "S3"})
+        {
+            ParticleSystem& system = Colliding(name, CollisionModule::kWorldCollision, 0);
+            system.GetCollisionModule().SetSendCollisionMessages(true);
+            ids[name] = system.GetGameObject().GetInstanceID();
+            std::vector<ParticleSystemParticle> particles;
+            for (float x : hits.at(name))
+                particles.push_back(At(Vector3f(x, 0.01f, 0), Vector3f(0, -1, 0)));
+            Place(system, particles);
+        }
+        for (const auto& [name, id] : ids)
+            names[id] = name;
+        std::vector<int> made;
+        bool acted = false;
+        CollisionAction() = [&](Tovix::Component& receiver) {
+            if (acted || receiver.GetGameObjectInstanceID() != ids[row.actor])
+                return;
+            acted = true;
+            if (row.victim == nullptr)
+            {
+                std::string error;
+                EXPECT_NE(nullptr, AddComponent(receiver.GetGameObject(), ClassID(MeshFilter), &error)) << error;
+                return;
+            }
+            DestroyObjectHighLevel(PPtr<Tovix::GameObject>(ids[row.victim]));
+            for (int i = 0; i < 8; ++i)
+                made.push_back(Make("New").GetInstanceID());
+        };
+        Messages().clear();
+        Frame(0.02f);
+        CollisionAction() = nullptr;
+        EXPECT_TRUE(acted);
+        std::map<std::string, int> received;
+        for (const MessageRecord& m : Messages())
+        {
+            EXPECT_EQ(made.end(), std::find(made.begin(), made.end(), m.receiver)) << "a message to a new object";
+            EXPECT_EQ(made.end(), std::find(made.begin(), made.end(), m.argument)) << "a new object as the argument";
+            if (names.count(m.receiver) != 0)
+                ++received[names[m.receiver]];
+        }
+        for (const auto& [name, count] : row.received)
+            EXPECT_EQ(count, received[name]) << name;
+        for (const auto& [name, id] : ids)
+            if (Tovix::GameObject* go = PPtr<Tovix::GameObject>(id))
+                DestroyObjectHighLevel(go);
+        for (int id : made)
+            DestroyObjectHighLevel(PPtr<Tovix::GameObject>(id));
+        ParticleSystem::SyncJobs();
+        SetRaycastInterface(&caster);
+    }
 }

@@ -6,11 +6,13 @@
 #include "Runtime/Filters/Misc/LineBuilder.h"
 #include "Runtime/Filters/Misc/LineRenderer.h"
 #include "Runtime/Filters/Misc/TrailRenderer.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace particle_system_test;
 
@@ -149,6 +151,78 @@ TEST_F(LinesAndTrails, LineStoredFormAndTheOldWorldSpaceName)
     EXPECT_FALSE(renamed.GetUseWorldSpace());
     DestroySingleObject(&copy);
     DestroySingleObject(&renamed);
+}
+
+// Positions at both ends of the float range give finite world and local
+// bounds, in world space and in the transform's turned space; stored
+// positions and widths that are not finite are repaired on read.
+TEST_F(LinesAndTrails, LineBoundsStayFiniteAndStoredNaNIsRepaired)
+{
+    const float big = std::numeric_limits<float>::max();
+    auto finite = [](const AABB& box) { return IsFinite(box.m_Center) && IsFinite(box.m_Extent); };
+    LineRenderer& line = Add<LineRenderer>("Far", Vector3f(1, 2, 3));
+    line.GetGameObject().GetTransform().SetLocalRotation(EulerToQuaternion(Vector3f(0, 0.5f, 0)));
+    line.SetVertexCount(2);
+    line.SetPosition(0, Vector3f(-big, 0, 0));
+    line.SetPosition(1, Vector3f(big, 0, 0));
+    for (bool worldSpace : {true, false})
+    {
+        SCOPED_TRACE(worldSpace);
+        line.SetUseWorldSpace(worldSpace);
+        AABB world, local;
+        line.GetWorldAABB(world);
+        line.GetLocalAABB(local);
+        EXPECT_TRUE(finite(world));
+        EXPECT_TRUE(finite(local));
+        EXPECT_EQ(big, (worldSpace ? world : local).m_Extent.x);
+    }
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    line.SetVertexCount(3);
+    line.SetPosition(0, Vector3f(1, 2, 3));
+    line.SetPosition(2, Vector3f(4, 5, 6));
+    line.SetPosition(1, Vector3f(7, 8, 9));
+    line.SetWidth(0.5f, 0.25f);
+    const std::vector<uint8_t> sound = WriteStreamedObject(line);
+    std::vector<uint8_t> damaged = sound;
+    // Each damaged float is found by its value in the stored bytes.
+    auto damage = [&damaged](float stored, float value) {
+        for (size_t at = 0; at + 4 <= damaged.size(); at += 4)
+            if (std::memcmp(&damaged[at], &stored, 4) == 0)
+            {
+                std::memcpy(&damaged[at], &value, 4);
+                return;
+            }
+        ADD_FAILURE() << "no stored " << stored;
+    };
+    damage(8.0f, nan);
+    damage(0.25f, std::numeric_limits<float>::infinity());
+    LineRenderer& copy = *static_cast<LineRenderer*>(Object::Produce(ClassID(LineRenderer), 0, kMemBaseObject, kCreateObjectDefault));
+    // Read as a load does, the repair pass after it; the copy stays out of
+    // the original's game object.
+    auto read = [&copy](const std::vector<uint8_t>& bytes) {
+        MemoryCacheReader source(bytes);
+        StreamedBinaryRead<false> reader;
+        reader.Init(0).InitRead(source, 0, bytes.size());
+        copy.VirtualRedirectTransfer(reader);
+        copy.SetGameObjectInternal(nullptr);
+        copy.CheckConsistency();
+    };
+    LogMessageCapture log;
+    read(damaged);
+    EXPECT_TRUE(log.Contains("LineRenderer: stored positions or widths that are not finite are replaced", kLogTypeWarning));
+    ASSERT_EQ(3u, copy.GetPositions().size());
+    EXPECT_EQ(Vector3f(1, 2, 3), copy.GetPositions()[1]) << "the position before it";
+    EXPECT_EQ(Vector3f(4, 5, 6), copy.GetPositions()[2]);
+    EXPECT_EQ(0.5f, copy.GetParameters().startWidth);
+    EXPECT_EQ(1.0f, copy.GetParameters().endWidth);
+
+    LogMessageCapture quiet;
+    read(sound);
+    EXPECT_EQ(Vector3f(7, 8, 9), copy.GetPositions()[1]);
+    EXPECT_EQ(0.25f, copy.GetParameters().endWidth);
+    EXPECT_FALSE(quiet.Contains("LineRenderer:", kLogTypeWarning));
+    DestroySingleObject(&copy);
 }
 
 TEST_F(LinesAndTrails, TrailsRecordExpireAndDestroy)

@@ -7,7 +7,9 @@
 #include "Runtime/Filters/Misc/TrailRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/Component/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/ParticleSystem/Component/ParticleSystemUpdate.h"
+#include "Runtime/Graphics/ParticleSystem/Modules/ExternalForcesModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemValueLimits.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/Tests/StreamedObjectBytes.h"
 
 #include <cmath>
@@ -160,6 +162,12 @@ TEST_F(StoredValueRepair, ASystemReadBackHasUsableSettings)
          [](ParticleSystem& s) { return s.GetPlaybackSpeed(); }, 100.0f},
         {"velocity x +inf", [](ParticleSystem& s) { s.GetVelocityModule().GetXCurve().SetScalar(kRepairInf); },
          [](ParticleSystem& s) { return s.GetVelocityModule().GetXCurve().GetScalar(); }, kMaxParticleSetting},
+        {"wind multiplier NaN", [](ParticleSystem& s) { s.GetExternalForcesModule().SetMultiplier(kRepairNaN); },
+         [](ParticleSystem& s) { return s.GetExternalForcesModule().GetMultiplier(); }, 1.0f},
+        {"wind multiplier 3e38", [](ParticleSystem& s) { s.GetExternalForcesModule().SetMultiplier(3e38f); },
+         [](ParticleSystem& s) { return s.GetExternalForcesModule().GetMultiplier(); }, kMaxParticleSetting},
+        {"wind multiplier kept", [](ParticleSystem& s) { s.GetExternalForcesModule().SetMultiplier(-2.5f); },
+         [](ParticleSystem& s) { return s.GetExternalForcesModule().GetMultiplier(); }, -2.5f},
     };
     for (const Row& row : rows)
     {
@@ -244,4 +252,59 @@ TEST_F(StoredValueRepair, APrewarmSpansNoMoreThanTheParticlesLive)
         ASSERT_TRUE(ParticleSystemUpdater::ComputePrewarmStartParameters(system, prewarmTime, 0.0f));
         EXPECT_NEAR(prewarmTime, row.wantSpan, 1e-3f * row.wantSpan);
     }
+}
+
+// A start speed of 3e38 (a script's, before the setters were bounded):
+// the positions overflow within a second, and the end of the update
+// removes each particle that does, so every particle left and the bounds
+// stay finite.
+TEST_F(StoredValueRepair, ParticlesThatOverflowAreRemovedAndTheRestStayFinite)
+{
+    ParticleSystem& system = MakeSystem("Fast", 10.0f, 5.0f);
+    system.SetStartSpeed(3e38f);
+    LogCapture quiet;
+    system.Simulate(3.0f, true);
+    for (size_t i = 0; i < system.GetParticles().array_size(); ++i)
+        EXPECT_TRUE(IsFinite(system.GetParticles().position[i]) && IsFinite(system.GetParticles().velocity[i])) << i;
+    EXPECT_TRUE(IsFiniteBox(MinMaxToAABB(system.GetState().minMaxAABB)));
+}
+
+// The end-of-update guard: a NaN written straight into a particle, past
+// every setter, is removed by the next update with one warning for the
+// system, however often it comes back.
+TEST_F(StoredValueRepair, ANonFiniteParticleIsRemovedWithOneWarning)
+{
+    ParticleSystem& system = MakeSystem("Poisoned", 20.0f, 10.0f);
+    system.Play();
+    Frames(10, 0.05f);
+    LogCapture log;
+    for (int frame = 0; frame < 11; ++frame)
+    {
+        ParticleSystemParticles& particles = system.GetParticles();
+        ASSERT_GT(particles.array_size(), 0u);
+        particles.position[0].y = kRepairNaN;
+        Frame(0.05f);
+        for (size_t i = 0; i < system.GetParticles().array_size(); ++i)
+            ASSERT_TRUE(IsFinite(system.GetParticles().position[i])) << frame << " " << i;
+        EXPECT_TRUE(IsFiniteBox(MinMaxToAABB(system.GetState().minMaxAABB))) << frame;
+    }
+    const std::string text = log.Stop();
+    size_t warnings = 0;
+    for (size_t at = text.find("a particle became NaN"); at != std::string::npos; at = text.find("a particle became NaN", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << text;
+
+    // A NaN lifetime never counted down to death: it dies at the next step.
+    ParticleSystem& quiet = MakeSystem("Quiet", 0.0f, 10.0f);
+    quiet.Play();
+    ParticleSystemParticle records[3] = {};
+    for (ParticleSystemParticle& record : records)
+    {
+        record.lifetime = record.startLifetime = 5.0f;
+        record.size = 1.0f;
+    }
+    quiet.SetParticlesExternal(records, 3);
+    quiet.GetParticles().lifetime[1] = kRepairNaN;
+    Frame(0.05f);
+    EXPECT_EQ(quiet.GetParticles().array_size(), 2u);
 }

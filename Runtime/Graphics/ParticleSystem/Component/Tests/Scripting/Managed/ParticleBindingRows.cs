@@ -67,6 +67,16 @@ public static class ParticleBindingRows
         Expect(system.particleCount == 0, "Internal_Emit with lifetime 0 emits nothing");
         system.Emit(Particle(1, 3));
         Expect(system.particleCount == 1, "Internal_Emit adds one");
+        ParticleSystemParticle bad = Particle(1, 3);
+        bad.size = float.NaN;
+        Expect(Refused(() => system.Emit(bad)) == "ParticleSystem.Emit: particle 0 has a NaN or infinite field", "Emit of a NaN size refused");
+        ParticleSystemParticle[] withBad = { Particle(1, 2), Particle(1, 2) };
+        Vector3 far = withBad[1].position;
+        far.y = float.PositiveInfinity;
+        withBad[1].position = far;
+        Expect(Refused(() => system.SetParticles(withBad, 2)) == "ParticleSystem.SetParticles: particle 1 has a NaN or infinite field",
+               "SetParticles with an infinite position refused");
+        Expect(system.particleCount == 1, "the particles left as they were");
 
         system.simulationSpace = ParticleSystemSimulationSpace.Local;
         Expect(system.simulationSpace == ParticleSystemSimulationSpace.Local, "simulationSpace 0 reads 0");
@@ -89,6 +99,21 @@ public static class ParticleBindingRows
         Expect(Refused(() => system.time = float.NaN).StartsWith("ParticleSystem.time:"), "time NaN refused");
         Expect(Refused(() => system.Simulate(float.NaN)).StartsWith("ParticleSystem.Simulate:"), "Simulate NaN refused");
         Expect(system.emissionRate == 0 && system.startLifetime == 3 && system.time == 0.25f, "the old values kept");
+        // Finite settings beyond the bound stored data holds them to are
+        // refused as well; sane large ones are taken.
+        system.startSpeed = 5;
+        Expect(Refused(() => system.startSpeed = 3e38f) == "ParticleSystem.startSpeed: every component must lie within -1e+06..1e+06",
+               "startSpeed 3e38 refused");
+        Expect(Refused(() => system.startSize = -3e38f).StartsWith("ParticleSystem.startSize:"), "startSize -3e38 refused");
+        Expect(Refused(() => system.gravityModifier = 1e7f).StartsWith("ParticleSystem.gravityModifier:"), "gravityModifier 1e7 refused");
+        Expect(Refused(() => system.playbackSpeed = 1000).StartsWith("ParticleSystem.playbackSpeed: 1000 is more than 100"),
+               "playbackSpeed 1000 refused");
+        Expect(Refused(() => system.startDelay = 1e30f).StartsWith("ParticleSystem.startDelay:"), "startDelay 1e30 refused");
+        Expect(Refused(() => system.startSpeed = 1e6f) == "accepted" && system.startSpeed == 1e6f, "startSpeed 1e6 taken");
+        Expect(Refused(() => system.playbackSpeed = -2) == "accepted", "a negative playback speed is the component's to handle");
+        Expect(Refused(() => system.time = 1e30f) == "accepted", "any finite time");
+        system.time = 0.25f;
+        system.startSpeed = 5;
         system.maxParticles = -5;
         Expect(system.maxParticles == -5, "maxParticles stored as given");
         system.maxParticles = 1000;
@@ -124,6 +149,9 @@ public static class ParticleBindingRows
         Expect(particles.renderMode == ParticleSystemRenderMode.Stretch, "renderMode");
         particles.lengthScale = 3;
         Expect(particles.lengthScale == 3, "lengthScale");
+        Expect(Refused(() => particles.velocityScale = 3e38f).StartsWith("ParticleSystemRenderer.velocityScale: every component"),
+               "velocityScale 3e38 refused");
+        Expect(particles.lengthScale == 3 && particles.velocityScale != 3e38f, "the old values kept");
         particles.mesh = null;
         Expect(particles.mesh == null, "mesh null clears");
 
