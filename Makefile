@@ -22,6 +22,13 @@
 #                                 hostile values into one stored field at a time and
 #                                 reads the scene back, every case unless FUZZ_SECONDS
 #                                 is given (kept in $(BUILD)/data-fields-failures)
+#   make fuzz-chaos               play the chaos stage: scripts on every game object
+#                                 destroy things from inside every engine callback
+#                                 while a driver runs the engine's walks
+#                                 (FUZZ_SECONDS=600, FUZZ_SEED=<time>, FUZZ_JOBS=2,
+#                                 freed blocks poisoned; failing cases are kept in
+#                                 $(BUILD)/chaos-fuzz-failures; `make test` runs 40
+#                                 steps of seed 1)
 #   make fuzz-api                 call every public member of the engine assembly
 #                                 with every row of hostile arguments in the player,
 #                                 then the drawing and GUI classes in its window
@@ -52,7 +59,7 @@ export TSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/sanitizers/tsan.supp
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps configure build test bench run budget fuzz-data fuzz-api clean
+.PHONY: deps configure build test bench run budget fuzz-data fuzz-api fuzz-chaos clean
 
 deps:
 	@scripts/install-deps.sh
@@ -150,6 +157,18 @@ fuzz-api: configure
 	  --work $(CURDIR)/$(BUILD)/api-fuzz-all
 	@scripts/with-xvfb.sh $(BUILD)/bin/api_fuzz --bin $(BUILD)/bin --game $(BUILD)/api-fuzz-game --windowed 1 \
 	  --chunks 16 --work $(CURDIR)/$(BUILD)/api-fuzz-window-all
+
+# Not part of `make test` (which runs 40 steps of seed 1): as many steps as
+# FUZZ_SECONDS allow, from a new seed unless FUZZ_SEED is given, ten steps a
+# player. A reported case names the options that play its step again
+# (`$(BUILD)/bin/chaos_fuzz --bin $(BUILD)/bin --game $(BUILD)/chaos-game
+# --seed S --steps K:K+1 --poison 1`). In a sanitizer build a step may take
+# several times longer before it counts as a hang.
+fuzz-chaos: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target chaos_fuzz
+	@$(BUILD)/bin/chaos_fuzz --bin $(BUILD)/bin --game $(BUILD)/chaos-game --seconds $(FUZZ_SECONDS) --seed $(FUZZ_SEED) \
+	  --jobs $(FUZZ_JOBS) --poison 1 $(if $(SANITIZE),--hang-seconds 150) --work $(CURDIR)/$(BUILD)/chaos-fuzz-all \
+	  --keep $(CURDIR)/$(BUILD)/chaos-fuzz-failures
 
 # Not part of `make test`: it builds a whole fresh clone from nothing.
 budget: deps

@@ -401,6 +401,9 @@ unsigned NxScene::getShapePairFlags(NxShape& a, NxShape& b) const
 void NxScene::forgetShape(const NxShape& shape)
 {
     m_Reports->forgetShape(shape);
+    // A cloth attached to the shape lets go of it: its anchors name the shape.
+    for (NxCloth* cloth : m_Cloths)
+        cloth->detachFromShape(&shape);
     for (auto it = m_ShapePairFlags.begin(); it != m_ShapePairFlags.end();)
         it = (it->first.first == &shape || it->first.second == &shape) ? m_ShapePairFlags.erase(it) : std::next(it);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Allocator/FreedBlockPoison.h"
 #include "Runtime/Allocator/HeapBlockHeader.h"
 #include "Runtime/Allocator/ReservedAddressRange.h"
 #include "Runtime/Allocator/tlsf/tlsf.h"
@@ -37,7 +38,8 @@ int Log2(size_t v) { return v ? 63 - __builtin_clzll(v) : 0; }
 template <class LLAlloc>
 DynamicHeapAllocator<LLAlloc>::DynamicHeapAllocator(size_t poolIncrementSize, size_t splitLimit, bool useLocking,
                                                      const char* name)
-    : BaseAllocator(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking), m_RequestedPoolSize(poolIncrementSize)
+    : BaseAllocator(name), m_SplitLimit(splitLimit), m_UseLocking(useLocking),
+      m_UsesCache(!useLocking && !FreedBlockPoison::g_Enabled), m_RequestedPoolSize(poolIncrementSize)
 {
 }
 
@@ -353,6 +355,7 @@ void DynamicHeapAllocator<LLAlloc>::Deallocate(void* p)
         ErrorString("Could not find reallocpointer in LargeAllocationlist");
         return;
     }
+    FreedBlockPoison::Fill(p, size);
     CountBlockOut(size);
     m_LargeAllocations.Remove(reinterpret_cast<uintptr_t>(p), large);
     if (large->prev)
@@ -372,6 +375,7 @@ void DynamicHeapAllocator<LLAlloc>::FreeInPool(void* p, PoolElement* pool)
 {
     size_t size = HeapBlock::GetSize(p);
     void* raw = HeapBlock::GetRaw(p);
+    FreedBlockPoison::Fill(p, size);
     CountBlockOut(size);
     pool->allocationCount--;
     if (UsesCache(16))

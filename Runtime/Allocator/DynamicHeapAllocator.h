@@ -142,7 +142,9 @@ private:
         void* raw;
         PoolElement* pool;
     };
-    bool UsesCache(int align) const { return !m_UseLocking && align <= 16; }
+    // A heap made while freed blocks are poisoned keeps none: every free
+    // then takes FreeInPool, which fills the block, and the hot path stays as it is.
+    bool UsesCache(int align) const { return m_UsesCache && align <= 16; }
     // The class of a request, kCacheClasses when it is too large for one.
     static size_t CacheClass(size_t size)
     {
@@ -189,6 +191,7 @@ private:
     PoolList m_LargeBlocks = nullptr;
     mutable Mutex m_DHAMutex;
     bool m_UseLocking;
+    bool m_UsesCache;
     size_t m_RequestedPoolSize;
     LargeAllocation* m_FirstLargeAllocation = nullptr;
     AddressMap m_PoolChunks;

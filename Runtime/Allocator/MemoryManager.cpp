@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/AllocatorThreadLocal.h"
 #include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/FreedBlockPoison.h"
 #include "Runtime/Allocator/HeapBlockHeader.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/STLAllocator.h"
@@ -180,6 +181,7 @@ void free_alloc_internal_slow(void* p, const MemLabelId& label)
 
 MemoryManager::MemoryManager()
 {
+    FreedBlockPoison::ConfigureFromEnvironment();
     m_InitialFallbackAllocator = NewInArena<HeapAllocator>(size_t(0x100000), size_t(0), true, "ALLOC_FALLBACK");
     for (LabelInfo& info : m_AllocatorMap)
         info.alloc = m_InitialFallbackAllocator;

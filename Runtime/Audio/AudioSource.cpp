@@ -128,6 +128,8 @@ AudioSource::~AudioSource()
     if (m_Channel != nullptr)
         m_Channel->stop();
     m_Channel = nullptr;
+    // The filter it plays must not keep naming it.
+    ForgetPlayedFilter();
     TearDownGroups();
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioSource(this);
@@ -368,6 +370,11 @@ void AudioSource::Play(double time)
         AudioScriptFilter* script = filters.empty() ? nullptr : AudioScriptFilter::FromDSP(filters.front());
         if (script != nullptr)
         {
+            // One channel plays a unit: another source that played it lets it go,
+            // so that no source keeps a unit it no longer plays when the unit goes.
+            AudioSource* previous = script->GetPlayingSource();
+            if (previous != nullptr && previous != this)
+                previous->Stop(false);
             script->SetPlayingSource(this);
             m_PlayedFilterDSP = filters.front();
             LogKitError(m_PlayedFilterDSP->remove());

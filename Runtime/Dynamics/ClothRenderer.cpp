@@ -127,10 +127,13 @@ Tovix::InteractiveCloth* ClothRenderer::GetCloth() const
 
 // ---- Visibility ---------------------------------------------------------------------
 
+// The notices run the scripts' handlers, which may destroy this renderer
+// at once: nothing more is done for a gone one.
 void ClothRenderer::RendererBecameVisible()
 {
+    const int instanceID = GetInstanceID();
     Super::RendererBecameVisible();
-    if (!m_SuspendedByVisibility)
+    if (Object::IDToPointer(instanceID) != this || !m_SuspendedByVisibility)
         return;
     m_SuspendedByVisibility = false;
     if (Tovix::InteractiveCloth* cloth = GetCloth())
@@ -151,7 +154,10 @@ void ClothRenderer::WillDestroyComponent()
 
 void ClothRenderer::RendererBecameInvisible()
 {
+    const int instanceID = GetInstanceID();
     Super::RendererBecameInvisible();
+    if (Object::IDToPointer(instanceID) != this)
+        return;
     // Once: a second notice must not add a suspension that the one
     // becoming-visible notice would never take back.
     if (!m_PauseWhenNotVisible || m_SuspendedByVisibility)

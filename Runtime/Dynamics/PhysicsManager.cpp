@@ -524,7 +524,10 @@ void PhysicsManager::RecreateScene()
 {
     if (gPhysicsSDK == nullptr)
         return;
-    if (gPhysicsScene->getNbActors() != 0 || gPhysicsScene->getNbStaticShapes() != 0 || gPhysicsScene->getNbJoints() != 0)
+    // A cloth kept across the load (DontDestroyOnLoad) lives in the main scene
+    // too: the scene stays with it, as with a kept actor or joint.
+    if (gPhysicsScene->getNbActors() != 0 || gPhysicsScene->getNbStaticShapes() != 0 || gPhysicsScene->getNbJoints() != 0 ||
+        gPhysicsScene->getNbCloths() != 0)
         return;
     std::vector<std::pair<PhysicMaterial*, NxMaterialDesc>> saved;
     ReleaseAllMaterialKitObjects(&saved);

@@ -121,6 +121,49 @@ void DestroyGameObjectRecursive(GameObject& root, BatchDelete& batch)
     }
 }
 
+// The game objects below `transform` found in an activation pass (not below
+// one of them), by instance ID, in pre-order.
+std::vector<int> ActivatingDescendants(Transform& transform)
+{
+    std::vector<int> found;
+    std::vector<Transform*> open;
+    for (int i = transform.GetChildrenCount() - 1; i >= 0; --i)
+        open.push_back(&transform.GetChild(i));
+    while (!open.empty())
+    {
+        Transform* each = open.back();
+        open.pop_back();
+        GameObject* go = each->GetGameObjectPtr();
+        if (go != nullptr && go->IsActivating())
+        {
+            found.push_back(go->GetInstanceID());
+            continue;
+        }
+        for (int i = each->GetChildrenCount() - 1; i >= 0; --i)
+            open.push_back(&each->GetChild(i));
+    }
+    return found;
+}
+
+// The collection leaves a game object in an activation pass alive, detached
+// from its father as a root of its own. Detaching tells scripts, which may destroy or move what a
+// collection holds (and shifts the father's children under its index): so it
+// is done before the collection starts, each looked up again by ID.
+void DetachActivatingDescendants(Transform& transform)
+{
+    for (int instanceID : ActivatingDescendants(transform))
+    {
+        Object* obj = Object::IDToPointer(instanceID);
+        GameObject* go = obj != nullptr && obj->GetClassID() == ClassID(GameObject) ? static_cast<GameObject*>(obj) : nullptr;
+        Transform* each = go != nullptr ? go->QueryComponentTransform() : nullptr;
+        if (each == nullptr || each->GetParent() == nullptr)
+            continue;
+        each->RemoveFromParent(true);
+        if (Object::IDToPointer(instanceID) == go)
+            LogRefusal(kGameObjectActivating, *go);
+    }
+}
+
 void DestroyComponentHighLevel(Component& component, bool force)
 {
     GameObject* go = component.GetGameObjectPtr();
@@ -291,6 +334,10 @@ void DestroyGameObjectHierarchy(GameObject& go)
             transform->RemoveFromParent(true);
     if (!StillExists(instanceID, &go))
         return;
+    if (Transform* transform = go.QueryComponentTransform())
+        DetachActivatingDescendants(*transform);
+    if (!StillExists(instanceID, &go))
+        return;
     BatchDelete batch = CreateBatchDelete(count);
     DestroyGameObjectRecursive(go, batch);
     CommitBatchDelete(batch);
@@ -307,6 +354,9 @@ void DestroyTransformComponentAndChildHierarchy(Transform& transform)
     }
     const int instanceID = transform.GetInstanceID();
     transform.RemoveFromParent(true);
+    if (!StillExists(instanceID, &transform))
+        return;
+    DetachActivatingDescendants(transform);
     if (!StillExists(instanceID, &transform))
         return;
     BatchDelete batch = CreateBatchDelete(count);

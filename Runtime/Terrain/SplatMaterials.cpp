@@ -35,33 +35,38 @@ void CopyTemplate(Tovix::Material& material, Tovix::Material& materialTemplate)
 
 void SplatMaterials::DestroyMaterials()
 {
-    for (Tovix::Material*& material : m_AllocatedMaterials)
+    for (int i = 0; i < kMaxPasses; ++i)
     {
-        DestroySingleObject(material);
-        material = nullptr;
+        DestroySingleObject(m_Materials[i].Get());
+        m_Materials[i] = PPtr<Tovix::Material>();
+        m_AllocatedMaterials[i] = nullptr;
     }
-    DestroySingleObject(m_BaseMapMaterial);
-    m_BaseMapMaterial = nullptr;
+    DestroySingleObject(m_BaseMapMaterial.Get());
+    m_BaseMapMaterial = PPtr<Tovix::Material>();
 }
 
 void SplatMaterials::Cleanup()
 {
-    m_BaseMapShader = nullptr;
-    m_FirstPassShader = nullptr;
-    m_AddPassShader = nullptr;
+    m_BaseMapShader = m_FirstPassShader = m_AddPassShader = PPtr<Shader>();
     DestroyMaterials();
-    m_CurrentTemplateMaterial = nullptr;
+    m_CurrentTemplateID = 0;
 }
+
+Shader* SplatMaterials::GetBaseMapShader() const { return m_BaseMapShader.Get(); }
+Shader* SplatMaterials::GetFirstPassShader() const { return m_FirstPassShader.Get(); }
+Shader* SplatMaterials::GetAddPassShader() const { return m_AddPassShader.Get(); }
 
 void SplatMaterials::LoadSplatShaders(Tovix::Material* materialTemplate)
 {
-    if (materialTemplate == m_CurrentTemplateMaterial && m_BaseMapShader != nullptr)
+    const int templateID = materialTemplate != nullptr ? materialTemplate->GetInstanceID() : 0;
+    if (templateID == m_CurrentTemplateID && m_BaseMapShader.Get() != nullptr && m_FirstPassShader.Get() != nullptr &&
+        m_AddPassShader.Get() != nullptr)
         return;
-    if (materialTemplate != m_CurrentTemplateMaterial)
+    if (templateID != m_CurrentTemplateID)
     {
-        m_BaseMapShader = m_FirstPassShader = m_AddPassShader = nullptr;
+        m_BaseMapShader = m_FirstPassShader = m_AddPassShader = PPtr<Shader>();
         DestroyMaterials();
-        m_CurrentTemplateMaterial = materialTemplate;
+        m_CurrentTemplateID = templateID;
     }
     if (materialTemplate != nullptr)
         if (Shader* shader = materialTemplate->GetShaderPPtr().Get())
@@ -70,17 +75,17 @@ void SplatMaterials::LoadSplatShaders(Tovix::Material* materialTemplate)
             m_AddPassShader = shader->GetDependency("AddPassShader");
             m_BaseMapShader = shader->GetDependency("BaseMapShader");
         }
-    if (m_BaseMapShader == nullptr)
+    if (m_BaseMapShader.Get() == nullptr)
         m_BaseMapShader = FindShader("Diffuse");
-    if (m_FirstPassShader == nullptr)
+    if (m_FirstPassShader.Get() == nullptr)
         m_FirstPassShader = FindShader("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass");
-    if (m_AddPassShader == nullptr)
+    if (m_AddPassShader.Get() == nullptr)
         m_AddPassShader = FindShader("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass");
-    if (m_FirstPassShader == nullptr || m_AddPassShader == nullptr)
+    if (m_FirstPassShader.Get() == nullptr || m_AddPassShader.Get() == nullptr)
     {
-        if (m_FirstPassShader == nullptr)
+        if (m_FirstPassShader.Get() == nullptr)
             m_FirstPassShader = FindShader("Diffuse");
-        if (m_AddPassShader == nullptr)
+        if (m_AddPassShader.Get() == nullptr)
             m_AddPassShader = FindShader("Diffuse");
         ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader "
                     "in Graphics settings.");
@@ -92,22 +97,25 @@ Tovix::Material* SplatMaterials::GetSplatBaseMaterial(Tovix::Material* materialT
     LoadSplatShaders(materialTemplate);
     TerrainData* data = m_TerrainData.Get();
     Texture2D* basemap = data != nullptr ? data->GetSplatDatabase().GetBasemap() : nullptr;
-    if (m_BaseMapMaterial != nullptr && m_BaseMapMaterial->GetTexture(Name("_MainTex")) == nullptr)
+    Tovix::Material* material = m_BaseMapMaterial.Get();
+    if (material != nullptr && material->GetTexture(Name("_MainTex")) == nullptr)
     {
-        DestroySingleObject(m_BaseMapMaterial);
-        m_BaseMapMaterial = nullptr;
+        DestroySingleObject(material);
+        material = nullptr;
     }
-    if (m_BaseMapMaterial == nullptr && m_BaseMapShader != nullptr)
+    Shader* shader = m_BaseMapShader.Get();
+    if (material == nullptr && shader != nullptr)
     {
-        m_BaseMapMaterial = Tovix::Material::CreateMaterial(*m_BaseMapShader, kRuntimeHideFlags);
-        m_BaseMapMaterial->SetTexture(Name("_MainTex"), basemap);
+        material = Tovix::Material::CreateMaterial(*shader, kRuntimeHideFlags);
+        material->SetTexture(Name("_MainTex"), basemap);
     }
-    if (m_BaseMapMaterial != nullptr && materialTemplate != nullptr)
+    m_BaseMapMaterial = material;
+    if (material != nullptr && materialTemplate != nullptr)
     {
-        CopyTemplate(*m_BaseMapMaterial, *materialTemplate);
-        m_BaseMapMaterial->SetTexture(Name("_MainTex"), basemap);
+        CopyTemplate(*material, *materialTemplate);
+        material->SetTexture(Name("_MainTex"), basemap);
     }
-    return m_BaseMapMaterial;
+    return material;
 }
 
 Tovix::Material** SplatMaterials::GetMaterials(Tovix::Material* materialTemplate, int& count)
@@ -118,6 +126,8 @@ Tovix::Material** SplatMaterials::GetMaterials(Tovix::Material* materialTemplate
     const int layers = splats != nullptr ? int(splats->GetSplatPrototypes().size()) : 0;
     const int passes = std::min((std::max(layers, 1) + 3) / 4, int(kMaxPasses));
     count = 0;
+    for (int pass = 0; pass < kMaxPasses; ++pass)
+        m_AllocatedMaterials[pass] = m_Materials[pass].Get();
     for (int i = 0; i < passes * 4 && i < std::max(layers, 1); ++i)
     {
         const int pass = i / 4;
@@ -127,11 +137,12 @@ Tovix::Material** SplatMaterials::GetMaterials(Tovix::Material* materialTemplate
             count = pass + 1;
             if (material == nullptr)
             {
-                Shader* shader = i < 4 ? m_FirstPassShader : m_AddPassShader;
+                Shader* shader = i < 4 ? m_FirstPassShader.Get() : m_AddPassShader.Get();
                 if (shader == nullptr)
                     continue;
                 material = Tovix::Material::CreateMaterial(*shader, kRuntimeHideFlags);
                 material->SetCustomRenderQueue(material->GetActualRenderQueue() + pass);
+                m_Materials[pass] = material;
             }
             if (materialTemplate != nullptr)
                 CopyTemplate(*material, *materialTemplate);

@@ -29,18 +29,22 @@ public:
     Tovix::Material** GetMaterials(Tovix::Material* materialTemplate, int& count);
     void SetupSplat(Tovix::Material& material, int slot, int layerIndex, bool withNormalMaps);
 
-    Shader* GetBaseMapShader() const { return m_BaseMapShader; }
-    Shader* GetFirstPassShader() const { return m_FirstPassShader; }
-    Shader* GetAddPassShader() const { return m_AddPassShader; }
+    Shader* GetBaseMapShader() const;
+    Shader* GetFirstPassShader() const;
+    Shader* GetAddPassShader() const;
 
 private:
     void DestroyMaterials();
 
+    // Held by ID: a script may destroy a shader the terrain found or a
+    // material it made (both are objects like any other) between two frames.
     PPtr<TerrainData> m_TerrainData;
-    Shader* m_BaseMapShader = nullptr;
-    Shader* m_FirstPassShader = nullptr;
-    Shader* m_AddPassShader = nullptr;
+    PPtr<Shader> m_BaseMapShader;
+    PPtr<Shader> m_FirstPassShader;
+    PPtr<Shader> m_AddPassShader;
+    PPtr<Tovix::Material> m_Materials[kMaxPasses];
+    PPtr<Tovix::Material> m_BaseMapMaterial;
+    int m_CurrentTemplateID = 0; // compared only
+    // What GetMaterials hands out: m_Materials as they were found this call.
     Tovix::Material* m_AllocatedMaterials[kMaxPasses] = {};
-    Tovix::Material* m_BaseMapMaterial = nullptr;
-    Tovix::Material* m_CurrentTemplateMaterial = nullptr; // compared only
 };

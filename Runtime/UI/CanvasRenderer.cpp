@@ -311,8 +311,12 @@ void CanvasRenderer::OnTransformChanged(int mask)
     if ((mask & (kPositionChanged | kRotationChanged | kScaleChanged)) && IsCanvasPixelPerfect())
         if (Tovix::GameObject* go = GetGameObjectPtr())
         {
+            // The scripts told may destroy this renderer or its game object.
+            const int selfID = GetInstanceID();
             MessageData data;
             go->SendMessageAny(kOnRectTransformDimensionsChange, data);
+            if (Object::IDToPointer(selfID) != this)
+                return;
         }
     if (m_Handle.data == nullptr || !m_Handle.data->orderDirty)
         DirtySyncTypeFlagPreservingBatch(kOwnTransformBits);

@@ -384,7 +384,11 @@ void RectTransform::OnTransformChanged(int mask)
 {
     if (mask & kParentingChanged)
     {
-        DirtyRect();
+        // Taken from its father on its way out, it is a root no longer laid
+        // out: its scripts are not told of a rect it never has.
+        const Tovix::GameObject* go = GetGameObjectPtr();
+        if (go == nullptr || !go->IsDestroying())
+            DirtyRect();
         return;
     }
     if ((mask & (kLayoutPositionChange | kSiblingOrderChanged | kPositionChanged)) != kPositionChanged)

@@ -1,9 +1,11 @@
 // Writes the sample game's data folder: the README's demo and the player's
 // first fixture, and the player's built-in resource file.
-// Usage: sample_game <data folder> [<built-in resource file>] [-attach <script>]
+// Usage: sample_game <data folder> [<built-in resource file>] [-attach <script>] [-colliding-sparks]
 //
 // -attach puts one more script of Assembly-CSharp.dll on the game level's
 // first object: a test game that is the sample game plus a script of its own.
+// -colliding-sparks makes the game level's sparks collide with the world and
+// send their collision messages (the chaos stage's game).
 //
 // Three levels of game objects with transforms and script components, the
 // script assets of its C# scripts (compiled before it runs into
@@ -33,6 +35,12 @@
 
 int main(int argc, char** argv)
 {
+    // -colliding-sparks first: the chaos stage's game.
+    if (argc >= 2 && std::string(argv[argc - 1]) == "-colliding-sparks")
+    {
+        SetSampleSparksCollide(true);
+        --argc;
+    }
     std::string attached;
     if (argc >= 4 && std::string(argv[argc - 2]) == "-attach")
     {
@@ -41,7 +49,7 @@ int main(int argc, char** argv)
     }
     if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: %s <data folder> [<built-in resource file>] [-attach <script>]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data folder> [<built-in resource file>] [-attach <script>] [-colliding-sparks]\n", argv[0]);
         return 2;
     }
     RuntimeInitialize();

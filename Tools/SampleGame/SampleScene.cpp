@@ -26,6 +26,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/ParticleSystem/Component/CollisionModule.h"
 #include "Runtime/Graphics/ParticleSystem/Component/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/Component/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/ProceduralMaterial/ProceduralMaterial.h"
@@ -149,6 +150,8 @@ const char* const kSparksShaderText = R"(Shader "Sample/Sparks" {
     }
 })";
 
+bool gSparksCollide = false;
+
 // `material` is the sparks' additive material, for others to share.
 bool AddSparks(Maker& maker, Tovix::GameObject& go, std::vector<Object*>& assets, Tovix::Material*& material)
 {
@@ -179,6 +182,14 @@ bool AddSparks(Maker& maker, Tovix::GameObject& go, std::vector<Object*>& assets
     system->GetShapeModule().SetType(ShapeModule::kCone);
     system->GetShapeModule().SetAngle(kSparksConeAngle);
     system->GetShapeModule().SetRadius(0.05f);
+    if (gSparksCollide)
+    {
+        CollisionModule& collision = system->GetCollisionModule();
+        collision.SetEnabled(true);
+        collision.SetType(CollisionModule::kWorldCollision);
+        collision.SetSendCollisionMessages(true);
+        system->SetGravityModifier(1.0f);
+    }
     // The cone opens along +z: turned to rise.
     go.GetTransform().SetPosition(ToVector(kSparksCentre));
     go.GetTransform().SetRotation(EulerToQuaternion(Vector3f(-90.0f * kDegrees, 0.0f, 0.0f)));
@@ -696,6 +707,11 @@ void ConfigureManager(Object& manager)
     level.shadowDistance = kShadowDistance;
 }
 } // namespace
+
+void SetSampleSparksCollide(bool collide)
+{
+    gSparksCollide = collide;
+}
 
 std::vector<GameObjectEntry> SampleFirstLevelObjects()
 {

@@ -17,3 +17,8 @@ std::vector<GameObjectEntry> SampleFirstLevelObjects();
 // `lit` (stored by the caller) is the shader of the cube's and the ground's
 // materials, `diffuse` (stored too) the banner's.
 FirstLevelContent MakeSampleFirstLevelContent(Shader* lit, Shader* diffuse);
+
+// The sparks collide with the world and send their collision messages,
+// falling back onto the ground (the chaos stage's game; off for the sample
+// game, whose frames and session stay as they are). Before the content is made.
+void SetSampleSparksCollide(bool collide);

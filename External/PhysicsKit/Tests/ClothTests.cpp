@@ -244,6 +244,33 @@ TEST_F(Cloth, TwoAttachedCornersHoldTheClothUp)
     EXPECT_LT(LowestY(held), 0.0f);
 }
 
+// A shape released from an actor that stays (a collider of a body destroyed)
+// takes the cloth's attachments to it along: none is left naming the freed
+// shape, which the actor's own release would read later.
+TEST_F(Cloth, ReleasingAnAttachedShapeOfAKeptActorDetachesTheCloth)
+{
+    const ClothGrid grid(6, 1.0f, 2.0f);
+    Receive receive(grid, 1);
+    NxClothDesc desc;
+    NxCloth* cloth = Make(grid, receive, desc);
+    NxActor* holder = Box(NxVec3{0.5f, 2.0f, 0.0f}, NxVec3{0.6f, 0.05f, 0.05f}, true);
+    holder->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+    NxShapeDesc second(NX_SHAPE_BOX);
+    second.dimensions = NxVec3{0.1f, 0.1f, 0.1f};
+    second.localPose.p = NxVec3{0.0f, 5.0f, 0.0f};
+    ASSERT_NE(nullptr, holder->createShape(second));
+    NxShape* attached = holder->getShapes()[0];
+    cloth->attachToShape(attached, 0);
+    ASSERT_EQ(6, cloth->getNbAttachedParticles());
+    holder->releaseShape(*attached);
+    EXPECT_EQ(0, cloth->getNbAttachedParticles());
+    Step(5);
+    scene->releaseActor(*holder);
+    Step(5);
+    EXPECT_LT(LowestY(receive), 2.0f) << "the freed cloth falls";
+    scene->releaseCloth(*cloth);
+}
+
 TEST_F(Cloth, AttachmentsPushTheirBodyOnlyWhenTwoWay)
 {
     const ClothGrid grid(5, 1.0f, 2.0f);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/FreedBlockPoison.h"
 #include "Runtime/Allocator/HeapBlockHeader.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/TovixDefaultAllocator.h"
@@ -372,4 +374,37 @@ TEST(DefaultAllocator, ManyBlocksAcrossPages)
         alloc.Deallocate(blocks[i]);
     EXPECT_TRUE(alloc.RegistryIsEmpty());
     EXPECT_EQ(0, alloc.GetNumberOfAllocations());
+}
+
+// The poison option fills a freed block as the heap takes it back, on each
+// way a block goes back (a heap made while it is on keeps no freed blocks for
+// reuse); off, the freed bytes stay as they were, which hides a use of freed
+// memory in the default build. A neighbour kept alive keeps the pool, so the
+// freed bytes stay readable; the first 16 may carry the free list's links.
+TEST(FreedBlockPoison, FillsFreedBlocksOnlyWhenTurnedOn)
+{
+    for (bool enabled : {false, true})
+    {
+        FreedBlockPoison::SetEnabledForTesting(enabled);
+        for (bool locking : {false, true})
+        {
+            SCOPED_TRACE(std::string(locking ? "locked heap" : "main-thread heap") + (enabled ? ", on" : ", off"));
+            Heap heap(1 << 20, 0, locking, "TEST_HEAP");
+            void* neighbour = heap.Allocate(200, 16);
+            unsigned char* block = static_cast<unsigned char*>(heap.Allocate(200, 16));
+            ASSERT_NE(nullptr, block);
+            std::memset(block, 0xAB, 200);
+            heap.Deallocate(block);
+            const unsigned char expected = enabled ? FreedBlockPoison::kPattern : 0xAB;
+            for (size_t i = 16; i < 200; ++i)
+                ASSERT_EQ(expected, block[i]) << i;
+            // A block taken again is whole.
+            void* again = heap.Allocate(200, 16);
+            EXPECT_EQ(static_cast<void*>(block), again);
+            heap.Deallocate(again);
+            heap.Deallocate(neighbour);
+            EXPECT_TRUE(heap.CheckIntegrity());
+        }
+    }
+    FreedBlockPoison::SetEnabledForTesting(false);
 }

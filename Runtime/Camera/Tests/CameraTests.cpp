@@ -452,6 +452,14 @@ TEST_F(CameraTest, TargetTextureGivesTheRectangle)
     camera.SetCurrentTargetTexture(&rt);
     EXPECT_EQ(Rectf(0.0f, 0.0f, 128.0f, 128.0f), camera.GetRenderRectangle());
     camera.SetCurrentTargetTexture(nullptr);
+    // An intermediate that a script destroyed is not read: not even when a
+    // new texture took its memory.
+    camera.SetCurrentTargetTexture(&intermediate);
+    DestroySingleObject(&intermediate);
+    RenderTexture& taker = NewRenderTexture(32, 16);
+    EXPECT_EQ(nullptr, camera.GetCurrentTargetTexture());
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 128.0f, 128.0f), camera.GetRenderRectangle());
+    DestroySingleObject(&taker);
 
     // The texture gone, the rectangles fall back to the window.
     DestroySingleObject(&rt);

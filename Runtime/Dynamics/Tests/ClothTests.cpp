@@ -434,3 +434,22 @@ TEST(InteractiveCloth, TheStoredFormRoundTripsByteExact)
     DestroySingleObject(cloth);
     DestroySingleObject(copy);
 }
+
+// A cloth kept across a level change (DontDestroyOnLoad) lives in the main
+// scene, which the unload renews when it holds nothing else: it must stay,
+// or the cloth points into a released scene.
+TEST(InteractiveCloth, AClothKeptAcrossASceneUnloadKeepsItsScene)
+{
+    InteractiveCloth& cloth = NewCloth(Grid(3, 1.0f), Vector3f(0.0f, 3.0f, 0.0f));
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    NxScene* scene = &cloth.GetKitCloth()->getScene();
+    ASSERT_EQ(scene, GetDynamicsScene());
+    PhysicsManager::RecreateScene();
+    EXPECT_EQ(scene, GetDynamicsScene()) << "the scene and its cloth live on";
+    EXPECT_EQ(1, scene->getNbCloths());
+    cloth.SetSuspended(true);
+    cloth.SetSuspended(false);
+    StepCloth(cloth, 2);
+    EXPECT_LT(cloth.GetVertices()[0].y, 3.0f);
+    DestroyHierarchy(cloth.GetGameObject());
+}

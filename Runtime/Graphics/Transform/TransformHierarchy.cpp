@@ -143,6 +143,11 @@ void Transform::RemoveFromParent(bool sendMessages)
         if (it != siblings.end())
             siblings.erase(it);
     }
+    // Out of the father's list, it no longer names the father: the receivers
+    // below may destroy the father, and a game object the destruction leaves
+    // alive stays as a root.
+    m_Father = nullptr;
+    SetCacheDirty();
     if (notify)
     {
         SendTransformChanged(kParentingChanged);

@@ -216,6 +216,24 @@ TEST_F(ScriptWalkTest, DestructionOfAHierarchy)
     }
 }
 
+// B's OnDisable, run by B's own destruction, destroys its father P at once.
+// P's collection meets B in its deactivation: B is detached and left alive
+// until its own destruction goes on, and every other game object of P's
+// hierarchy goes with P; none is skipped and left under a freed father.
+TEST_F(ScriptWalkTest, DestructionOfAnAncestorFromTheOnDisableOfADestruction)
+{
+    Build();
+    Arrange("OnDisable", {"P"});
+    {
+        LogMessageCapture log; // B in its deactivation is not destroyed with P
+        DestroyObjectHighLevel(GameObjectNamed("B"));
+        EXPECT_TRUE(log.Contains("Cannot destroy GameObject while it is being activated or deactivated."));
+    }
+    Disarm();
+    for (const char* name : {"P", "A", "B", "X", "C"})
+        EXPECT_EQ(nullptr, GameObjectNamed(name)) << name;
+}
+
 // A clone's components wake from a queue of instance IDs: an Awake that
 // destroys part of the clone leaves the rest woken once.
 TEST_F(ScriptWalkTest, TheAwakeQueueOfAClone)

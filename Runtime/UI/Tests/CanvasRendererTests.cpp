@@ -253,3 +253,36 @@ TEST_F(CanvasRendererTest, MaskEndSortsWithItsMainInstruction)
     EXPECT_EQ(Main().sortIndex, end.sortIndex);
     EXPECT_EQ(renderer->GetHandle().instructionIndex, end.sortIndex);
 }
+
+// On a pixel-perfect canvas a move tells the renderer's game object that its
+// dimensions changed; a script that destroys the game object there leaves
+// the renderer's own handling of the move ended, not running on freed memory
+// (new renderers made at once take the freed blocks).
+TEST_F(CanvasRendererTest, AMoveWhoseDimensionsMessageDestroysTheRendererEndsQuietly)
+{
+    canvas->SetRenderMode(UI::Canvas::kScreenSpaceOverlay);
+    canvas->SetPixelPerfect(true);
+    AddListener(*element);
+    const std::vector<UI::UIVertex> quad = Quad(10);
+    renderer->SetVertices(quad.data(), 4);
+    EXPECT_EQ(canvas, renderer->AttachToCanvas(canvas, UI::kMaskModeElement));
+    Sync();
+    const int elementID = element->GetInstanceID();
+    std::vector<UI::CanvasRenderer*> takers;
+    ListenerAction() = [&](Tovix::Component& receiver, const std::string& message) {
+        if (message != "OnRectTransformDimensionsChange" || &receiver.GetGameObject() != element)
+            return;
+        ListenerAction() = nullptr;
+        DestroyObjectHighLevel(element);
+        for (int i = 0; i < 4; ++i)
+        {
+            Tovix::GameObject& other = MakeRect("taker", &Rect(canvas->GetGameObject()));
+            takers.push_back(&Add<UI::CanvasRenderer>(other));
+        }
+    };
+    Rect(*element).SetLocalPosition(Vector3f(5, 6, 0));
+    ASSERT_EQ(nullptr, ListenerAction()) << "the message came";
+    EXPECT_EQ(nullptr, Object::IDToPointer(elementID));
+    for (UI::CanvasRenderer* taker : takers)
+        EXPECT_EQ(0, taker->GetDirtyFlags() & ~0x5FF) << "a new renderer got the destroyed one's flags";
+}

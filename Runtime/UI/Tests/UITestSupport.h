@@ -39,7 +39,7 @@ inline std::vector<Received>& ReceivedMessages()
 }
 
 // Run by a listener after recording a message: what a script in that handler
-// would do (destroy, add). Tests set it and clear it.
+// would do (destroy, add, move). Tests set it and clear it.
 inline std::function<void(Tovix::Component& receiver, const std::string& message)>& ListenerAction()
 {
     static std::function<void(Tovix::Component&, const std::string&)> action;

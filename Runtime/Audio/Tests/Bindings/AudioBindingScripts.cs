@@ -88,6 +88,14 @@ namespace BindingTests
             return source;
         }
 
+        // Another source on the same game object, sharing its filters.
+        public static AudioSource SecondSource(AudioSource first)
+        {
+            AudioSource source = (AudioSource)first.gameObject.AddComponent(typeof(AudioSource));
+            source.playOnAwake = false;
+            return source;
+        }
+
         // A listener, then a script filter added beside it at run time.
         public static GameObject ListenerWith(string filterClass)
         {

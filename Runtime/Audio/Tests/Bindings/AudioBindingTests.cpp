@@ -244,6 +244,35 @@ TEST_F(AudioBindings, ASourceWithoutAClipPlaysItsScriptFilterUntilTheUnitGoes)
     CallProbe("DestroySource", {source});
 }
 
+// A filter played by one source and then by another on the same game
+// object: each source that played it forgets its unit when the next one takes
+// it, so the unit's release leaves none pointing at it, whichever stops or
+// goes afterwards.
+TEST_F(AudioBindings, AScriptFilterTakenByASecondSourceIsForgottenByTheFirst)
+{
+    for (bool destroyFirst : {false, true})
+    {
+        SCOPED_TRACE(destroyFirst ? "the first source goes first" : "the second source goes first");
+        MonoObject* first = Source("ConstantGenerator", nullptr);
+        MonoObject* second = CallProbe("SecondSource", {first});
+        CallProbe("Play", {first});
+        CallProbe("Play", {second});
+        EXPECT_FALSE(CallProbeBool("IsPlaying", {first})) << "the second source took the filter";
+        EXPECT_TRUE(CallProbeBool("IsPlaying", {second}));
+        EXPECT_GT(Rms(Render(2048), 1024), 0.1);
+        DazuRavodorud* behaviour = Filter(first, "ConstantGenerator");
+        FMOD::DSP* unit = behaviour->GetDSP();
+        ASSERT_NE(nullptr, unit);
+        EXPECT_EQ(NativeOf<AudioSource>(second), AudioScriptFilter::FromDSP(unit)->GetPlayingSource());
+        CallProbe("DestroyComponent", {WrapperOf(behaviour)});
+        EXPECT_FALSE(CallProbeBool("IsPlaying", {first}));
+        EXPECT_FALSE(CallProbeBool("IsPlaying", {second}));
+        CallProbe("Play", {destroyFirst ? first : second});
+        CallProbe("DestroySource", {first});
+        Render(1024);
+    }
+}
+
 MonoBoolean KitLockHeldICall()
 {
     return FMOD_Test_GraphLockHeld() ? 1 : 0;

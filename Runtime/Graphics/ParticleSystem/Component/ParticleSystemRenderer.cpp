@@ -303,16 +303,24 @@ void ParticleSystemRenderer::OnDidDeleteMesh(Mesh* mesh)
         }
 }
 
+// The notices run the scripts' handlers, which may destroy this renderer
+// and its game object at once: the system is told only while it lives.
 void ParticleSystemRenderer::RendererBecameVisible()
 {
+    const int instanceID = GetInstanceID();
     Super::RendererBecameVisible();
+    if (Object::IDToPointer(instanceID) != this)
+        return;
     if (ParticleSystem* system = SystemOf(GetGameObject()))
         system->RendererBecameVisible();
 }
 
 void ParticleSystemRenderer::RendererBecameInvisible()
 {
+    const int instanceID = GetInstanceID();
     Super::RendererBecameInvisible();
+    if (Object::IDToPointer(instanceID) != this)
+        return;
     if (ParticleSystem* system = SystemOf(GetGameObject()))
         system->RendererBecameInvisible();
 }

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestSupport.h"
 #include "Runtime/Graphics/Transform/Tests/SceneTestSupport.h"
 #include <gtest/gtest.h>
+#include <functional>
+#include <utility>
 
 using Tovix::GameObject;
 
@@ -18,7 +20,14 @@ public:
     Recorder(MemLabelId label, ObjectCreationMode mode) : Tovix::Component(label, mode) {}
     ~Recorder() override { gNotices.push_back("delete " + label); }
     int GetClassIDVirtualInternal() const override { return kListenerClassID; }
-    void Deactivate(DeactivateOperation operation) override { gNotices.push_back("deactivate " + label + " " + std::to_string(int(operation))); }
+    void Deactivate(DeactivateOperation operation) override
+    {
+        gNotices.push_back("deactivate " + label + " " + std::to_string(int(operation)));
+        if (onDeactivate)
+            std::exchange(onDeactivate, nullptr)();
+    }
+    // What a script's OnDisable would do, once.
+    std::function<void()> onDeactivate;
     void WillDestroyComponent() override
     {
         gNotices.push_back("will destroy " + label);
@@ -107,4 +116,51 @@ TEST(DestroyNotices, UnloadingAHierarchySendsNothing)
     gNotices.clear();
     UnloadGameObjectAndComponents(single);
     EXPECT_EQ((std::vector<std::string>{"delete single"}), gNotices);
+}
+
+// A game object in its deactivation whose OnDisable destroys its father at
+// once: the father's hierarchy goes, and the game object, detached, stays as
+// a root of its own with its child, never naming the freed father.
+TEST(DestroyNotices, AGameObjectInItsDeactivationOutlivesItsDestroyedFatherAsARoot)
+{
+    GameObject& father = NewGameObject("father");
+    GameObject& before = NewGameObject("before", &father.GetTransform());
+    GameObject& middle = NewGameObject("middle", &father.GetTransform());
+    GameObject& child = NewGameObject("child", &middle.GetTransform());
+    GameObject& after = NewGameObject("after", &father.GetTransform());
+    const int fatherID = father.GetInstanceID(), beforeID = before.GetInstanceID(), afterID = after.GetInstanceID();
+    AddRecorder(middle, "middle").onDeactivate = [&father] { DestroyObjectHighLevel(&father); };
+    middle.SetSelfActive(false);
+    for (int gone : {fatherID, beforeID, afterID})
+        EXPECT_EQ(nullptr, Object::IDToPointer(gone));
+    EXPECT_TRUE(middle.GetTransform().GetParent() == nullptr);
+    EXPECT_TRUE(child.GetTransform().GetParent() == &middle.GetTransform());
+    middle.SetSelfActive(true);
+    EXPECT_TRUE(child.IsActive());
+    DestroyObjectHighLevel(&middle);
+}
+
+// The removal of a destroyed hierarchy from its father tells the hierarchy;
+// a receiver that destroys that father at once leaves the rest of the
+// receivers with a root, not with a freed father.
+TEST(DestroyNotices, AFatherDestroyedFromTheRemovalsMessageIsNotNamedAfterwards)
+{
+    GameObject& father = NewGameObject("father");
+    GameObject& root = NewGameObject("root", &father.GetTransform());
+    GameObject& leaf = NewGameObject("leaf", &root.GetTransform());
+    AddRecorder(root, "root");
+    AddRecorder(leaf, "leaf");
+    const Transform* freedFather = &father.GetTransform();
+    const Transform* seenByTheLeaf = freedFather;
+    ListenerAction() = [&](Tovix::Component& receiver, const std::string& message) {
+        if (message != "OnTransformParentChanged")
+            return;
+        if (&receiver.GetGameObject() == &root && Object::IDToPointer(father.GetInstanceID()) == &father)
+            DestroyObjectHighLevel(&father);
+        else if (&receiver.GetGameObject() == &leaf)
+            seenByTheLeaf = root.GetTransform().GetParent();
+    };
+    DestroyObjectHighLevel(&root);
+    ListenerAction() = nullptr;
+    EXPECT_TRUE(seenByTheLeaf == nullptr) << "the removed root still named its freed father";
 }

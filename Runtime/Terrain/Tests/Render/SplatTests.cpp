@@ -139,6 +139,48 @@ TEST_F(SplatTest, ATemplateWithoutFourSplatsGivesOnePassWithTheBasemap)
     EXPECT_FALSE(passes[0]->HasProperty(Name("_Control")));
 }
 
+// A script may destroy what the terrain's materials hold (a shader it found,
+// a material it made) between two frames, and new objects may take the
+// freed memory: the next call finds what is gone gone, makes it again, and
+// the clean-up destroys nothing twice.
+TEST_F(SplatTest, ShadersAndMaterialsDestroyedByAScriptAreMadeAgain)
+{
+    enum Victim { kPassMaterial, kBaseMapMaterial, kShaderAndPassMaterial };
+    for (Victim victim : {kPassMaterial, kBaseMapMaterial, kShaderAndPassMaterial})
+    {
+        SCOPED_TRACE(int(victim));
+        RegisterTerrainShaders();
+        TerrainData* data = NewTerrainData(33, 32, 10, false);
+        data->GetSplatDatabase().SetBaseMapResolution(16);
+        LogMessageCapture log;
+        {
+            SplatMaterials materials{PPtr<TerrainData>(data)};
+            int count = 0;
+            Tovix::Material* pass = materials.GetMaterials(nullptr, count)[0];
+            Tovix::Material* basemap = materials.GetSplatBaseMaterial(nullptr);
+            ASSERT_NE(nullptr, pass);
+            ASSERT_NE(nullptr, basemap);
+            Shader* firstPass = pass->GetShader();
+            const int passID = pass->GetInstanceID(), basemapID = basemap->GetInstanceID();
+            if (victim == kShaderAndPassMaterial)
+                DestroySingleObject(firstPass);
+            DestroySingleObject(victim == kBaseMapMaterial ? basemap : pass);
+            for (int i = 0; i < 4; ++i)
+                MakeMaterial(MakeShader(R"(Shader "Test/Taker" { SubShader { Pass { } } })"));
+            Tovix::Material* passAgain = materials.GetMaterials(nullptr, count)[0];
+            Tovix::Material* basemapAgain = materials.GetSplatBaseMaterial(nullptr);
+            ASSERT_NE(nullptr, passAgain);
+            ASSERT_NE(nullptr, basemapAgain);
+            EXPECT_EQ(passAgain, Object::IDToPointer(passAgain->GetInstanceID()));
+            EXPECT_EQ(basemapAgain, Object::IDToPointer(basemapAgain->GetInstanceID()));
+            EXPECT_EQ(victim == kBaseMapMaterial, passAgain->GetInstanceID() == passID);
+            EXPECT_EQ(victim != kBaseMapMaterial, basemapAgain->GetInstanceID() == basemapID);
+            EXPECT_NE(std::string("Test/Taker"), passAgain->GetShader() != nullptr ? passAgain->GetShader()->GetName() : "");
+        }
+        EXPECT_FALSE(log.Contains("Could not free")) << "a material destroyed twice";
+    }
+}
+
 TEST_F(SplatTest, MissingTerrainShadersFallBackToDiffuseWithAnError)
 {
     Shader* diffuse = MakeShader(R"(Shader "Diffuse" { SubShader { Pass { } } })");

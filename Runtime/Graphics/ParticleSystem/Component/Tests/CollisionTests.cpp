@@ -65,9 +65,9 @@ void OnParticleCollision(void* receiver, int, MessageData& data)
         CollisionAction()(*component);
 }
 
-const bool kHandlers = (ParticleSystemTestExtraHandlers() = [] {
+const bool kHandlers = (ParticleSystemTestExtraHandlers().push_back([] {
     Tovix::GameObject::RegisterMessageHandler(ClassID(Transform), kParticleCollisionEvent, &OnParticleCollision, ClassID(GameObject));
-}, true);
+}), true);
 
 ParticleSystemParticle At(const Vector3f& position, const Vector3f& velocity, float lifetime = 1.5f, float startLifetime = 2.0f)
 {

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/ParticleSystem/Component/Tests/ParticleSystemTestSupport.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
@@ -16,11 +17,31 @@
 #include "Tools/GfxDeviceRecorder/RecordingGfxDevice.h"
 
 #include <cstring>
+#include <functional>
+#include <utility>
 
 using namespace particle_system_test;
 
 namespace
 {
+// Run when a game object is told "OnBecameInvisible": what a script's
+// handler would do.
+std::function<void(Tovix::GameObject&)>& InvisibleAction()
+{
+    static std::function<void(Tovix::GameObject&)> action;
+    return action;
+}
+
+void OnBecameInvisible(void* receiver, int, MessageData&)
+{
+    if (InvisibleAction())
+        std::exchange(InvisibleAction(), nullptr)(static_cast<Tovix::Component*>(static_cast<Object*>(receiver))->GetGameObject());
+}
+
+const bool kVisibilityHandlers = (ParticleSystemTestExtraHandlers().push_back([] {
+    Tovix::GameObject::RegisterMessageHandler(ClassID(Transform), kBecameInvisible, &OnBecameInvisible, kNoParameter);
+}), true);
+
 class ParticleRendering : public ParticleSystemTest
 {
 protected:
@@ -308,4 +329,43 @@ TEST_F(ParticleRendering, AProceduralSystemIsCulledWhileItsRendererIsInvisible)
     renderer.SetRenderMode(kParticleSystemRenderStretched);
     renderer.RendererBecameInvisible();
     EXPECT_FALSE(system.GetState().culled);
+}
+
+// The notice's handler destroys the game object at once and makes playing
+// systems, which may take the freed blocks: the renderer's notice ends with
+// its game object, and culls none of the new systems.
+TEST_F(ParticleRendering, AnInvisibleNoticeWhoseHandlerDestroysTheSystemEndsWithIt)
+{
+    const auto playing = [this](const char* name) -> ParticleSystem& {
+        ParticleSystem& system = MakeSystem(name, 10.0f, 2.0f, 1.0f);
+        system.GetState().supportsProcedural = ParticleSystem::DetermineSupportsProcedural(system);
+        system.Play();
+        return system;
+    };
+    ParticleSystem& system = playing("Noticed");
+    Frames(5, 0.02f);
+    Renderer::UpdateAllRenderersInternal();
+    ParticleSystemRenderer& renderer = RendererOf(system);
+    ASSERT_TRUE(renderer.IsInScene());
+    const int goID = system.GetGameObject().GetInstanceID();
+    std::vector<int> made;
+    InvisibleAction() = [&](Tovix::GameObject& go) {
+        DestroyObjectHighLevel(&go);
+        for (int i = 0; i < 8; ++i)
+        {
+            ParticleSystem& other = playing("Made");
+            made.push_back(other.GetInstanceID());
+        }
+        Renderer::UpdateAllRenderersInternal();
+    };
+    renderer.RendererBecameInvisible();
+    ASSERT_EQ(nullptr, InvisibleAction()) << "the handler ran";
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    for (int id : made)
+    {
+        ParticleSystem* other = dynamic_cast<ParticleSystem*>(Object::IDToPointer(id));
+        ASSERT_NE(nullptr, other);
+        EXPECT_FALSE(other->GetState().culled) << "a new system culled by the gone renderer's notice";
+        EXPECT_TRUE(other->IsPlaying());
+    }
 }

@@ -37,12 +37,18 @@ inline Quaternionf QuarterTurnAboutY()
     return EulerToQuaternion(Vector3f(0.0f, 1.5707964f, 0.0f));
 }
 
-// Set by a static initialiser of a test file: more message handlers to
+// Added to by static initialisers of test files: more message handlers to
 // register before the handler table is built (once per process).
-inline void (*&ParticleSystemTestExtraHandlers())()
+inline std::vector<void (*)()>& ParticleSystemTestExtraHandlers()
 {
-    static void (*extra)() = nullptr;
+    static std::vector<void (*)()> extra;
     return extra;
+}
+
+inline void RegisterParticleSystemTestExtraHandlers()
+{
+    for (void (*extra)() : ParticleSystemTestExtraHandlers())
+        extra();
 }
 
 class ParticleSystemTest : public testing::Test
@@ -50,7 +56,7 @@ class ParticleSystemTest : public testing::Test
 public:
     void SetUp() override
     {
-        StartObjectModelWithMessagesForTests(ParticleSystemTestExtraHandlers());
+        StartObjectModelWithMessagesForTests(&RegisterParticleSystemTestExtraHandlers);
         time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager), 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerPtrInContext(ManagerContext::kTimeManager, time);
         SetDeltaTime(0.02f);
