@@ -188,7 +188,7 @@ dynamic_array<TovixEngine::Animation::GenericBinding> SampleBindings(std::uint32
 
 std::string EvaluateAsHumanoid(const ClipMuscleConstant& constant)
 {
-    const Clip* clip = constant.m_Clip.Get();
+    const kinemar::animation::Clip* clip = constant.m_Clip.Get();
     if (clip == nullptr)
         return "";
     kinemar::memory::KinemarAllocator alloc(kMemAnimation);
