@@ -426,7 +426,7 @@ TEST_F(HostileAnimationData, StoredPayloadsAreCheckedAgainstTheirBindings)
         }
         else
         {
-            ASSERT_EQ(messages.size(), 1u) << row.name;
+            ASSERT_EQ(messages.size(), 1u) << row.name << ": " << (messages.empty() ? "" : messages.front());
             EXPECT_NE(messages[0].find(row.message), std::string::npos) << messages[0];
             EXPECT_EQ(log.MessagesOfType(kLogTypeError).size(), row.kept ? 0u : 1u) << row.name;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include "Runtime/kinemar/generic/crc32.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -162,6 +163,9 @@ ClipMuscleConstant* CreateClipMuscleConstant(Clip* clip, memory::Allocator& allo
             alloc.Deallocate(constant);
             return nullptr;
         }
+        // A clip built at run time may fill only some deltas; the rest start still.
+        for (std::uint32_t i = 0; i < count; ++i)
+            new (&deltas[i]) ValueDelta();
         constant->m_ValueArrayDeltaCount = count;
     }
     return constant;
