@@ -194,6 +194,7 @@ TEST_F(IntermediateRendererTest, DistanceSortPriorityIsKept)
 #include "Runtime/Camera/CameraDrawHelperServices.h"
 #include "Runtime/Graphics/Sprites/SpriteFrame.h"
 #include "Runtime/Graphics/Sprites/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprites/SpriteUtility.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
 #include "Runtime/Shaders/VBO.h"
@@ -257,6 +258,9 @@ protected:
         InstallCameraDrawHelperServices();
         channels.Bind(kShaderChannelVertex, kVertexCompVertex);
         channels.Bind(kShaderChannelColor, kVertexCompColor);
+        // An earlier test of the program may have cleared the property names
+        // the sprite code resolved at start-up.
+        InitializeSpriteMaterialProperties();
         mainTex.Init("_MainTex");
         texelSize.Init("_MainTex_TexelSize");
     }

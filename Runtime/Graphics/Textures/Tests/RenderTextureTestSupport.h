@@ -39,6 +39,9 @@ protected:
         gGraphicsCaps.supportsRenderTextureFormat[11] = true;
         gGraphicsCaps.maxRenderTextureSize = 4096;
         gGraphicsCaps.npotRT = 1;
+        // A device opened by an earlier test of the program leaves its own caps.
+        gGraphicsCaps.hasAutoMipMapGeneration = false;
+        gGraphicsCaps.hasMultiSample = false;
     }
     void TearDown() override
     {
