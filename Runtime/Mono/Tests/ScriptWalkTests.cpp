@@ -43,7 +43,17 @@ protected:
     {
         Tovix::GameObject& go = NewObject(name, parent ? GameObjectNamed(parent) : nullptr);
         m_GameObjects[name] = go.GetInstanceID();
-        m_Actors[name] = AddScript(go, "Actor").GetInstanceID();
+        m_Actors[name] = AddScript(go, m_ActorClass).GetInstanceID();
+    }
+
+    // Calls the scripts received after their engine objects were gone.
+    static std::vector<std::string> DeadCalls()
+    {
+        std::vector<std::string> dead;
+        for (const std::string& call : ScriptCalls())
+            if (call.find(" dead ") != std::string::npos)
+                dead.push_back(call);
+        return dead;
     }
 
     Tovix::GameObject* GameObjectNamed(const std::string& name)
@@ -108,6 +118,7 @@ protected:
             run();
             Disarm();
             ExpectEachSurvivorOnce(callback, walk);
+            EXPECT_EQ(std::vector<std::string>(), DeadCalls());
             if (row.victim != nullptr)
             {
                 EXPECT_EQ(nullptr, GameObjectNamed(row.victim)) << "the destruction took place";
@@ -117,6 +128,7 @@ protected:
         }
     }
 
+    const char* m_ActorClass = "Actor";
     std::map<std::string, int> m_GameObjects;
     std::map<std::string, int> m_Actors;
 };
@@ -289,4 +301,85 @@ TEST_F(ScriptWalkTest, TheAwakeQueueOfAClone)
         }
         DestroyObjectHighLevel(GameObjectNamed("P"));
     }
+}
+
+// A clone runs the serialization hooks of the scripts it copies inside its
+// transfers: the source's OnBeforeSerialize in the write, the copy's
+// OnAfterDeserialize in the read, and both of the copy's in the remap. B's
+// hook, at each of its turns, destroys B's game object, its parent or a
+// sibling at once, or adds a component: no hook runs on a script already
+// gone (the remap's OnAfterDeserialize after its OnBeforeSerialize destroyed
+// the copy did), the original stays whole unless B destroyed part of it, and
+// the clone returns.
+TEST_F(ScriptWalkTest, TheSerializationHooksOfAClone)
+{
+    m_ActorClass = "HookActor";
+    struct Turn
+    {
+        const char* hook;
+        int skip; // B's earlier calls of that hook in the clone
+        const char* where;
+    };
+    const Turn turns[] = {{"OnBeforeSerialize", 0, "the source's write"},
+                          {"OnAfterDeserialize", 0, "the copy's read"},
+                          {"OnBeforeSerialize", 1, "the copy's remap, first hook"},
+                          {"OnAfterDeserialize", 1, "the copy's remap, last hook"}};
+    for (const Turn& turn : turns)
+        for (const char* relation : {"self", "parent", "earlier", "later", "add"})
+        {
+            SCOPED_TRACE(std::string(turn.where) + ": " + relation);
+            Build();
+            ScriptingInvocation arrange(GetTestScriptClass("Actor"), "ArrangeByNameAfter");
+            arrange.arguments.AddString("B");
+            arrange.arguments.AddString(turn.hook);
+            arrange.arguments.AddString(relation);
+            arrange.arguments.AddInt(turn.skip);
+            arrange.Invoke();
+            ScriptCalls().clear();
+            Object* clone = nullptr;
+            {
+                LogMessageCapture log;
+                clone = CloneObject(*GameObjectNamed("P"));
+            }
+            Disarm();
+            EXPECT_EQ(std::vector<std::string>(), DeadCalls());
+            const bool onSource = turn.skip == 0 && std::string(turn.hook) == "OnBeforeSerialize";
+            if (!onSource)
+            {
+                for (const auto& [name, id] : m_Actors)
+                    EXPECT_NE(nullptr, Object::IDToPointer(id)) << name << " of the original";
+            }
+            if (clone != nullptr)
+                DestroyObjectHighLevel(clone);
+            for (const char* name : {"P", "A", "B", "X", "C"})
+                if (Tovix::GameObject* left = GameObjectNamed(name); left != nullptr && left->GetTransform().GetParent() == nullptr)
+                    DestroyObjectHighLevel(left);
+        }
+    m_ActorClass = "Actor";
+}
+
+// The only script of its class destroys itself in its OnBeforeSerialize while
+// it is cloned: its class's cache, whose queue the write walks, loses its last
+// user in the middle of the walk and stays until the write is over.
+TEST_F(ScriptWalkTest, TheLastScriptOfItsClassDestroyingItselfInAHook)
+{
+    Tovix::GameObject& go = NewObject("Lone", nullptr);
+    const int goID = go.GetInstanceID();
+    AddScript(go, "LoneHookActor");
+    ScriptingInvocation arrange(GetTestScriptClass("Actor"), "ArrangeByName");
+    arrange.arguments.AddString("Lone");
+    arrange.arguments.AddString("OnBeforeSerialize");
+    arrange.arguments.AddString("self");
+    arrange.Invoke();
+    ScriptCalls().clear();
+    Object* clone = nullptr;
+    {
+        LogMessageCapture log;
+        clone = CloneObject(go);
+    }
+    Disarm();
+    EXPECT_EQ(std::vector<std::string>(), DeadCalls());
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    if (clone != nullptr)
+        DestroyObjectHighLevel(clone);
 }

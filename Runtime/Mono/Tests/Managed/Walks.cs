@@ -30,12 +30,29 @@ namespace ScriptComponentTests
             return null;
         }
 
-        void Act(string callback)
+        // Arranged by name: the matching calls to let pass before the one that acts.
+        static int s_Skip;
+
+        // The name an arrangement by name matches.
+        protected virtual string Label() { return gameObject.name; }
+
+        protected void Act(string callback)
         {
+            // A call on a script whose engine object is gone: the walk's fault.
+            if (this == null)
+            {
+                Calls.Record(this, "dead " + callback);
+                return;
+            }
             Calls.Record(this, callback);
-            bool isActor = s_Actor != null ? this == s_Actor : s_ActorName != null && gameObject.name == s_ActorName;
+            bool isActor = s_Actor != null ? this == s_Actor : s_ActorName != null && Label() == s_ActorName;
             if (!isActor || callback != s_When)
                 return;
+            if (s_Skip > 0)
+            {
+                --s_Skip;
+                return;
+            }
             s_When = null;
             s_ActorName = null;
             if (s_Relation != null)
@@ -65,9 +82,15 @@ namespace ScriptComponentTests
 
         public static void ArrangeByName(string actorName, string when, string relation)
         {
+            ArrangeByNameAfter(actorName, when, relation, 0);
+        }
+
+        public static void ArrangeByNameAfter(string actorName, string when, string relation, int skip)
+        {
             Arrange(null, when, null, relation == "add");
             s_ActorName = actorName;
             s_Relation = relation == "add" ? null : relation;
+            s_Skip = skip;
         }
 
         public static void Arrange(Actor actor, string when, TovixEngine.Object victim, bool add)
@@ -78,6 +101,31 @@ namespace ScriptComponentTests
             s_When = when;
             s_Victim = victim;
             s_Add = add;
+            s_Skip = 0;
         }
+    }
+
+    // An Actor whose serialization hooks are callbacks too.
+    // Its game object's name goes with its fields, so that a copy is known by
+    // it in its hooks before the clone has read its game object.
+    public class HookActor : Actor, ISerializationCallbackReceiver
+    {
+        public string label;
+
+        protected override string Label() { return label; }
+
+        public void OnBeforeSerialize()
+        {
+            if (string.IsNullOrEmpty(label))
+                label = gameObject.name;
+            Act("OnBeforeSerialize");
+        }
+
+        public void OnAfterDeserialize() { Act("OnAfterDeserialize"); }
+    }
+
+    // A HookActor of a class no other test uses.
+    public class LoneHookActor : HookActor
+    {
     }
 }
