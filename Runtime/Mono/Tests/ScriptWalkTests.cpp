@@ -12,7 +12,9 @@
 #include "Runtime/Mono/ScriptingMessages.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 namespace
@@ -382,4 +384,36 @@ TEST_F(ScriptWalkTest, TheLastScriptOfItsClassDestroyingItselfInAHook)
     EXPECT_EQ(nullptr, Object::IDToPointer(goID));
     if (clone != nullptr)
         DestroyObjectHighLevel(clone);
+}
+
+// A rect transform's awake tells the scripts of its game object of its rect,
+// then lets the scripts reapply what they drive on it: a script that destroys
+// the game object at the first notice hears only of the destruction's own
+// reapply, never of one through the destroyed rect transform.
+TEST_F(ScriptWalkTest, TheAwakeOfARectTransform)
+{
+    Tovix::GameObject& go = CreateGameObject("R", "RectTransform", nullptr);
+    const int goID = go.GetInstanceID();
+    const int rectID = go.GetTransform().GetInstanceID();
+    AddScript(go, "Actor");
+    ScriptingInvocation listen(GetTestScriptClass("Actor"), "ListenToReapply");
+    listen.Invoke();
+    ScriptingInvocation arrange(GetTestScriptClass("Actor"), "ArrangeByName");
+    arrange.arguments.AddString("R");
+    arrange.arguments.AddString("OnRectTransformDimensionsChange");
+    arrange.arguments.AddString("self");
+    arrange.Invoke();
+    ScriptCalls().clear();
+    UI::RectTransform& rect = static_cast<UI::RectTransform&>(go.GetTransform());
+    rect.SetSizeDeltaRaw(Vector2f(37, 41)); // as a load leaves it before the awake
+    rect.AwakeFromLoad(kDefaultAwakeFromLoad);
+    Disarm();
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    EXPECT_EQ(std::vector<std::string>(), DeadCalls());
+    // The destruction's own notice, while the rect transform still exists.
+    std::vector<std::string> reapplied;
+    for (const std::string& call : ScriptCalls())
+        if (call.size() > 8 && call.compare(call.size() - 8, 8, " reapply") == 0)
+            reapplied.push_back(call);
+    EXPECT_EQ(std::vector<std::string>{std::to_string(rectID) + " reapply"}, reapplied);
 }

@@ -79,6 +79,18 @@ namespace ScriptComponentTests
         void Ping() { Act("Ping"); }
         void Delayed() { Act("Delayed"); }
         void ScheduleDelayed() { Invoke("Delayed", 0f); }
+        void OnRectTransformDimensionsChange() { Act("OnRectTransformDimensionsChange"); }
+
+        static bool s_ListensToReapply;
+
+        // The notices to reapply driven values, recorded under the rect transform's ID.
+        public static void ListenToReapply()
+        {
+            if (s_ListensToReapply)
+                return;
+            s_ListensToReapply = true;
+            RectTransform.reapplyDrivenProperties += driven => Calls.Record(driven, driven == null ? "dead reapply" : "reapply");
+        }
 
         public static void ArrangeByName(string actorName, string when, string relation)
         {
