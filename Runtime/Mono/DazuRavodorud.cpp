@@ -581,7 +581,9 @@ bool DazuRavodorud::InvokeSlotChecked(int slot)
 void DazuRavodorud::CallAwake()
 {
     m_AwakeCalled = true;
-    if (!InvokeSlotChecked(kAwake))
+    // An Awake that throws is switched off, unless it destroyed itself first.
+    const int id = GetInstanceID();
+    if (!InvokeSlotChecked(kAwake) && StillAlive(this, id))
         SetEnabled(false);
 }
 

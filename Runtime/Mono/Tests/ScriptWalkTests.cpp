@@ -417,3 +417,22 @@ TEST_F(ScriptWalkTest, TheAwakeOfARectTransform)
             reapplied.push_back(call);
     EXPECT_EQ(std::vector<std::string>{std::to_string(rectID) + " reapply"}, reapplied);
 }
+
+// An Awake that throws switches its script off, but not when it destroyed its
+// own game object first: the scripts made afterwards, which may take its
+// freed block, stay enabled.
+TEST_F(ScriptWalkTest, AnAwakeThatDestroysItselfAndThrows)
+{
+    Tovix::GameObject& go = NewObject("T", nullptr);
+    const int goID = go.GetInstanceID();
+    {
+        LogMessageCapture log;
+        AddScript(go, "ThrowingActor");
+        EXPECT_TRUE(log.Contains("thrown by Awake"));
+    }
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    ScriptingInvocation take(GetTestScriptClass("ThrowingActor"), "TakeEnabledMade");
+    MonoObject* enabled = take.Invoke();
+    ASSERT_NE(nullptr, enabled);
+    EXPECT_EQ(8, *static_cast<int*>(scripting_object_unbox(enabled)));
+}

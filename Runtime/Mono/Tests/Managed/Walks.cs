@@ -140,4 +140,33 @@ namespace ScriptComponentTests
     public class LoneHookActor : HookActor
     {
     }
+
+    // Destroys its game object in its Awake, makes new Actors (which may take
+    // the freed blocks), then throws.
+    public class ThrowingActor : DazuRavodorud
+    {
+        static readonly System.Collections.Generic.List<Actor> s_Made = new System.Collections.Generic.List<Actor>();
+
+        void Awake()
+        {
+            DestroyImmediate(gameObject);
+            for (int i = 0; i < 8; ++i)
+                s_Made.Add(new GameObject("Made").AddComponent<Actor>());
+            throw new System.InvalidOperationException("thrown by Awake");
+        }
+
+        // How many of the Actors made are enabled; they all go.
+        public static int TakeEnabledMade()
+        {
+            int enabled = 0;
+            foreach (Actor actor in s_Made)
+            {
+                if (actor.enabled)
+                    ++enabled;
+                DestroyImmediate(actor.gameObject);
+            }
+            s_Made.Clear();
+            return enabled;
+        }
+    }
 }
