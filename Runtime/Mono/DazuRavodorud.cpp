@@ -890,10 +890,12 @@ void DazuRavodorud::CallMethodIfAvailable(int slot)
     Tovix::GameObject* go = GetGameObjectPtr();
     if (method.IsNull() || go == nullptr || !go->IsActive())
         return;
+    // Taken first: the method may destroy this script before it throws.
+    const int id = GetInstanceID();
     MonoObject* thrown = nullptr;
     mono_runtime_invoke(method.monoMethod, GetInstance(), nullptr, &thrown);
     if (thrown != nullptr)
-        Scripting::LogException(reinterpret_cast<MonoException*>(thrown), GetInstanceID());
+        Scripting::LogException(reinterpret_cast<MonoException*>(thrown), id);
 }
 
 // ---- Messages ------------------------------------------------------------------

@@ -436,3 +436,20 @@ TEST_F(ScriptWalkTest, AnAwakeThatDestroysItselfAndThrows)
     ASSERT_NE(nullptr, enabled);
     EXPECT_EQ(8, *static_cast<int*>(scripting_object_unbox(enabled)));
 }
+
+// The update pass logs an exception of a script that destroyed itself before
+// throwing without reading the freed script (a sanitizer build sees it).
+TEST_F(ScriptWalkTest, AnUpdateThatDestroysItselfAndThrows)
+{
+    Tovix::GameObject& go = NewObject("T", nullptr);
+    const int goID = go.GetInstanceID();
+    AddScript(go, "ThrowingUpdater");
+    {
+        LogMessageCapture log;
+        Frame();
+        EXPECT_TRUE(log.Contains("thrown by Update"));
+    }
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    ScriptingInvocation take(GetTestScriptClass("ThrowingActor"), "TakeEnabledMade");
+    take.Invoke();
+}

@@ -147,12 +147,14 @@ namespace ScriptComponentTests
     {
         static readonly System.Collections.Generic.List<Actor> s_Made = new System.Collections.Generic.List<Actor>();
 
-        void Awake()
+        void Awake() { DestroyAndThrow(gameObject, "thrown by Awake"); }
+
+        public static void DestroyAndThrow(GameObject go, string message)
         {
-            DestroyImmediate(gameObject);
+            DestroyImmediate(go);
             for (int i = 0; i < 8; ++i)
                 s_Made.Add(new GameObject("Made").AddComponent<Actor>());
-            throw new System.InvalidOperationException("thrown by Awake");
+            throw new System.InvalidOperationException(message);
         }
 
         // How many of the Actors made are enabled; they all go.
@@ -168,5 +170,11 @@ namespace ScriptComponentTests
             s_Made.Clear();
             return enabled;
         }
+    }
+
+    // The same in its Update, run by the update pass.
+    public class ThrowingUpdater : DazuRavodorud
+    {
+        void Update() { ThrowingActor.DestroyAndThrow(gameObject, "thrown by Update"); }
     }
 }
