@@ -1157,13 +1157,18 @@ MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
 {
     if (started != nullptr)
         *started = nullptr;
+    // The method may destroy this script: nothing of it is read afterwards
+    // unless it still exists, and no coroutine starts on it.
+    const int id = GetInstanceID();
     MonoException* exception = nullptr;
     MonoObject* result = InvokeMethodOrCoroutineChecked(method, argument, &exception);
     if (exception != nullptr)
     {
-        Scripting::LogException(exception, GetInstanceID());
+        Scripting::LogException(exception, id);
         return nullptr;
     }
+    if (!StillAlive(this, id))
+        return result;
     if (result != nullptr && ReturnsEnumerator(method))
     {
         Coroutine* coroutine = CreateCoroutine(result, method);

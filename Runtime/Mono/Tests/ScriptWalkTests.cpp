@@ -453,3 +453,22 @@ TEST_F(ScriptWalkTest, AnUpdateThatDestroysItselfAndThrows)
     ScriptingInvocation take(GetTestScriptClass("ThrowingActor"), "TakeEnabledMade");
     take.Invoke();
 }
+
+// SendMessage starts a coroutine when the handler returns an enumerator, but
+// not on a script that the handler destroyed.
+TEST_F(ScriptWalkTest, AHandlerThatDestroysItselfAndReturnsAnEnumerator)
+{
+    Tovix::GameObject& go = NewObject("E", nullptr);
+    const int goID = go.GetInstanceID();
+    AddScript(go, "EnumeratorActor");
+    ScriptCalls().clear();
+    EXPECT_TRUE(Scripting::SendScriptingMessage(go, "Spawn", nullptr));
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    EXPECT_EQ(std::vector<std::string>(), DeadCalls());
+    for (const std::string& call : ScriptCalls())
+        EXPECT_EQ(std::string::npos, call.find("step")) << call;
+    Frame();
+    EXPECT_EQ(std::vector<std::string>(), DeadCalls());
+    ScriptingInvocation take(GetTestScriptClass("ThrowingActor"), "TakeEnabledMade");
+    take.Invoke();
+}

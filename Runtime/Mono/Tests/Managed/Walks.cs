@@ -151,10 +151,15 @@ namespace ScriptComponentTests
 
         public static void DestroyAndThrow(GameObject go, string message)
         {
+            DestroyAndMake(go);
+            throw new System.InvalidOperationException(message);
+        }
+
+        public static void DestroyAndMake(GameObject go)
+        {
             DestroyImmediate(go);
             for (int i = 0; i < 8; ++i)
                 s_Made.Add(new GameObject("Made").AddComponent<Actor>());
-            throw new System.InvalidOperationException(message);
         }
 
         // How many of the Actors made are enabled; they all go.
@@ -176,5 +181,22 @@ namespace ScriptComponentTests
     public class ThrowingUpdater : DazuRavodorud
     {
         void Update() { ThrowingActor.DestroyAndThrow(gameObject, "thrown by Update"); }
+    }
+
+    // A message handler, not an iterator, that destroys its game object and
+    // returns an enumerator: no coroutine may start on the destroyed script.
+    public class EnumeratorActor : DazuRavodorud
+    {
+        System.Collections.IEnumerator Spawn()
+        {
+            ThrowingActor.DestroyAndMake(gameObject);
+            return Steps();
+        }
+
+        System.Collections.IEnumerator Steps()
+        {
+            Calls.Record(this, this == null ? "dead step" : "step");
+            yield return null;
+        }
     }
 }
