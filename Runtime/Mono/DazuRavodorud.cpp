@@ -984,9 +984,10 @@ void DazuRavodorud::HandleNotifications(void* receiver, int messageID, MessageDa
         }
     }
     invocation.AdjustArgumentsToMatchMethod();
+    const int id = self->GetInstanceID();
     MonoObject* result = invocation.Invoke();
-    // Message handlers may be coroutines.
-    if (invocation.exception == nullptr && result != nullptr && ReturnsEnumerator(method))
+    // Message handlers may be coroutines, but not on a script the handler destroyed.
+    if (invocation.exception == nullptr && result != nullptr && ReturnsEnumerator(method) && StillAlive(self, id))
         self->CreateCoroutine(result, method);
 }
 

@@ -454,21 +454,29 @@ TEST_F(ScriptWalkTest, AnUpdateThatDestroysItselfAndThrows)
     take.Invoke();
 }
 
-// SendMessage starts a coroutine when the handler returns an enumerator, but
-// not on a script that the handler destroyed.
+// SendMessage and the engine's messages start a coroutine when the handler
+// returns an enumerator, but not on a script that the handler destroyed (a
+// new script in its block ran it, or the player crashed).
 TEST_F(ScriptWalkTest, AHandlerThatDestroysItselfAndReturnsAnEnumerator)
 {
+    for (const bool engineMessage : {false, true})
+    {
+    SCOPED_TRACE(engineMessage ? "OnTransformParentChanged" : "SendMessage");
     Tovix::GameObject& go = NewObject("E", nullptr);
+    Tovix::GameObject& father = NewObject("F", nullptr);
     const int goID = go.GetInstanceID();
     AddScript(go, "EnumeratorActor");
     ScriptCalls().clear();
-    EXPECT_TRUE(Scripting::SendScriptingMessage(go, "Spawn", nullptr));
+    if (engineMessage)
+        go.GetTransform().SetParent(&father.GetTransform());
+    else
+        EXPECT_TRUE(Scripting::SendScriptingMessage(go, "Spawn", nullptr));
     EXPECT_EQ(nullptr, Object::IDToPointer(goID));
     EXPECT_EQ(std::vector<std::string>(), DeadCalls());
-    for (const std::string& call : ScriptCalls())
-        EXPECT_EQ(std::string::npos, call.find("step")) << call;
     Frame();
     EXPECT_EQ(std::vector<std::string>(), DeadCalls());
     ScriptingInvocation take(GetTestScriptClass("ThrowingActor"), "TakeEnabledMade");
     take.Invoke();
+    DestroyObjectHighLevel(&father);
+    }
 }

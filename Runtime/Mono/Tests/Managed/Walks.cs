@@ -193,6 +193,13 @@ namespace ScriptComponentTests
             return Steps();
         }
 
+        // An engine message's handler of the same kind.
+        System.Collections.IEnumerator OnTransformParentChanged()
+        {
+            ThrowingActor.DestroyAndMake(gameObject);
+            return Steps();
+        }
+
         System.Collections.IEnumerator Steps()
         {
             Calls.Record(this, this == null ? "dead step" : "step");
