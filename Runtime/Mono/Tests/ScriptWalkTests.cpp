@@ -73,6 +73,17 @@ protected:
         invocation.Invoke();
     }
 
+    // The first Actor on a game object of that name acts at its (skip+1)-th call of `when`.
+    static void ArrangeByName(const char* actor, const char* when, const char* relation, int skip = 0)
+    {
+        ScriptingInvocation arrange(GetTestScriptClass("Actor"), "ArrangeByNameAfter");
+        arrange.arguments.AddString(actor);
+        arrange.arguments.AddString(when);
+        arrange.arguments.AddString(relation);
+        arrange.arguments.AddInt(skip);
+        arrange.Invoke();
+    }
+
     void Disarm()
     {
         ScriptingInvocation invocation(GetTestScriptClass("Actor"), "Arrange");
@@ -256,11 +267,7 @@ TEST_F(ScriptWalkTest, TheAwakeQueueOfAClone)
     {
         SCOPED_TRACE(relation);
         Build();
-        ScriptingInvocation arrange(GetTestScriptClass("Actor"), "ArrangeByName");
-        arrange.arguments.AddString("B");
-        arrange.arguments.AddString("Awake");
-        arrange.arguments.AddString(relation);
-        arrange.Invoke();
+        ArrangeByName("B", "Awake", relation);
         ScriptCalls().clear();
         Object* clone = CloneObject(*GameObjectNamed("P"));
         Disarm();
@@ -331,12 +338,7 @@ TEST_F(ScriptWalkTest, TheSerializationHooksOfAClone)
         {
             SCOPED_TRACE(std::string(turn.where) + ": " + relation);
             Build();
-            ScriptingInvocation arrange(GetTestScriptClass("Actor"), "ArrangeByNameAfter");
-            arrange.arguments.AddString("B");
-            arrange.arguments.AddString(turn.hook);
-            arrange.arguments.AddString(relation);
-            arrange.arguments.AddInt(turn.skip);
-            arrange.Invoke();
+            ArrangeByName("B", turn.hook, relation, turn.skip);
             ScriptCalls().clear();
             Object* clone = nullptr;
             {
@@ -368,11 +370,7 @@ TEST_F(ScriptWalkTest, TheLastScriptOfItsClassDestroyingItselfInAHook)
     Tovix::GameObject& go = NewObject("Lone", nullptr);
     const int goID = go.GetInstanceID();
     AddScript(go, "LoneHookActor");
-    ScriptingInvocation arrange(GetTestScriptClass("Actor"), "ArrangeByName");
-    arrange.arguments.AddString("Lone");
-    arrange.arguments.AddString("OnBeforeSerialize");
-    arrange.arguments.AddString("self");
-    arrange.Invoke();
+    ArrangeByName("Lone", "OnBeforeSerialize", "self");
     ScriptCalls().clear();
     Object* clone = nullptr;
     {
@@ -398,11 +396,7 @@ TEST_F(ScriptWalkTest, TheAwakeOfARectTransform)
     AddScript(go, "Actor");
     ScriptingInvocation listen(GetTestScriptClass("Actor"), "ListenToReapply");
     listen.Invoke();
-    ScriptingInvocation arrange(GetTestScriptClass("Actor"), "ArrangeByName");
-    arrange.arguments.AddString("R");
-    arrange.arguments.AddString("OnRectTransformDimensionsChange");
-    arrange.arguments.AddString("self");
-    arrange.Invoke();
+    ArrangeByName("R", "OnRectTransformDimensionsChange", "self");
     ScriptCalls().clear();
     UI::RectTransform& rect = static_cast<UI::RectTransform&>(go.GetTransform());
     rect.SetSizeDeltaRaw(Vector2f(37, 41)); // as a load leaves it before the awake

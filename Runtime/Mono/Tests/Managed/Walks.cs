@@ -92,11 +92,6 @@ namespace ScriptComponentTests
             RectTransform.reapplyDrivenProperties += driven => Calls.Record(driven, driven == null ? "dead reapply" : "reapply");
         }
 
-        public static void ArrangeByName(string actorName, string when, string relation)
-        {
-            ArrangeByNameAfter(actorName, when, relation, 0);
-        }
-
         public static void ArrangeByNameAfter(string actorName, string when, string relation, int skip)
         {
             Arrange(null, when, null, relation == "add");
