@@ -111,7 +111,7 @@ namespace ScriptComponentTests
     {
         void OnGUI()
         {
-            GUI.Window(3, new Rect { m_XMin = 0, m_YMin = 0, m_Width = 50, m_Height = 50 }, Draw, "w");
+            GUI.Window(3, new Rect { m_XMin = 0, m_YMin = 0, m_Width = 50, m_Height = 50 }, Draw, "");
             if (Event.current.type == EventType.Repaint)
                 DestroyImmediate(gameObject);
         }
