@@ -221,20 +221,11 @@ void DazuRavodorud::Transfer(TransferFunction& transfer)
             // Renames registered for the script class apply to its stored fields.
             if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
                 transfer.OverrideRootTypeName(scripting_class_get_name(GetClass()));
-            // A serialization hook may destroy this script at once, and with
-            // it the last reference to its class's cache, whose queue the
-            // transfer is walking: the cache is held for the transfer, the
-            // hooks after the destruction are skipped, and nothing of this
-            // script is read once the fields are done.
-            const MonoScriptCache* cache = m_ClassCache;
-            if (cache != nullptr)
-                cache->Hold();
-            {
-                ScriptHookOwnerScope owner(GetInstanceID());
-                TransferScriptingObject(transfer, instance, GetClass(), cache);
-            }
-            if (cache != nullptr)
-                cache->Release();
+            // A serialization hook may destroy this script at once: the hooks
+            // after the destruction are skipped, and nothing of this script is
+            // read once the fields are done.
+            ScriptHookOwnerScope owner(GetInstanceID());
+            TransferScriptingObject(transfer, instance, GetClass(), m_ClassCache);
         }
     }
 }

@@ -80,9 +80,6 @@ struct MonoScriptCache
     MonoScriptCache& operator=(const MonoScriptCache&) = delete;
 
     void Retain() const;
-    // One more reference for a while, without registering the cache (a cache
-    // the registry does not hold must not enter it); given back with Release.
-    void Hold() const { refCount.fetch_add(1, std::memory_order_seq_cst); }
     // Destroys the cache at the last reference; a cache left only to the
     // registry leaves it and is destroyed.
     void Release() const;

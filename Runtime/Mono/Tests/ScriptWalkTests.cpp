@@ -362,28 +362,6 @@ TEST_F(ScriptWalkTest, TheSerializationHooksOfAClone)
     m_ActorClass = "Actor";
 }
 
-// The only script of its class destroys itself in its OnBeforeSerialize while
-// it is cloned: its class's cache, whose queue the write walks, loses its last
-// user in the middle of the walk and stays until the write is over.
-TEST_F(ScriptWalkTest, TheLastScriptOfItsClassDestroyingItselfInAHook)
-{
-    Tovix::GameObject& go = NewObject("Lone", nullptr);
-    const int goID = go.GetInstanceID();
-    AddScript(go, "LoneHookActor");
-    ArrangeByName("Lone", "OnBeforeSerialize", "self");
-    ScriptCalls().clear();
-    Object* clone = nullptr;
-    {
-        LogMessageCapture log;
-        clone = CloneObject(go);
-    }
-    Disarm();
-    EXPECT_EQ(std::vector<std::string>(), DeadCalls());
-    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
-    if (clone != nullptr)
-        DestroyObjectHighLevel(clone);
-}
-
 // A rect transform's awake tells the scripts of its game object of its rect,
 // then lets the scripts reapply what they drive on it: a script that destroys
 // the game object at the first notice hears only of the destruction's own

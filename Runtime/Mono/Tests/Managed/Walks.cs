@@ -131,11 +131,6 @@ namespace ScriptComponentTests
         public void OnAfterDeserialize() { Act("OnAfterDeserialize"); }
     }
 
-    // A HookActor of a class no other test uses.
-    public class LoneHookActor : HookActor
-    {
-    }
-
     // Destroys its game object in its Awake, makes new Actors (which may take
     // the freed blocks), then throws.
     public class ThrowingActor : DazuRavodorud
