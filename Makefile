@@ -24,11 +24,13 @@
 #                                 is given (kept in $(BUILD)/data-fields-failures)
 #   make fuzz-chaos               play the chaos stage: scripts on every game object
 #                                 destroy things from inside every engine callback
-#                                 while a driver runs the engine's walks
-#                                 (FUZZ_SECONDS=600, FUZZ_SEED=<time>, FUZZ_JOBS=2,
+#                                 while a driver runs the engine's walks, in batch
+#                                 mode, then as a networked host and in a window
+#                                 (FUZZ_SECONDS=600 for the batch part and a quarter
+#                                 each for the others, FUZZ_SEED=<time>, FUZZ_JOBS=2,
 #                                 freed blocks poisoned; failing cases are kept in
-#                                 $(BUILD)/chaos-fuzz-failures; `make test` runs 40
-#                                 steps of seed 1)
+#                                 $(BUILD)/chaos-fuzz-failures, .../network and
+#                                 .../window; `make test` runs 40 steps of seed 1)
 #   make fuzz-api                 call every public member of the engine assembly
 #                                 with every row of hostile arguments in the player,
 #                                 then the drawing and GUI classes in its window
@@ -160,15 +162,26 @@ fuzz-api: configure
 
 # Not part of `make test` (which runs 40 steps of seed 1): as many steps as
 # FUZZ_SECONDS allow, from a new seed unless FUZZ_SEED is given, ten steps a
-# player. A reported case names the options that play its step again
+# player, in batch mode; then a quarter of that time each as a host with a
+# joining client (the network views) and in the player's window on a private
+# display (the GUI and the cameras' own renders), one player at a time. A
+# reported case names the options that play its step again
 # (`$(BUILD)/bin/chaos_fuzz --bin $(BUILD)/bin --game $(BUILD)/chaos-game
 # --seed S --steps K:K+1 --poison 1`). In a sanitizer build a step may take
-# several times longer before it counts as a hang.
+# several times longer before it counts as a hang. Every part runs; the rule
+# fails when one of them did.
+CHAOS_FUZZ = $(BUILD)/bin/chaos_fuzz --bin $(BUILD)/bin --game $(BUILD)/chaos-game --seed $(FUZZ_SEED) --poison 1 \
+  $(if $(SANITIZE),--hang-seconds 150)
 fuzz-chaos: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target chaos_fuzz
-	@$(BUILD)/bin/chaos_fuzz --bin $(BUILD)/bin --game $(BUILD)/chaos-game --seconds $(FUZZ_SECONDS) --seed $(FUZZ_SEED) \
-	  --jobs $(FUZZ_JOBS) --poison 1 $(if $(SANITIZE),--hang-seconds 150) --work $(CURDIR)/$(BUILD)/chaos-fuzz-all \
-	  --keep $(CURDIR)/$(BUILD)/chaos-fuzz-failures
+	@rc=0; \
+	$(CHAOS_FUZZ) --seconds $(FUZZ_SECONDS) --jobs $(FUZZ_JOBS) --work $(CURDIR)/$(BUILD)/chaos-fuzz-all \
+	  --keep $(CURDIR)/$(BUILD)/chaos-fuzz-failures || rc=1; \
+	$(CHAOS_FUZZ) --seconds $$(( $(FUZZ_SECONDS) / 4 )) --jobs 1 --network 1 --work $(CURDIR)/$(BUILD)/chaos-fuzz-network \
+	  --keep $(CURDIR)/$(BUILD)/chaos-fuzz-failures/network || rc=1; \
+	scripts/with-xvfb.sh $(CHAOS_FUZZ) --seconds $$(( $(FUZZ_SECONDS) / 4 )) --windowed 1 --work $(CURDIR)/$(BUILD)/chaos-fuzz-window \
+	  --keep $(CURDIR)/$(BUILD)/chaos-fuzz-failures/window; status=$$?; [ $$status -eq 0 ] || [ $$status -eq 77 ] || rc=1; \
+	exit $$rc
 
 # Not part of `make test`: it builds a whole fresh clone from nothing.
 budget: deps

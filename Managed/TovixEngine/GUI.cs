@@ -149,6 +149,11 @@ namespace TovixEngine
         {
             if (function == null)
                 return;
+            // Not run on a script destroyed since it showed the window (the
+            // window goes at the next layout).
+            Object owner = function.Target as Object;
+            if (!ReferenceEquals(owner, null) && owner == null)
+                return;
             GUILayoutUtility.BeginWindow(id);
             try
             {

@@ -424,9 +424,12 @@ void Animation::SampleInternal()
         if (complete)
             BlendAdditive();
     }
+    // A receiver's script (a rect's dimensions message) may sample this
+    // component again, which can bind its curves anew: by index, the size
+    // read again. Destruction is refused meanwhile, so each entry lives.
     const int mask = m_TransformChangeMask | (m_AnimatePhysics ? 16 : 0);
-    for (Transform* root : m_AffectedRootTransforms)
-        root->SendTransformChanged(mask);
+    for (size_t i = 0; i < m_AffectedRootTransforms.size(); ++i)
+        m_AffectedRootTransforms[i]->SendTransformChanged(mask);
 }
 
 bool Animation::ValidateBoundCurves()

@@ -221,6 +221,10 @@ void DazuRavodorud::Transfer(TransferFunction& transfer)
             // Renames registered for the script class apply to its stored fields.
             if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
                 transfer.OverrideRootTypeName(scripting_class_get_name(GetClass()));
+            // A serialization hook may destroy this script at once: the hooks
+            // after the destruction are skipped, and nothing of this script is
+            // read once the fields are done.
+            ScriptHookOwnerScope owner(GetInstanceID());
             TransferScriptingObject(transfer, instance, GetClass(), m_ClassCache);
         }
     }
@@ -568,7 +572,9 @@ bool DazuRavodorud::InvokeSlotChecked(int slot)
 void DazuRavodorud::CallAwake()
 {
     m_AwakeCalled = true;
-    if (!InvokeSlotChecked(kAwake))
+    // An Awake that throws is switched off, unless it destroyed itself first.
+    const int id = GetInstanceID();
+    if (!InvokeSlotChecked(kAwake) && StillAlive(this, id))
         SetEnabled(false);
 }
 
@@ -875,10 +881,12 @@ void DazuRavodorud::CallMethodIfAvailable(int slot)
     Tovix::GameObject* go = GetGameObjectPtr();
     if (method.IsNull() || go == nullptr || !go->IsActive())
         return;
+    // Taken first: the method may destroy this script before it throws.
+    const int id = GetInstanceID();
     MonoObject* thrown = nullptr;
     mono_runtime_invoke(method.monoMethod, GetInstance(), nullptr, &thrown);
     if (thrown != nullptr)
-        Scripting::LogException(reinterpret_cast<MonoException*>(thrown), GetInstanceID());
+        Scripting::LogException(reinterpret_cast<MonoException*>(thrown), id);
 }
 
 // ---- Messages ------------------------------------------------------------------
@@ -967,9 +975,10 @@ void DazuRavodorud::HandleNotifications(void* receiver, int messageID, MessageDa
         }
     }
     invocation.AdjustArgumentsToMatchMethod();
+    const int id = self->GetInstanceID();
     MonoObject* result = invocation.Invoke();
-    // Message handlers may be coroutines.
-    if (invocation.exception == nullptr && result != nullptr && ReturnsEnumerator(method))
+    // Message handlers may be coroutines, but not on a script the handler destroyed.
+    if (invocation.exception == nullptr && result != nullptr && ReturnsEnumerator(method) && StillAlive(self, id))
         self->CreateCoroutine(result, method);
 }
 
@@ -1140,13 +1149,18 @@ MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
 {
     if (started != nullptr)
         *started = nullptr;
+    // The method may destroy this script: nothing of it is read afterwards
+    // unless it still exists, and no coroutine starts on it.
+    const int id = GetInstanceID();
     MonoException* exception = nullptr;
     MonoObject* result = InvokeMethodOrCoroutineChecked(method, argument, &exception);
     if (exception != nullptr)
     {
-        Scripting::LogException(exception, GetInstanceID());
+        Scripting::LogException(exception, id);
         return nullptr;
     }
+    if (!StillAlive(this, id))
+        return result;
     if (result != nullptr && ReturnsEnumerator(method))
     {
         Coroutine* coroutine = CreateCoroutine(result, method);

@@ -61,6 +61,26 @@ template<> TransferRequestSignature SignatureOf<RemapPPtrTransfer>() { return kS
 
 namespace
 {
+thread_local int tHookOwner = 0;
+} // namespace
+
+ScriptHookOwnerScope::ScriptHookOwnerScope(int instanceID) : m_Previous(tHookOwner)
+{
+    tHookOwner = instanceID;
+}
+
+ScriptHookOwnerScope::~ScriptHookOwnerScope()
+{
+    tHookOwner = m_Previous;
+}
+
+bool ScriptHookOwnerScope::OwnerGone()
+{
+    return tHookOwner != 0 && Object::IDToPointer(tHookOwner) == nullptr;
+}
+
+namespace
+{
 // What a queue is built against: the common classes and assemblies of the
 // script manager that loaded the class, whichever manager is current (a tool
 // may have made another one meanwhile), and where fields that get no command
@@ -404,7 +424,7 @@ void InvokeHook(const SerializationCommandArguments& arguments, RuntimeSerializa
         call = arguments.beforeSerialize;
     else if constexpr (kRemap<T>)
         call = arguments.beforeSerialize || static_cast<T*>(run.transfer)->IsWritingBack();
-    if (!call || run.target.data == nullptr)
+    if (!call || run.target.data == nullptr || ScriptHookOwnerScope::OwnerGone())
         return;
     ScriptingInvocationNoArgs invocation(arguments.method);
     invocation.object = reinterpret_cast<MonoObject*>(run.target.data);

@@ -140,6 +140,23 @@ void FindUnstoredScriptFields(MonoClass* klass, std::vector<std::string>& fieldN
 template<class T>
 TransferRequestSignature SignatureOf();
 
+// While a script component's fields transfer on this thread, its instance ID:
+// a serialization hook may destroy the script at once, and the hooks left in
+// that transfer are then skipped instead of running on a destroyed script.
+class ScriptHookOwnerScope
+{
+public:
+    explicit ScriptHookOwnerScope(int instanceID);
+    ~ScriptHookOwnerScope();
+    ScriptHookOwnerScope(const ScriptHookOwnerScope&) = delete;
+    ScriptHookOwnerScope& operator=(const ScriptHookOwnerScope&) = delete;
+    // True when the script of the innermost scope no longer exists.
+    static bool OwnerGone();
+
+private:
+    int m_Previous;
+};
+
 // Transfers the serialized fields of a managed instance; cache may be null.
 template<class T>
 void TransferScriptingObject(T& transfer, MonoObject* instance, MonoClass* klass, const MonoScriptCache* cache);

@@ -55,12 +55,29 @@ static void GetSetNetworkViewIDs(Transform& transform, const NetworkViewID*& cur
         GetSetNetworkViewIDs(transform.GetChild(i), cursor, count, set);
 }
 
-static void RecursiveOnNetworkInstantiate(Transform& transform, RakNetTime timestamp, const SystemAddress& sender)
+// Pre-order over the clone's hierarchy. OnNetworkInstantiate may destroy any
+// part of it or change a child list: the walk holds transform IDs, takes a
+// node's children once the node was told, and passes what is gone. An
+// explicit stack, so that a deep hierarchy costs no native stack.
+static void TellNetworkInstantiated(Transform& root, RakNetTime timestamp, const SystemAddress& sender)
 {
-    if (GetNetworkHostCalls().networkInstantiate)
-        GetNetworkHostCalls().networkInstantiate(transform.GetGameObject(), timestamp, sender);
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
-        RecursiveOnNetworkInstantiate(transform.GetChild(i), timestamp, sender);
+    std::vector<int> waiting{root.GetInstanceID()};
+    while (!waiting.empty())
+    {
+        const int id = waiting.back();
+        waiting.pop_back();
+        Transform* transform = FindLoadedTransform(id);
+        if (transform == nullptr)
+            continue;
+        if (Tovix::GameObject* go = transform->GetGameObjectPtr(); go != nullptr && GetNetworkHostCalls().networkInstantiate)
+        {
+            GetNetworkHostCalls().networkInstantiate(*go, timestamp, sender);
+            if ((transform = FindLoadedTransform(id)) == nullptr)
+                continue;
+        }
+        for (int i = transform->GetChildrenCount(); i-- > 0;)
+            waiting.push_back(transform->GetChild(i).GetInstanceID());
+    }
 }
 
 // The instantiation call's fields.
@@ -183,8 +200,14 @@ Object* NetworkManager::NetworkInstantiateImpl(RakNet::BitStream& parameters, co
                 GetSetNetworkViewIDs(cloneGO->GetTransform(), cursor, count, true);
                 if (count != 0)
                     NetworkError(nullptr, "Network.Instantiate received non-matching number of view id's as contained in prefab");
+                // The clone's scripts (Awake, OnEnable, OnNetworkInstantiate)
+                // may destroy it: what is returned is looked up again.
+                const int resultID = result->GetInstanceID();
+                const int cloneID = cloneGO->GetTransform().GetInstanceID();
                 AwakeAndActivateClonedObjects(remap);
-                RecursiveOnNetworkInstantiate(cloneGO->GetTransform(), timestamp, sender);
+                if (Transform* clone = FindLoadedTransform(cloneID))
+                    TellNetworkInstantiated(*clone, timestamp, sender);
+                result = Object::IDToPointer(resultID);
             }
         }
     }

@@ -408,6 +408,9 @@ static bool UnpackAndInvokeRPCMethod(DazuRavodorud& script, ScriptingMethodMono 
         ErrorString("Thread is not attached to scripting runtime");
         return false;
     }
+    // The method may destroy the script (or its game object): nothing of it
+    // is read afterwards unless it still exists.
+    const int scriptID = script.GetInstanceID();
     const void* sample = mono_profiler_begin(method.monoMethod, nullptr, instance);
     MonoObject* exception = nullptr;
     MonoObject* result = mono_runtime_invoke(method.monoMethod, instance, values, &exception);
@@ -415,10 +418,10 @@ static bool UnpackAndInvokeRPCMethod(DazuRavodorud& script, ScriptingMethodMono 
         mono_profiler_end(sample);
     if (exception)
     {
-        Scripting::LogException(reinterpret_cast<MonoException*>(exception), script.GetInstanceID(), std::string());
+        Scripting::LogException(reinterpret_cast<MonoException*>(exception), scriptID, std::string());
         return false;
     }
-    if (result)
+    if (result && Object::IDToPointer(scriptID) == &script)
         script.HandleCoroutineReturnValue(method, result);
     return true;
 }
@@ -432,7 +435,9 @@ static bool ForEachScriptWithRPC(Tovix::GameObject& go, const std::string& name,
 {
     const unsigned start = stream.GetReadOffset();
     bool found = false;
-    for (int i = 0; i < go.GetComponentCount(); ++i)
+    // A script that took the call and failed may have destroyed the game object.
+    const int goID = go.GetInstanceID();
+    for (int i = 0; Object::IDToPointer(goID) == &go && i < go.GetComponentCount(); ++i)
     {
         if (go.GetComponentClassIDAtIndex(i) != ClassID(DazuRavodorud))
             continue;
@@ -598,24 +603,33 @@ static bool SerializeScript(Tovix::Component& component, BitstreamPacker& packer
     return packer.HasChanged();
 }
 
-// OnNetworkInstantiate of each script component of one game object.
+// OnNetworkInstantiate of each script component of one game object, taken
+// by ID first: a script may destroy another one or the game object.
 static void NetworkInstantiateScripts(Tovix::GameObject& go, RakNetTime timestamp, const SystemAddress& sender)
 {
+    std::vector<int> scripts;
     for (int i = 0; i < go.GetComponentCount(); ++i)
+        if (go.GetComponentClassIDAtIndex(i) == ClassID(DazuRavodorud))
+            scripts.push_back(go.GetComponentAtIndex(i).GetInstanceID());
+    const int goID = go.GetInstanceID();
+    for (int scriptID : scripts)
     {
-        if (go.GetComponentClassIDAtIndex(i) != ClassID(DazuRavodorud))
+        Tovix::GameObject* owner = static_cast<Tovix::GameObject*>(Object::IDToPointer(goID));
+        DazuRavodorud* script = dynamic_cast<DazuRavodorud*>(Object::IDToPointer(scriptID));
+        if (owner == nullptr)
+            return;
+        if (script == nullptr || script->GetGameObjectPtr() != owner)
             continue;
-        DazuRavodorud& script = static_cast<DazuRavodorud&>(go.GetComponentAtIndex(i));
-        if (script.GetInstance() == nullptr)
+        if (script->GetInstance() == nullptr)
         {
-            NetworkError(&go, "Network instantiated object, %s, has a missing script component attached", go.GetName());
+            NetworkError(owner, "Network instantiated object, %s, has a missing script component attached", owner->GetName());
             continue;
         }
-        const ScriptingMethodMono method = script.FindMethod("OnNetworkInstantiate");
+        const ScriptingMethodMono method = script->FindMethod("OnNetworkInstantiate");
         if (method.IsNull())
             continue;
         RakNet::BitStream empty;
-        UnpackAndInvokeRPCMethod(script, method, empty, sender, NetworkViewID(), timestamp, nullptr);
+        UnpackAndInvokeRPCMethod(*script, method, empty, sender, NetworkViewID(), timestamp, nullptr);
     }
 }
 

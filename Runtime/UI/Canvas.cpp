@@ -114,12 +114,20 @@ void Canvas::CleanupClass()
 
 void Canvas::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // Being added and laid out tells scripts, which may destroy the canvas at once.
+    const int selfID = GetInstanceID();
     Super::AwakeFromLoad(mode);
+    if (Object::IDToPointer(selfID) != this)
+        return;
     SetDirtyAndOrderDirty();
     if (IsAddedToManager() && mode == kDefaultAwakeFromLoad)
     {
         UpdateCanvasRectTransform(true);
+        if (Object::IDToPointer(selfID) != this)
+            return;
         BroadcastToHierarchy(kOnRectTransformDimensionsChange);
+        if (Object::IDToPointer(selfID) != this)
+            return;
     }
     if (mode & (kDidLoadFromDisk | kDidLoadThreaded | kActivateAwakeFromLoad))
         UpdateCachedSortingLayerValue();

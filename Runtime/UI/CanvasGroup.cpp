@@ -45,7 +45,11 @@ void CanvasGroup::InitializeClass()
 
 void CanvasGroup::AwakeFromLoad(AwakeFromLoadMode mode)
 {
+    // Being added announces the group to scripts, which may destroy it at once.
+    const int selfID = GetInstanceID();
     Super::AwakeFromLoad(mode);
+    if (Object::IDToPointer(selfID) != this)
+        return;
     const int threadedLoad = kDidLoadFromDisk | kDidLoadThreaded;
     if ((mode & threadedLoad) != threadedLoad)
         SendCanvasGroupChanged();

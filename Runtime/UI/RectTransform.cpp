@@ -121,8 +121,11 @@ void RectTransform::SupportedMessagesDidChange(int)
 void RectTransform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The dimensions message may destroy this rect transform at once.
+    const int selfID = GetInstanceID();
     DirtyRect();
-    SendReapplyDrivenProperties();
+    if (FindLoadedTransform(selfID) == this)
+        SendReapplyDrivenProperties();
 }
 
 void RectTransform::Deactivate(DeactivateOperation operation)

@@ -12,7 +12,8 @@ using Object = TovixEngine.Object;
 // and image filters, SetTargetBuffers with a later Release, level loads with
 // DontDestroyOnLoad survivors, the animator's hierarchy optimisation and its
 // undoing on the rig, SendMessage and BroadcastMessage, procedural rebuilds,
-// animation sampling, shorter meshes, rect sizes, activation and parenting.
+// animation sampling, shorter meshes, rect sizes, activation and parenting,
+// joints that break and canvas groups that change.
 // Frames run at a fixed 50 a second, so a step played alone is the step of
 // its run. Driven by the chaos_fuzz tool through the command line:
 //   -chaos-log PATH       every line written and flushed at once
@@ -234,18 +235,35 @@ public class ChaosDriver : DazuRavodorud
         return count;
     }
 
+    // The clips given events so far (a clip stays across the steps).
+    static readonly HashSet<int> s_ClipsWithEvents = new HashSet<int>();
+
+    // Events early in the clips of the legacy components and the Animators,
+    // since a step plays only its first frames: the animation event walks
+    // call the scripts (destruction is refused there, which the stage checks).
     void AddAnimationEvents()
     {
+        List<AnimationClip> clips = new List<AnimationClip>();
         foreach (Animation animation in Object.FindObjectsOfType<Animation>())
             foreach (AnimationState state in animation)
+                if (state.clip != null)
+                    clips.Add(state.clip);
+        foreach (Animator animator in Object.FindObjectsOfType<Animator>())
+            foreach (AnimationInfo info in animator.GetCurrentAnimationClipState(0))
+                if (info.clip != null)
+                    clips.Add(info.clip);
+        foreach (AnimationClip clip in clips)
+        {
+            if (!s_ClipsWithEvents.Add(clip.GetInstanceID()))
+                continue;
+            for (int i = 1; i <= 4; ++i)
             {
-                if (state.clip == null)
-                    continue;
                 AnimationEvent e = new AnimationEvent();
                 e.functionName = "ChaosEvent";
-                e.time = state.length * 0.5f;
-                state.clip.AddEvent(e);
+                e.time = Math.Min(clip.length, 0.12f * i);
+                clip.AddEvent(e);
             }
+        }
     }
 
     void EndStep()
@@ -285,11 +303,12 @@ public class ChaosDriver : DazuRavodorud
 
         string[] names = {"instantiate", "cubemap", "cube-texture", "replacement", "target-camera", "target-buffers",
                           "release", "level-load", "optimize", "deoptimize", "send-message", "broadcast", "procedural",
-                          "sample-animation", "shorter-mesh", "rect-size", "activation", "parenting", "render-main"};
+                          "sample-animation", "shorter-mesh", "rect-size", "activation", "parenting", "render-main",
+                          "joint-break", "canvas-group"};
         Walk[] walks = {Instantiate, RenderCubemap, RenderCubeTexture, RenderReplacement, RenderTargetCamera,
                         RenderTargetBuffers, ReleaseTargetBuffers, LoadLevelWithSurvivors, Optimize, Deoptimize,
                         SendMessageWalk, BroadcastWalk, Procedural, SampleAnimationWalk, ShorterMesh, RectSize,
-                        Activation, Parenting, RenderMain};
+                        Activation, Parenting, RenderMain, JointBreak, CanvasGroupChange};
         if (m_Allowed == null)
         {
             m_Allowed = new List<int>();
@@ -584,6 +603,29 @@ public class ChaosDriver : DazuRavodorud
         GameObject parent = AnyGameObject("parenting-parent");
         if (child != null && parent != null && !parent.transform.IsChildOf(child.transform))
             child.transform.SetParent((FrameRoll("parenting-root") & 3) == 0 ? null : parent.transform);
+    }
+
+    // The joints break at the next physics step: OnJointBreak, then the joint goes.
+    void JointBreak()
+    {
+        foreach (Joint joint in Object.FindObjectsOfType<Joint>())
+            joint.breakForce = 0.001f;
+    }
+
+    // A group's change is told to every canvas element below it.
+    void CanvasGroupChange()
+    {
+        RectTransform[] rects = Object.FindObjectsOfType<RectTransform>();
+        if (rects.Length == 0)
+            return;
+        Array.Sort(rects, (a, b) => string.CompareOrdinal(ChaosStage.PathOf(a), ChaosStage.PathOf(b)));
+        ulong roll = FrameRoll("canvas-group");
+        GameObject go = rects[(int)(roll % (ulong)rects.Length)].gameObject;
+        CanvasGroup group = go.GetComponent<CanvasGroup>();
+        if (group == null)
+            group = go.AddComponent<CanvasGroup>();
+        group.alpha = (roll >> 8) % 2 == 0 ? 0.5f : 1.0f;
+        group.interactable = ((roll >> 9) & 1) != 0;
     }
 
     void RenderMain()

@@ -58,34 +58,15 @@ namespace
 {
 // Faults the stage still finds, each with why it is not mended here: by the
 // native functions on the crash's stack (every one named must be there), or
-// by the start of the oracle's line. They are reported, not failed; an entry
-// goes once its mend is in.
+// by the kind and the start of the oracle's line ({"dead", "OnAfterDeserialize
+// on"}). They are reported, not failed; an entry goes once its mend is in.
+// None is left.
 struct KnownFault
 {
     std::vector<const char*> where;
     const char* reason;
 };
-const KnownFault kKnownFaults[] = {
-    {{"Camera::StandaloneRenderToCubemap"}, "a face's script destroys the cube map (issue 178, item 1)"},
-    {{"IntShader::GetTag", "RenderWithShader"}, "a script of the cull destroys the replacement shader (issue 178, item 2)"},
-    {{"ReplacementRenderLoop"}, "a script of the cull destroys the replacement shader (issue 178, item 2)"},
-    {{"Scene::NotifyInvisible"}, "OnBecameInvisible destroys a renderer (issue 178, item 3)"},
-    {{"AttachDepthSurface", "Camera::SetupRender"}, "the depth buffer's texture released (issue 178, item 4)"},
-    {{"AttachDepthSurface", "GfxDeviceWorker"}, "the depth buffer's texture released (issue 178, item 4)"},
-    {{"CloneObjectImpl"}, "a serialization hook destroys the copy or the source (issue 178, item 6)"},
-    {{"dead", "OnAfterDeserialize on"}, "a serialization hook destroys the copy or the source (issue 178, item 6)"},
-    {{"dead", "OnBeforeSerialize on"}, "a serialization hook destroys the copy or the source (issue 178, item 6)"},
-    {{"RemoveUnnecessaryTransforms"}, "the hierarchy optimisation's transform messages (issue 178, item 7)"},
-    {{"DeoptimizeTransformHierarchy"}, "the hierarchy optimisation's transform messages (issue 178, item 7)"},
-    {{"BuildTransformList"}, "the hierarchy optimisation's transform messages (issue 178, item 7)"},
-    {{"FlattenHierarchyRecurse"}, "the hierarchy optimisation's transform messages (issue 178, item 7)"},
-    {{"SampleLegacyCurves"}, "an OnDisable of SampleAnimation clears the clip (issue 178, item 8)"},
-    {{"ProceduralMaterial::"}, "a procedural output destroyed (issue 178, item 9)"},
-    {{"ApplyBlendShape"}, "blend shapes past a shortened mesh (issue 178, item 10)"},
-    {{"Canvas::UpdateCanvasRectTransform"}, "a canvas destroyed from its dimensions message (issue 178, item 11)"},
-    {{"SendParticleCollisionEvents"}, "a particle collision handler destroys the system (issue 178, item 12)"},
-    {{"NetworkManager::SendStates"}, "OnSerializeNetworkView destroys a later view (issue 178, item 13)"},
-};
+const std::vector<KnownFault> kKnownFaults = {};
 
 const double kStartSeconds = 90;
 const int kMaxDebuggerReplays = 8;

@@ -369,6 +369,21 @@ TEST_F(ScriptEngineHookTest, TheGUIManagersPassesSurviveWhatAnOnGUIDestroysOrAdd
     }
 }
 
+// The windows shown in the layout pass run again in the repaint: one whose
+// script destroyed itself in the repaint's OnGUI is not run on it.
+TEST_F(ScriptEngineHookTest, AWindowOfAScriptDestroyedInTheEventIsNotRunOnIt)
+{
+    Tovix::GameObject& go = NewObject("Windowing");
+    const int goID = go.GetInstanceID();
+    const int id = AddScript(go, "WindowActor").GetInstanceID();
+    ScriptCalls().clear();
+    InputEvent repaint;
+    repaint.type = InputEvent::kRepaint;
+    GetGUIManager().DoGUIEvent(repaint, false);
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    EXPECT_EQ(Calls{"window"}, ScriptCallsOf(id)) << "run in the layout pass only";
+}
+
 TEST_F(ScriptEngineHookTest, DoGUIStartsTheScriptAndRunsOnGUIInsideItsOwnPass)
 {
     Tovix::GameObject& go = NewObject("Drawing");

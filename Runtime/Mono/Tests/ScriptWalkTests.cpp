@@ -12,7 +12,9 @@
 #include "Runtime/Mono/ScriptingMessages.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/ScriptComponentFixture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/Backend/ScriptingInvocation.h"
+#include "Runtime/UI/RectTransform.h"
 #include "Tests/Support/LogMessageCapture.h"
 
 namespace
@@ -43,7 +45,17 @@ protected:
     {
         Tovix::GameObject& go = NewObject(name, parent ? GameObjectNamed(parent) : nullptr);
         m_GameObjects[name] = go.GetInstanceID();
-        m_Actors[name] = AddScript(go, "Actor").GetInstanceID();
+        m_Actors[name] = AddScript(go, m_ActorClass).GetInstanceID();
+    }
+
+    // Calls the scripts received after their engine objects were gone.
+    static std::vector<std::string> DeadCalls()
+    {
+        std::vector<std::string> dead;
+        for (const std::string& call : ScriptCalls())
+            if (call.find(" dead ") != std::string::npos)
+                dead.push_back(call);
+        return dead;
     }
 
     Tovix::GameObject* GameObjectNamed(const std::string& name)
@@ -59,6 +71,17 @@ protected:
         invocation.arguments.AddObject(row.victim ? Scripting::ScriptingWrapperFor(GameObjectNamed(row.victim)) : nullptr);
         invocation.arguments.AddBoolean(row.victim == nullptr);
         invocation.Invoke();
+    }
+
+    // The first Actor on a game object of that name acts at its (skip+1)-th call of `when`.
+    static void ArrangeByName(const char* actor, const char* when, const char* relation, int skip = 0)
+    {
+        ScriptingInvocation arrange(GetTestScriptClass("Actor"), "ArrangeByNameAfter");
+        arrange.arguments.AddString(actor);
+        arrange.arguments.AddString(when);
+        arrange.arguments.AddString(relation);
+        arrange.arguments.AddInt(skip);
+        arrange.Invoke();
     }
 
     void Disarm()
@@ -108,6 +131,7 @@ protected:
             run();
             Disarm();
             ExpectEachSurvivorOnce(callback, walk);
+            EXPECT_EQ(std::vector<std::string>(), DeadCalls());
             if (row.victim != nullptr)
             {
                 EXPECT_EQ(nullptr, GameObjectNamed(row.victim)) << "the destruction took place";
@@ -117,6 +141,7 @@ protected:
         }
     }
 
+    const char* m_ActorClass = "Actor";
     std::map<std::string, int> m_GameObjects;
     std::map<std::string, int> m_Actors;
 };
@@ -242,11 +267,7 @@ TEST_F(ScriptWalkTest, TheAwakeQueueOfAClone)
     {
         SCOPED_TRACE(relation);
         Build();
-        ScriptingInvocation arrange(GetTestScriptClass("Actor"), "ArrangeByName");
-        arrange.arguments.AddString("B");
-        arrange.arguments.AddString("Awake");
-        arrange.arguments.AddString(relation);
-        arrange.Invoke();
+        ArrangeByName("B", "Awake", relation);
         ScriptCalls().clear();
         Object* clone = CloneObject(*GameObjectNamed("P"));
         Disarm();
@@ -288,5 +309,146 @@ TEST_F(ScriptWalkTest, TheAwakeQueueOfAClone)
             DestroyObjectHighLevel(copy);
         }
         DestroyObjectHighLevel(GameObjectNamed("P"));
+    }
+}
+
+// A clone runs the serialization hooks of the scripts it copies inside its
+// transfers: the source's OnBeforeSerialize in the write, the copy's
+// OnAfterDeserialize in the read, and both of the copy's in the remap. B's
+// hook, at each of its turns, destroys B's game object, its parent or a
+// sibling at once, or adds a component: no hook runs on a script already
+// gone (the remap's OnAfterDeserialize after its OnBeforeSerialize destroyed
+// the copy did), the original stays whole unless B destroyed part of it, and
+// the clone returns.
+TEST_F(ScriptWalkTest, TheSerializationHooksOfAClone)
+{
+    m_ActorClass = "HookActor";
+    struct Turn
+    {
+        const char* hook;
+        int skip; // B's earlier calls of that hook in the clone
+        const char* where;
+    };
+    const Turn turns[] = {{"OnBeforeSerialize", 0, "the source's write"},
+                          {"OnAfterDeserialize", 0, "the copy's read"},
+                          {"OnBeforeSerialize", 1, "the copy's remap, first hook"},
+                          {"OnAfterDeserialize", 1, "the copy's remap, last hook"}};
+    for (const Turn& turn : turns)
+        for (const char* relation : {"self", "parent", "earlier", "later", "add"})
+        {
+            SCOPED_TRACE(std::string(turn.where) + ": " + relation);
+            Build();
+            ArrangeByName("B", turn.hook, relation, turn.skip);
+            ScriptCalls().clear();
+            Object* clone = nullptr;
+            {
+                LogMessageCapture log;
+                clone = CloneObject(*GameObjectNamed("P"));
+            }
+            Disarm();
+            EXPECT_EQ(std::vector<std::string>(), DeadCalls());
+            const bool onSource = turn.skip == 0 && std::string(turn.hook) == "OnBeforeSerialize";
+            if (!onSource)
+            {
+                for (const auto& [name, id] : m_Actors)
+                    EXPECT_NE(nullptr, Object::IDToPointer(id)) << name << " of the original";
+            }
+            if (clone != nullptr)
+                DestroyObjectHighLevel(clone);
+            for (const char* name : {"P", "A", "B", "X", "C"})
+                if (Tovix::GameObject* left = GameObjectNamed(name); left != nullptr && left->GetTransform().GetParent() == nullptr)
+                    DestroyObjectHighLevel(left);
+        }
+    m_ActorClass = "Actor";
+}
+
+// A rect transform's awake tells the scripts of its game object of its rect,
+// then lets the scripts reapply what they drive on it: a script that destroys
+// the game object at the first notice hears only of the destruction's own
+// reapply, never of one through the destroyed rect transform.
+TEST_F(ScriptWalkTest, TheAwakeOfARectTransform)
+{
+    Tovix::GameObject& go = CreateGameObject("R", "RectTransform", nullptr);
+    const int goID = go.GetInstanceID();
+    const int rectID = go.GetTransform().GetInstanceID();
+    AddScript(go, "Actor");
+    ScriptingInvocation listen(GetTestScriptClass("Actor"), "ListenToReapply");
+    listen.Invoke();
+    ArrangeByName("R", "OnRectTransformDimensionsChange", "self");
+    ScriptCalls().clear();
+    UI::RectTransform& rect = static_cast<UI::RectTransform&>(go.GetTransform());
+    rect.SetSizeDeltaRaw(Vector2f(37, 41)); // as a load leaves it before the awake
+    rect.AwakeFromLoad(kDefaultAwakeFromLoad);
+    Disarm();
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    EXPECT_EQ(std::vector<std::string>(), DeadCalls());
+    // The destruction's own notice, while the rect transform still exists.
+    std::vector<std::string> reapplied;
+    for (const std::string& call : ScriptCalls())
+        if (call.size() > 8 && call.compare(call.size() - 8, 8, " reapply") == 0)
+            reapplied.push_back(call);
+    EXPECT_EQ(std::vector<std::string>{std::to_string(rectID) + " reapply"}, reapplied);
+}
+
+// An Awake that throws switches its script off, but not when it destroyed its
+// own game object first: the scripts made afterwards, which may take its
+// freed block, stay enabled.
+TEST_F(ScriptWalkTest, AnAwakeThatDestroysItselfAndThrows)
+{
+    Tovix::GameObject& go = NewObject("T", nullptr);
+    const int goID = go.GetInstanceID();
+    {
+        LogMessageCapture log;
+        AddScript(go, "ThrowingActor");
+        EXPECT_TRUE(log.Contains("thrown by Awake"));
+    }
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    ScriptingInvocation take(GetTestScriptClass("ThrowingActor"), "TakeEnabledMade");
+    MonoObject* enabled = take.Invoke();
+    ASSERT_NE(nullptr, enabled);
+    EXPECT_EQ(8, *static_cast<int*>(scripting_object_unbox(enabled)));
+}
+
+// The update pass logs an exception of a script that destroyed itself before
+// throwing without reading the freed script (a sanitizer build sees it).
+TEST_F(ScriptWalkTest, AnUpdateThatDestroysItselfAndThrows)
+{
+    Tovix::GameObject& go = NewObject("T", nullptr);
+    const int goID = go.GetInstanceID();
+    AddScript(go, "ThrowingUpdater");
+    {
+        LogMessageCapture log;
+        Frame();
+        EXPECT_TRUE(log.Contains("thrown by Update"));
+    }
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    ScriptingInvocation take(GetTestScriptClass("ThrowingActor"), "TakeEnabledMade");
+    take.Invoke();
+}
+
+// SendMessage and the engine's messages start a coroutine when the handler
+// returns an enumerator, but not on a script that the handler destroyed (a
+// new script in its block ran it, or the player crashed).
+TEST_F(ScriptWalkTest, AHandlerThatDestroysItselfAndReturnsAnEnumerator)
+{
+    for (const bool engineMessage : {false, true})
+    {
+    SCOPED_TRACE(engineMessage ? "OnTransformParentChanged" : "SendMessage");
+    Tovix::GameObject& go = NewObject("E", nullptr);
+    Tovix::GameObject& father = NewObject("F", nullptr);
+    const int goID = go.GetInstanceID();
+    AddScript(go, "EnumeratorActor");
+    ScriptCalls().clear();
+    if (engineMessage)
+        go.GetTransform().SetParent(&father.GetTransform());
+    else
+        EXPECT_TRUE(Scripting::SendScriptingMessage(go, "Spawn", nullptr));
+    EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+    EXPECT_EQ(std::vector<std::string>(), DeadCalls());
+    Frame();
+    EXPECT_EQ(std::vector<std::string>(), DeadCalls());
+    ScriptingInvocation take(GetTestScriptClass("ThrowingActor"), "TakeEnabledMade");
+    take.Invoke();
+    DestroyObjectHighLevel(&father);
     }
 }

@@ -5,6 +5,7 @@
 // what is left, tells every survivor once and writes into nothing else.
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -195,5 +196,39 @@ TEST_F(CanvasWalkTest, HierarchyNoticeMayDestroyTheCanvas)
             EXPECT_EQ(&root, nested->GetParentCanvas());
             DestroyObjectHighLevel(go);
         }
+    }
+}
+
+// A canvas group or a canvas added to a game object tells scripts at once
+// ("OnCanvasGroupChanged", "OnCanvasHierarchyChanged"); one that destroys the
+// game object there, then makes new game objects that may take its blocks,
+// leaves nothing for the rest of the component's awake to announce to them.
+TEST_F(CanvasWalkTest, AddingNoticesMayDestroyTheComponent)
+{
+    for (const bool group : {true, false})
+    {
+        SCOPED_TRACE(group ? "canvas group" : "canvas");
+        Tovix::GameObject& go = MakeRect("Added", nullptr, true);
+        const int goID = go.GetInstanceID();
+        const char* notice = group ? "OnCanvasGroupChanged" : "OnCanvasHierarchyChanged";
+        std::vector<int> made;
+        bool acted = false;
+        ListenerAction() = [&](Tovix::Component&, const std::string& message) {
+            if (acted || message != notice)
+                return;
+            acted = true;
+            DestroyObjectHighLevel(PPtr<Tovix::GameObject>(goID));
+            for (int i = 0; i < 8; ++i)
+                made.push_back(MakeRect("Made", nullptr, true).GetInstanceID());
+        };
+        ReceivedMessages().clear();
+        std::string error;
+        EXPECT_EQ(nullptr, AddComponent(go, group ? ClassID(CanvasGroup) : ClassID(Canvas), &error)) << "gone with its game object";
+        ListenerAction() = nullptr;
+        EXPECT_TRUE(acted);
+        EXPECT_EQ(nullptr, Object::IDToPointer(goID));
+        for (const Received& received : ReceivedMessages())
+            EXPECT_EQ(made.end(), std::find(made.begin(), made.end(), received.gameObject))
+                << received.message << " reached a game object made afterwards";
     }
 }

@@ -105,6 +105,20 @@ namespace ScriptComponentTests
         }
     }
 
+    // Shows a window drawn by its own method; destroys its game object in
+    // the repaint's OnGUI, after the layout registered the window.
+    public class WindowActor : DazuRavodorud
+    {
+        void OnGUI()
+        {
+            GUI.Window(3, new Rect { m_XMin = 0, m_YMin = 0, m_Width = 50, m_Height = 50 }, Draw, "");
+            if (Event.current.type == EventType.Repaint)
+                DestroyImmediate(gameObject);
+        }
+
+        void Draw(int id) { Calls.Record(this, this == null ? "dead window" : "window"); }
+    }
+
     public class ThrowingGUI : DazuRavodorud
     {
         void OnGUI() { throw new InvalidOperationException("gui fails"); }

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/GameObjectDestruction.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/NetworkMessages.h"
@@ -15,6 +16,8 @@
 #include "Tests/Support/LogMessageCapture.h"
 
 #include <cstring>
+#include <functional>
+#include <map>
 
 using namespace net_test;
 
@@ -293,4 +296,90 @@ TEST_F(Instantiation, SceneViewsGetFreeSceneIDsWhileTheWorldIsNotPlaying)
     EXPECT_EQ(3u, manager->ValidateSceneViewID(&second, duplicate).m_ID);
     EXPECT_TRUE(log.Contains("Fixing invalid scene view ID SceneID: 1 Level Prefix: 0"));
     EXPECT_EQ(2u, manager->ValidateSceneViewID(&second, second.GetViewID()).m_ID) << "its own ID is valid";
+}
+
+namespace
+{
+std::function<void(Tovix::GameObject&)> gInstantiatedHook;
+void TellInstantiated(Tovix::GameObject& go, RakNetTime, const SystemAddress&)
+{
+    if (gInstantiatedHook)
+        gInstantiatedHook(go);
+}
+} // namespace
+
+// OnNetworkInstantiate (the host call the scripts' answers go through) may
+// destroy any part of the clone at once, here followed by new objects that
+// may take the freed blocks: every part still there is told once, nothing
+// already destroyed is told, and the call returns the clone only while it
+// exists.
+TEST_F(Instantiation, OnNetworkInstantiateMayDestroyAnyPartOfTheClone)
+{
+    struct Row
+    {
+        const char* actor; // the part whose call acts
+        const char* victim;
+    };
+    const Row rows[] = {{"Prefab", "Prefab"}, {"Prefab", "Child"}, {"Child", "Child"}, {"Grand", "Prefab"}, {"Child", "Grand"}};
+    auto previous = GetNetworkHostCalls().networkInstantiate;
+    GetNetworkHostCalls().networkInstantiate = &TellInstantiated;
+    ASSERT_EQ(0, manager->InitializeServer(4, 0, false));
+    uint32_t guidWord = 10;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.actor) + "'s call destroys " + row.victim);
+        Tovix::GameObject& prefab = MakePrefab();
+        Register(TovixGUID(++guidWord, 0, 0, 0), &prefab);
+        std::map<std::string, int> clone; // part name -> game object ID
+        std::map<std::string, int> told;
+        std::vector<int> made;
+        bool dead = false, acted = false;
+        gInstantiatedHook = [&](Tovix::GameObject& go) {
+            const int id = go.GetInstanceID();
+            if (Object::IDToPointer(id) != &go)
+            {
+                dead = true;
+                return;
+            }
+            if (clone.empty())
+                for (Transform* t = &go.GetTransform();; t = &t->GetChild(0))
+                {
+                    const std::string name = t->GetGameObject().GetName();
+                    clone[name.substr(0, name.find('('))] = t->GetGameObject().GetInstanceID();
+                    if (t->GetChildrenCount() == 0)
+                        break;
+                }
+            std::string name = go.GetName();
+            name = name.substr(0, name.find('('));
+            ++told[name];
+            if (acted || name != row.actor)
+                return;
+            acted = true;
+            DestroyObjectHighLevel(Object::IDToPointer(clone[row.victim]));
+            for (int i = 0; i < 8; ++i)
+                made.push_back(CreateGameObject("Made", "Transform", nullptr).GetInstanceID());
+        };
+        Object* result = manager->Instantiate(prefab, Vector3f(), Quaternionf::identity(), 0);
+        gInstantiatedHook = nullptr;
+        EXPECT_TRUE(acted);
+        EXPECT_FALSE(dead) << "a destroyed part was told";
+        for (const auto& [name, id] : clone)
+        {
+            if (Object::IDToPointer(id) != nullptr)
+            {
+                EXPECT_EQ(1, told[name]) << name;
+            }
+            else
+            {
+                EXPECT_LE(told[name], 1) << name;
+            }
+        }
+        EXPECT_EQ(Object::IDToPointer(clone["Prefab"]), result);
+        for (int id : made)
+            DestroyObjectHighLevel(Object::IDToPointer(id));
+        if (Object* left = Object::IDToPointer(clone["Prefab"]))
+            DestroyObjectHighLevel(left);
+        DestroyObjectHighLevel(&prefab);
+    }
+    GetNetworkHostCalls().networkInstantiate = previous;
 }
