@@ -183,14 +183,19 @@ void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& weights)
         }
         if (texture->GetDataWidth() == m_AlphamapResolution)
             continue;
+        const int width = texture->GetDataWidth();
         if (k == 0)
         {
+            // A size the resolution's setter would refuse (an empty or a
+            // refused texture's among them) is not taken: it reads as invalid.
+            if (ClampResolution(width) != width)
+                continue;
             DebugStringToFile(Format("splatdatabase alphamap %d texture size doesn't match alphamap resolution "
                                      "setting: please resave the terrain asset.",
                                      int(k))
                                   .c_str(),
                               0, __FILE__, __LINE__, kLogModeWarning, ContextID());
-            m_AlphamapResolution = texture->GetDataWidth();
+            m_AlphamapResolution = width;
         }
         else
             ErrorStringObject(

@@ -21,6 +21,10 @@ void Texture2D::TransferImageData(TransferFunction& transfer, int requiredImageC
     {
         DestroyTexture();
         const bool valid = ValidateLoadedData(dataSize, requiredImageCount);
+        // A refused texture reads as an empty one: a user that sizes a buffer
+        // from its width and height never takes them from damaged data.
+        if (!valid)
+            m_Width = m_Height = 0;
         if (valid && dataSize > 0)
             m_PixelData = AllocateStorage(dataSize, m_TextureFormat);
         transfer.TransferTypelessData(dataSize, m_PixelData); // null skips the bytes

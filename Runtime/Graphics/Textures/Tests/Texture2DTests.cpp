@@ -225,6 +225,9 @@ TEST_F(TextureTest, BrokenImageDataIsRefusedWithoutPixels)
     c = {"out of range", StoredTexture()};
     c.stored.width = 20000;
     cases.push_back(c);
+    c = {"huge", StoredTexture()};
+    c.stored.width = c.stored.height = 0x7fffffff;
+    cases.push_back(c);
     c = {"two images", StoredTexture()};
     c.stored.imageCount = 2;
     c.stored.completeSize = 8;
@@ -238,6 +241,9 @@ TEST_F(TextureTest, BrokenImageDataIsRefusedWithoutPixels)
         Texture2D* texture = Make<Texture2D>();
         ReadStored<false>(*texture, StoredBytes(test.stored));
         EXPECT_EQ(nullptr, texture->GetPixelDataForTests()) << test.what;
+        // Empty, so no user sizes a buffer from the refused width and height.
+        EXPECT_EQ(0, texture->GetDataWidth()) << test.what;
+        EXPECT_EQ(0, texture->GetDataHeight()) << test.what;
         ASSERT_EQ(1u, logged.Count()) << test.what;
         EXPECT_NE(std::string::npos, logged.Messages()[0].find("Texture 't'")) << logged.Messages()[0];
         device.ClearCalls();

@@ -1,6 +1,7 @@
 // Splat layers: alpha textures kept in step with the layers, resolutions
 // held to 16 .. 2048 (also when loaded), weights read back (a first texture
-// of the wrong size corrects the resolution, a short list reads zeros), the
+// of the wrong size corrects the resolution unless the setter would refuse
+// that size, a short list reads zeros), the
 // basemap blend byte for byte against an independent re-implementation, and
 // the pass materials (one per four layers, the add-pass shader one queue
 // later, a template without "SplatCount" "4" giving one pass), and a basemap
@@ -226,6 +227,29 @@ TEST_F(SplatTest, AFirstAlphaTextureOfAnotherSizeCorrectsTheResolutionWithAWarni
         EXPECT_EQ(256, splats.GetAlphamapResolution());
         EXPECT_EQ(size_t(256 * 256), weights.size());
         splats.Init(512, 16);
+    }
+}
+
+TEST_F(SplatTest, AFirstAlphaTextureOfASizeTheResolutionCannotTakeReadsAsInvalid)
+{
+    struct Row { const char* what; int size; };
+    // 0: an empty texture, as a refused stored texture reads.
+    const Row rows[] = {{"empty", 0}, {"below the range", 8}, {"above the range", 2049}};
+    for (const Row& row : rows)
+    {
+        TerrainData* data = NewTerrainData(33, 32, 10, false);
+        SplatDatabase& splats = data->GetSplatDatabase();
+        splats.SetAlphamapResolution(16);
+        splats.SetSplatPrototypes(std::vector<SplatPrototype>(1, Layer(nullptr)));
+        splats.GetAlphaTextures()[0] = PPtr<Texture2D>(row.size > 0 ? Solid(row.size, ColorRGBA32(255, 0, 0, 0))
+                                                                    : Make<Texture2D>());
+        LogMessageCapture log;
+        std::vector<uint8_t> weights;
+        splats.GetAlphamaps(weights);
+        EXPECT_EQ(16, splats.GetAlphamapResolution()) << row.what;
+        EXPECT_EQ(std::vector<uint8_t>(16 * 16, 0), weights) << row.what;
+        EXPECT_TRUE(log.Contains("alphamap 0 is invalid")) << row.what;
+        splats.SetBaseMapResolution(16); // blends within the weights it read
     }
 }
 
