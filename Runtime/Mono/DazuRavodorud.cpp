@@ -1,4 +1,5 @@
 #include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -109,13 +110,7 @@ bool ReturnsEnumerator(ScriptingMethodMono method)
 
 int SaturatingDoubleToInt32(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(value);
+    return DoubleToIntSaturated(value);
 }
 
 namespace
@@ -967,9 +962,10 @@ void DazuRavodorud::HandleNotifications(void* receiver, int messageID, MessageDa
         }
     }
     invocation.AdjustArgumentsToMatchMethod();
+    const int id = invocation.logInstanceID;
     MonoObject* result = invocation.Invoke();
-    // Message handlers may be coroutines.
-    if (invocation.exception == nullptr && result != nullptr && ReturnsEnumerator(method))
+    // Message handlers may be coroutines, unless the handler destroyed its script.
+    if (invocation.exception == nullptr && result != nullptr && ReturnsEnumerator(method) && StillAlive(self, id))
         self->CreateCoroutine(result, method);
 }
 
@@ -1140,14 +1136,16 @@ MonoObject* DazuRavodorud::InvokeMethodOrCoroutineChecked(ScriptingMethodMono me
 {
     if (started != nullptr)
         *started = nullptr;
+    // The call may destroy this script at once: nothing of it is read after.
+    const int id = GetInstanceID();
     MonoException* exception = nullptr;
     MonoObject* result = InvokeMethodOrCoroutineChecked(method, argument, &exception);
     if (exception != nullptr)
     {
-        Scripting::LogException(exception, GetInstanceID());
+        Scripting::LogException(exception, id);
         return nullptr;
     }
-    if (result != nullptr && ReturnsEnumerator(method))
+    if (result != nullptr && ReturnsEnumerator(method) && StillAlive(this, id))
     {
         Coroutine* coroutine = CreateCoroutine(result, method);
         if (started != nullptr)

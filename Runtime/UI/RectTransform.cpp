@@ -121,18 +121,23 @@ void RectTransform::SupportedMessagesDidChange(int)
 void RectTransform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // The dimensions message's scripts may destroy this one at once.
+    const int selfID = GetInstanceID();
     DirtyRect();
-    SendReapplyDrivenProperties();
+    if (FindLoadedTransform(selfID) == this)
+        SendReapplyDrivenProperties();
 }
 
 void RectTransform::Deactivate(DeactivateOperation operation)
 {
+    const int selfID = GetInstanceID();
     if (operation == kDestroyingComponentDeactivate)
     {
         MessageData data;
         BroadcastMessageAny(kOnRectTransformRemoved, data);
     }
-    SendReapplyDrivenProperties();
+    if (FindLoadedTransform(selfID) == this)
+        SendReapplyDrivenProperties();
 }
 
 void RectTransform::Reset()
