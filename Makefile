@@ -153,12 +153,16 @@ endif
 # a time; then every row of the drawing and GUI classes in the player's window
 # on a private display, one player at a time. `$(BUILD)/bin/api_fuzz ... --calls
 # N:N+1` makes a reported call again.
+# An instrumented player waits longer before a call counts as a hang (the
+# tool's 10 s by the build's time factor, as its tests have it) and carries
+# the checker's shadow memory.
+FUZZ_API_INSTRUMENTED := $(if $(filter address,$(SANITIZE)),--hang-seconds 40 --memory-mb 4096,$(if $(filter thread,$(SANITIZE)),--hang-seconds 80 --memory-mb 4096))
 fuzz-api: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target api_fuzz
 	@$(BUILD)/bin/api_fuzz --bin $(BUILD)/bin --game $(BUILD)/api-fuzz-game --jobs $(FUZZ_JOBS) --chunks 16 \
-	  --work $(CURDIR)/$(BUILD)/api-fuzz-all
+	  --work $(CURDIR)/$(BUILD)/api-fuzz-all $(FUZZ_API_INSTRUMENTED)
 	@scripts/with-xvfb.sh $(BUILD)/bin/api_fuzz --bin $(BUILD)/bin --game $(BUILD)/api-fuzz-game --windowed 1 \
-	  --chunks 16 --work $(CURDIR)/$(BUILD)/api-fuzz-window-all
+	  --chunks 16 --work $(CURDIR)/$(BUILD)/api-fuzz-window-all $(FUZZ_API_INSTRUMENTED)
 
 # Not part of `make test` (which runs 40 steps of seed 1): as many steps as
 # FUZZ_SECONDS allow, from a new seed unless FUZZ_SEED is given, ten steps a

@@ -17,10 +17,13 @@ set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g" CACHE STRING "" FORCE)
 # Pinned numeric results must not depend on whether the CPU fuses multiply-add.
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter)
 
-set(TOVIX_SANITIZE "" CACHE STRING "Sanitizer build: empty, 'address' (ASan+UBSan) or 'thread'")
+set(TOVIX_SANITIZE "" CACHE STRING "Sanitizer build: empty, 'address' (ASan+UBSan with float-to-integer checks) or 'thread'")
 if(TOVIX_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # GCC leaves float-to-integer conversions out of `undefined`: a huge or NaN
+  # float converted to an index or a count must fail a run too.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   # Position-independent executables carry a dynamic relocation for every
   # pointer in the checks' static records: a quarter of each test program.
   # A fixed load address needs none; the libraries stay position-independent.

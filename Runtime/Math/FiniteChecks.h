@@ -55,6 +55,19 @@ inline int FloatToIntSaturated(float value)
     return static_cast<int>(value);
 }
 
+// A double as an int without the undefined conversion: NaN gives 0, values
+// beyond the int range the nearest end.
+inline int DoubleToIntSaturated(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT_MAX;
+    if (value <= -2147483648.0)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
 // A double as a float without leaving the finite range: beyond it the
 // nearest end, NaN 0. For results worked out in double because the float
 // form overflows.

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/DazuRavodorud.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -109,13 +110,7 @@ bool ReturnsEnumerator(ScriptingMethodMono method)
 
 int SaturatingDoubleToInt32(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(value);
+    return DoubleToIntSaturated(value);
 }
 
 namespace

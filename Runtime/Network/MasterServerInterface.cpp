@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
+#include "Runtime/Math/FiniteChecks.h"
 #include "Runtime/Misc/MiscCore/GameObjectQueries.h"
 #include "Runtime/Network/MasterServerLink.h"
 #include "Runtime/Network/NetworkClock.h"
@@ -349,14 +350,15 @@ void MasterServerInterface::ReadHostList(RakNet::BitStream& in)
             ErrorString("Received malformed data in the host list from the master server\n");
             continue;
         }
+        // The numbers come from the master server: a huge one has no int.
         HostData host;
-        host.useNat = int(cells[4].number);
+        host.useNat = DoubleToIntSaturated(cells[4].number);
         host.gameType = m_GameType;
         host.gameName = cells[5].text;
-        host.connectedPlayers = int(cells[6].number);
-        host.playerLimit = int(cells[7].number);
+        host.connectedPlayers = DoubleToIntSaturated(cells[6].number);
+        host.playerLimit = DoubleToIntSaturated(cells[7].number);
         host.passwordProtected = cells[8].number != 0;
-        host.port = int(cells[10].number);
+        host.port = DoubleToIntSaturated(cells[10].number);
         host.comment = cells[11].isEmpty ? std::string() : cells[11].text;
         host.guid = cells[12].text;
         const std::vector<unsigned char>& address = cells[9].raw;

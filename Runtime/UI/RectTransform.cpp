@@ -130,12 +130,14 @@ void RectTransform::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void RectTransform::Deactivate(DeactivateOperation operation)
 {
+    const int selfID = GetInstanceID();
     if (operation == kDestroyingComponentDeactivate)
     {
         MessageData data;
         BroadcastMessageAny(kOnRectTransformRemoved, data);
     }
-    SendReapplyDrivenProperties();
+    if (FindLoadedTransform(selfID) == this)
+        SendReapplyDrivenProperties();
 }
 
 void RectTransform::Reset()

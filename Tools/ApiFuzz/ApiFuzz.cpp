@@ -12,20 +12,23 @@
 //
 //   api_fuzz --bin build/bin --game build/api-fuzz-game [--slice SEED] [--jobs J]
 //            [--chunks N] [--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END]
-//            [--collect 1] [--windowed 1] [--share N] [--planted ORACLE] [--state fail|report]
+//            [--collect 1] [--windowed 1] [--share N] [--planted ORACLE] [--player NAME]
+//            [--state fail|report]
 //
-// `--bin` holds "player" and "Contents"; `--game` the fuzzer's "Data". Without
-// `--slice` every argument row of every member is called. `--calls FIRST:END`
-// makes only calls FIRST to END - 1 (a reported call N again: `--calls N:N+1`);
+// `--bin` holds "player" (or --player NAME) and "Contents"; `--game` the
+// fuzzer's "Data". Without `--slice` every argument row of every member is
+// called. `--calls FIRST:END` makes only calls FIRST to END - 1 (a reported
+// call N again: `--calls N:N+1`);
 // `--collect 1` collects after every call, to name a call that leaves the
 // managed runtime unfit for a later collection. `--windowed 1` is the pass of
 // the drawing and GUI classes in the player's window on $DISPLAY (status 77,
 // skipped, without one): drawing calls while a camera renders, GUI calls
 // inside OnGUI. `--share N` (with `--slice`) calls one member in N of each
 // class, at least one. `--planted ORACLE` calls only the fuzzer's receiver
-// with the planted fault of one oracle (receiver, returned, combined, later
-// or range: its own tests); `--state report` reports states left wrong
-// without failing the run.
+// with the planted fault of one oracle (receiver, returned, combined, later,
+// range or conversion: its own tests; the last needs the player with its
+// native side, `--player api_fuzz_planted_player`); `--state report` reports
+// states left wrong without failing the run.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -80,6 +83,7 @@ struct Options
     bool windowed = false;
     std::string share; // empty: every member
     std::string planted; // only the receiver with this oracle's planted fault
+    std::string player = "player"; // the program in --bin the players run
     bool stateFails = true; // false: a receiver left in a bad state is reported, not failed
 };
 
@@ -136,9 +140,9 @@ bool StartPlayer(const Options& options, const fs::path& app, const std::vector<
     fs::remove_all(app);
     fs::create_directories(app / "home");
     std::error_code error;
-    fs::create_hard_link(options.bin / "player", app / "player", error);
+    fs::create_hard_link(options.bin / options.player, app / "player", error);
     if (error)
-        fs::copy_file(options.bin / "player", app / "player");
+        fs::copy_file(options.bin / options.player, app / "player");
     fs::create_directory_symlink(fs::absolute(options.bin / "Contents"), app / "Contents");
     fs::create_directory_symlink(fs::absolute(options.game / "Data"), app / "Data");
     std::vector<std::string> args = {"-play", "-logfile", (app / "player.log").string(), "-api-fuzz-log",
@@ -364,6 +368,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.share = value;
         else if (arg == "--planted")
             options.planted = std::string(value) == "1" ? "receiver" : value;
+        else if (arg == "--player")
+            options.player = value;
         else if (arg == "--state")
         {
             if (std::string(value) != "fail" && std::string(value) != "report")
@@ -428,7 +434,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: api_fuzz --bin <folder> --game <folder> [--slice SEED] [--jobs J] [--chunks N] "
                              "[--hang-seconds S] [--memory-mb M] [--work DIR] [--calls FIRST:END] [--collect 1] "
-                             "[--windowed 1] [--share N] [--planted ORACLE] [--state fail|report]\n");
+                             "[--windowed 1] [--share N] [--planted ORACLE] [--player NAME] [--state fail|report]\n");
         return 2;
     }
     if (options.windowed && (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0'))

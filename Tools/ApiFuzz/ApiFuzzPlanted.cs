@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using TovixEngine;
 
 // Receivers with planted faults, one for each oracle of the fuzzer, for its
@@ -139,5 +140,19 @@ public class ApiFuzzPlantedSize
             size.y = 10;
             return size;
         }
+    }
+}
+
+// conversion: the setter's native side converts the float to an int as it
+// comes (api_fuzz_planted_player), which a huge or NaN value has none of;
+// only the address build's checks see it, and they must fail the run.
+public class ApiFuzzPlantedCast
+{
+    public static extern float level
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        get;
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        set;
     }
 }

@@ -34,8 +34,9 @@ using Object = TovixEngine.Object;
 //                          frames (the data fuzzer's oracle)
 //   -api-fuzz-planted NAME calls only the receiver with the planted fault of
 //                          one oracle (ApiFuzzPlanted.cs): receiver, returned,
-//                          combined, later or range; the fuzzer's own tests
-//                          that each oracle fails
+//                          combined, later, range or conversion (the last
+//                          needs api_fuzz_planted_player); the fuzzer's own
+//                          tests that each oracle fails
 //   -api-fuzz-memory-kb N  the peak resident size a call may reach (1 GB)
 //   -api-fuzz-collect      a full collection after every call, so a call that
 //                          leaves the managed runtime unfit is the one named
@@ -395,6 +396,7 @@ public partial class ApiFuzzer : DazuRavodorud
         case "combined": return typeof(ApiFuzzPlantedPair);
         case "later": return typeof(ApiFuzzPlantedLater);
         case "range": return typeof(ApiFuzzPlantedSize);
+        case "conversion": return typeof(ApiFuzzPlantedCast);
         default: return typeof(ApiFuzzPlantedFault); // "receiver"
         }
     }

@@ -9,7 +9,7 @@
 // Options: facilitator --drop-target; proxy --password P, --no-ports;
 // tester --nat-type N, --refuse; master --malformed-row, --bad-ip,
 // --message TEXT, --negative-message, --redirect PORT:FACILITATORPORT,
-// --absurd-table.
+// --absurd-table, --huge-numbers.
 
 #include "Runtime/Network/Transport/LightweightDatabase.h"
 #include "Runtime/Network/Transport/MessageIdentifiers.h"
@@ -18,6 +18,7 @@
 #include "Runtime/Network/Transport/StringCompressor.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,7 @@ struct Options
     int redirectPort = 0;
     int redirectFacilitatorPort = 0;
     bool absurdTable = false;
+    bool hugeNumbers = false; // a host whose counts and port no int holds
 };
 
 SystemAddress Loopback(int port)
@@ -359,7 +361,8 @@ void Master(RakPeerInterface& peer, Packet& packet, const Options& options, Mast
             break;
         SendRedirect(peer, options, state, from);
         auto found = state.tables.find(table);
-        if (found == state.tables.end() && !options.malformedRow && !options.badIP && !options.absurdTable)
+        if (found == state.tables.end() && !options.malformedRow && !options.badIP && !options.absurdTable &&
+            !options.hugeNumbers)
         {
             RakNet::BitStream unknown;
             unknown.Write(uint8_t(ID_DATABASE_UNKNOWN_TABLE));
@@ -379,6 +382,22 @@ void Master(RakPeerInterface& peer, Packet& packet, const Options& options, Mast
             if (options.badIP)
                 extra.cells[12].Set(std::string("12345"));
             reply.rows.push_back(extra);
+        }
+        if (options.hugeNumbers)
+        {
+            DataStructures::Row huge;
+            huge.id = 998;
+            huge.cells.resize(13);
+            huge.cells[4].Set(-1e300);
+            huge.cells[5].Set(std::string("Huge host"));
+            huge.cells[6].Set(1e300);
+            huge.cells[7].Set(-3e9);
+            huge.cells[8].Set(0.0);
+            const char ip[16] = {};
+            huge.cells[9].SetRaw(ip, 16);
+            huge.cells[10].Set(std::nan(""));
+            huge.cells[12].Set(std::string("67890"));
+            reply.rows.push_back(huge);
         }
         RakNet::BitStream answer;
         answer.Write(uint8_t(ID_DATABASE_QUERY_REPLY));
@@ -427,6 +446,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
         else if (arg == "--message") options.message = next();
         else if (arg == "--negative-message") options.negativeMessage = true;
         else if (arg == "--absurd-table") options.absurdTable = true;
+        else if (arg == "--huge-numbers") options.hugeNumbers = true;
         else if (arg == "--redirect")
         {
             const std::string value = next();

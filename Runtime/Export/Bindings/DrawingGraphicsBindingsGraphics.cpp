@@ -230,7 +230,9 @@ void Graphics_CUSTOM_Internal_BlitMultiTap(TextureArg source, RenderTextureArg d
 void Graphics_CUSTOM_Internal_SetRT(RenderTextureArg rt, int mipLevel, int face)
 {
     TOVIX_BINDING_MAIN_THREAD("Internal_SetRT");
-    RenderTexture::SetActive(rt.GetPtr(), mipLevel, CubemapFace(face), 0);
+    // A face that names no side of a cube map is no face: the texture's whole surface.
+    const CubemapFace side = face >= kCubeFacePX && face <= kCubeFaceNZ ? CubemapFace(face) : kCubeFaceUnknown;
+    RenderTexture::SetActive(rt.GetPtr(), mipLevel, side, 0);
 }
 
 // False (logged) when colour and depth come from different kinds of target;

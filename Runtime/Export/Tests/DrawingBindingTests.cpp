@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -238,6 +239,14 @@ TEST_F(ScriptDrawing, RenderTargetBuffersAreCheckedBeforeAnythingChanges)
     int screen = 0;
     EXPECT_EQ("0,null", CallProbeText("SetTargetBuffer", {&screen, &screen}));
     EXPECT_EQ(nullptr, RenderTexture::GetActive());
+
+    // A face beyond a cube map's six sets the texture as a whole.
+    for (int face : {6, -2, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
+    {
+        CallProbe("SetTargetFace", {WrapperOf(rt), &face});
+        EXPECT_EQ(rt, RenderTexture::GetActive()) << face;
+        RenderTexture::SetActive(nullptr);
+    }
 
     // Buffers kept across a Release name freed surfaces: refused, nothing changes.
     RenderTexture* other = Make<RenderTexture>();

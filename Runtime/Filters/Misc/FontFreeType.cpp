@@ -333,10 +333,16 @@ const uint8_t* Font::GetCharacterBitmap(unsigned int& width, unsigned int& heigh
         bitmap = &g_bitmap8bpp;
         if (bitmap->num_grays != 256 && bitmap->num_grays > 1)
         {
+            // Only the pixels: the conversion reuses one buffer and leaves the
+            // padding of each row as the glyph before left it, already scaled.
             const float scale = 1.0f / float(bitmap->num_grays - 1);
-            const size_t bytes = size_t(bitmap->rows) * size_t(std::abs(bitmap->pitch));
-            for (size_t i = 0; i < bytes; ++i)
-                bitmap->buffer[i] = uint8_t(float(bitmap->buffer[i]) * scale * 255.0f);
+            const size_t pitch = size_t(std::abs(bitmap->pitch));
+            for (size_t row = 0; row < bitmap->rows; ++row)
+            {
+                uint8_t* pixels = bitmap->buffer + row * pitch;
+                for (size_t x = 0; x < bitmap->width; ++x)
+                    pixels[x] = uint8_t(float(pixels[x]) * scale * 255.0f);
+            }
         }
     }
     width = bitmap->width;

@@ -65,11 +65,12 @@ inline int AddressOne(int c, int size, TextureWrapMode wrap)
 {
     if (wrap != 0)
         return (size < 1 || c < 0) ? 0 : std::min(c, size - 1);
-    if (size == 0)
+    if (size < 1)
         return 0;
-    if (c < 0)
-        c += (1 - c / size) * size;
-    return c % size;
+    // The remainder first: the far ends of int have no room for a whole
+    // number of sizes added.
+    const int r = c % size;
+    return r < 0 ? r + size : r;
 }
 
 // Only a pair with a coordinate outside the image is changed.

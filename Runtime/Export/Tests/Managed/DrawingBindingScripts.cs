@@ -306,6 +306,7 @@ namespace BindingTests
             return BufferID(active) + "," + (HasSurface(active) ? "surface" : "null");
         }
         public static void SetTarget(RenderTexture rt) { Graphics.SetRenderTarget(rt); }
+        public static void SetTargetFace(RenderTexture rt, int face) { Graphics.SetRenderTarget(rt, 0, face); }
         // Buffers taken, their texture released, another made: both forms of
         // SetRenderTarget, each followed by the active texture.
         public static string SetReleasedBuffers(RenderTexture rt, RenderTexture other)

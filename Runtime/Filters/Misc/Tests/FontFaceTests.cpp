@@ -137,7 +137,10 @@ TEST_F(FontFaces, RenderingModesChooseTheLoadFlags)
 TEST_F(FontFaces, MonochromeGlyphsComeOutAsZeroAnd255)
 {
     Font* font = MakeDynamic(kDejaVuSans, {});
-    for (const std::pair<int, int>& sizeAndMode : {std::make_pair(32, 2), std::make_pair(4, 3)})
+    // In turn, as a cache fills: each glyph's conversion reuses the buffer of
+    // the one before, whose rows are wider than its own (row padding left).
+    for (const std::pair<int, int>& sizeAndMode :
+         {std::make_pair(32, 2), std::make_pair(11, 2), std::make_pair(9, 2), std::make_pair(4, 3)})
     {
         font->SetFontRenderingMode(sizeAndMode.second);
         const Glyph glyph = Rasterise(*font, 'W', sizeAndMode.first, 0);

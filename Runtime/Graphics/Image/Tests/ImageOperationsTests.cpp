@@ -39,7 +39,10 @@ TEST(PixelAccess, AddressingRepeatsOrClamps)
             px[(y * 4 + x) * 4 + 1] = uint8_t(y);
         }
     struct Case { int wrap, x, y, ex, ey; };
-    const Case cases[] = {{0, -1, -1, 3, 3}, {0, 4, 9, 0, 1}, {1, -1, -1, 0, 0}, {1, 4, 9, 3, 3}, {0, -4, 2, 0, 2}, {0, 2, 2, 2, 2}};
+    const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const Case cases[] = {{0, -1, -1, 3, 3}, {0, 4, 9, 0, 1},     {1, -1, -1, 0, 0},        {1, 4, 9, 3, 3},
+                          {0, -4, 2, 0, 2},  {0, 2, 2, 2, 2},     {0, lo, lo + 1, 0, 1},    {0, hi, lo + 2, 3, 2},
+                          {1, lo, hi, 0, 3}};
     for (const Case& c : cases)
     {
         const ColorRGBA32 p = GetImagePixel(px.data(), 4, 4, kTexFormatRGBA32, c.wrap, c.x, c.y);

@@ -12,6 +12,7 @@
 #include "Runtime/Network/Transport/RakPeerInterface.h"
 #include "Tests/Support/LogMessageCapture.h"
 
+#include <climits>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -386,6 +387,7 @@ TEST_F(Services, MalformedHostListsAndMessages)
         {{"master", "--malformed-row"}, "Received malformed data in the host list from the master server", 0},
         {{"master", "--bad-ip"}, "Malformed data inside IP information packet. Size was 20.000000", 1},
         {{"master", "--absurd-table"}, nullptr, 0},
+        {{"master", "--huge-numbers"}, nullptr, 1},
         {{"master", "--message", "hello players"}, "Message from master server: hello players", 0},
         {{"master", "--negative-message"}, "Malformed message from master server", 0},
     };
@@ -404,6 +406,15 @@ TEST_F(Services, MalformedHostListsAndMessages)
             if (c.hosts == 1)
             {
                 EXPECT_TRUE(master->PollHostList()[0].IP.empty()) << "no addresses from a malformed cell";
+            }
+            if (c.options[1] == "--huge-numbers" && master->PollHostList().size() == 1)
+            {
+                // Numbers no int holds take its nearest end, NaN 0.
+                const HostData& host = master->PollHostList()[0];
+                EXPECT_EQ(INT_MIN, host.useNat);
+                EXPECT_EQ(INT_MAX, host.connectedPlayers);
+                EXPECT_EQ(INT_MIN, host.playerLimit);
+                EXPECT_EQ(0, host.port);
             }
         }
         else
