@@ -204,14 +204,14 @@ FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD::Sound* sound, void* data, uns
     void* user = nullptr;
     sound->getUserData(&user);
     AudioClip* clip = static_cast<AudioClip*>(user);
-    AudioManager* manager = GetAudioManagerPtr();
-    if (clip == nullptr || manager == nullptr || clip->m_PCMReaderMethod == nullptr)
+    AudioScriptBufferManager* shared = AudioScriptBufferManager::ForKitThreads();
+    if (clip == nullptr || shared == nullptr || clip->m_PCMReaderMethod == nullptr)
         return FMOD_OK;
     AudioScriptThreadScope attach(clip->m_ScriptDomain);
     MonoObject* managed = attach.CanRunScripts() ? clip->GetCachedScriptingObject() : nullptr;
     if (managed == nullptr)
         return FMOD_OK;
-    AudioScriptBufferManager& buffers = manager->GetScriptBufferManager();
+    AudioScriptBufferManager& buffers = *shared;
     // One reader of the array at a time, from borrowing it to copying out:
     // another thread's reader would overwrite it meanwhile.
     std::unique_lock<std::recursive_mutex> hold = buffers.LockPCMArray();

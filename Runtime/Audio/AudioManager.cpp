@@ -229,6 +229,7 @@ void AudioManager::InitScriptBufferManager()
         m_FMODSystem->getSoftwareFormat(nullptr, nullptr, &outputs, &inputs, nullptr, nullptr);
     }
     m_ScriptBufferManager = new AudioScriptBufferManager(4096, length * unsigned(outputs > inputs ? outputs : inputs));
+    AudioScriptBufferManager::SetForKitThreads(m_ScriptBufferManager);
 }
 
 AudioManager* GetAudioManagerPtr()

@@ -189,6 +189,8 @@ void AudioManager::CloseFMOD()
         CleanupAllClips();
         m_FMODSystem->close();
     }
+    if (AudioScriptBufferManager::ForKitThreads() == m_ScriptBufferManager)
+        AudioScriptBufferManager::SetForKitThreads(nullptr);
     delete m_ScriptBufferManager;
     m_ScriptBufferManager = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Scripting/Backend/Mono/ScriptingBackendApi_Mono.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace
@@ -20,7 +21,19 @@ uintptr_t& LengthWord(MonoArray* array)
 {
     return *reinterpret_cast<uintptr_t*>(reinterpret_cast<char*>(array) + kLengthWordOffset);
 }
+
+std::atomic<AudioScriptBufferManager*> gForKitThreads{nullptr};
 } // namespace
+
+AudioScriptBufferManager* AudioScriptBufferManager::ForKitThreads()
+{
+    return gForKitThreads.load(std::memory_order_acquire);
+}
+
+void AudioScriptBufferManager::SetForKitThreads(AudioScriptBufferManager* buffers)
+{
+    gForKitThreads.store(buffers, std::memory_order_release);
+}
 
 AudioScriptBufferManager::AudioScriptBufferManager(unsigned pcmLength, unsigned dspLength)
 {

@@ -42,6 +42,12 @@ public:
     // out; false (and the error logged) when a fresh array says otherwise.
     static bool VerifyArrayLayout(MonoArray* array, uintptr_t expectedLength);
 
+    // The manager the kit's threads use: their callbacks may not read the
+    // manager context, which the main thread rewrites on every level load.
+    // Published once made; withdrawn after the kit's threads have stopped.
+    static AudioScriptBufferManager* ForKitThreads();
+    static void SetForKitThreads(AudioScriptBufferManager* buffers);
+
 private:
     struct PinnedArray
     {

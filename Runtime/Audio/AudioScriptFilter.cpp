@@ -83,8 +83,8 @@ void AudioScriptFilter::Init()
 // again until the behaviour's script object exists.
 void AudioScriptFilter::FindScriptMethod()
 {
-    if (m_Method == nullptr && m_Behaviour != nullptr)
-        m_Method = m_Behaviour->FindMethod("OnAudioFilterRead").monoMethod;
+    if (m_Method.load(std::memory_order_relaxed) == nullptr && m_Behaviour != nullptr)
+        m_Method.store(m_Behaviour->FindMethod("OnAudioFilterRead").monoMethod, std::memory_order_release);
 }
 
 FMOD::DSP* AudioScriptFilter::GetOrCreateDSP()
@@ -132,24 +132,31 @@ FMOD_RESULT AudioScriptFilter::readCallback(FMOD_DSP_STATE* state, float* in, fl
     void* user = nullptr;
     state->instance->getUserData(&user);
     AudioScriptFilter* filter = static_cast<AudioScriptFilter*>(user);
-    if (filter == nullptr || filter->m_Behaviour == nullptr || !filter->m_Behaviour->GetEnabled() || filter->m_Method == nullptr)
+    // A behaviour switched off or leaving has its unit bypassed by the main
+    // thread (under the kit's lock); the behaviour's own flags are not read
+    // here, as the main thread writes them meanwhile.
+    bool bypassed = false;
+    if (state->instance->getBypass(&bypassed) != FMOD_OK || bypassed)
         return FMOD_OK;
-    AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr)
+    MonoMethod* scriptMethod = filter != nullptr ? filter->m_Method.load(std::memory_order_acquire) : nullptr;
+    if (scriptMethod == nullptr || filter->m_Behaviour == nullptr)
+        return FMOD_OK;
+    AudioScriptBufferManager* buffers = AudioScriptBufferManager::ForKitThreads();
+    if (buffers == nullptr)
         return FMOD_OK;
     filter->m_InScriptCallback = true;
     {
         AudioScriptThreadScope attach(filter->m_Domain);
         const unsigned n = length * unsigned(inChannels);
         MonoArray* array = nullptr;
-        manager->GetScriptBufferManager().GetDSPFilterArray(n, array);
+        buffers->GetDSPFilterArray(n, array);
         MonoObject* instance = attach.CanRunScripts() ? filter->m_Behaviour->GetInstance() : nullptr;
         if (array != nullptr && instance != nullptr)
         {
             float* samples = static_cast<float*>(scripting_array_element_ptr(array, 0, sizeof(float)));
             std::memcpy(samples, in, sizeof(float) * n);
             ScriptingMethodMono method;
-            method.monoMethod = filter->m_Method;
+            method.monoMethod = scriptMethod;
             method.isInstance = true;
             ScriptingInvocation invocation(method);
             invocation.object = instance;

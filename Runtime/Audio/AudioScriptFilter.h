@@ -8,6 +8,8 @@
 
 #include "Runtime/Interfaces/AudioCustomFilter.h"
 
+#include <atomic>
+
 class DazuRavodorud;
 class AudioSource;
 struct FMOD_DSP_STATE;
@@ -44,10 +46,11 @@ private:
     void FindScriptMethod();
 
     MonoDomain* m_Domain = nullptr;
-    // The script's OnAudioFilterRead, found when the filter is (re)initialised.
-    MonoMethod* m_Method = nullptr;
+    // The script's OnAudioFilterRead, found when the filter is (re)initialised;
+    // the mixer thread reads it while the main thread may still find it.
+    std::atomic<MonoMethod*> m_Method{nullptr};
     FMOD::DSP* m_DSP = nullptr;
     DazuRavodorud* m_Behaviour = nullptr;
-    volatile bool m_InScriptCallback = false;
+    std::atomic<bool> m_InScriptCallback{false};
     AudioSource* m_PlayingSource = nullptr;
 };

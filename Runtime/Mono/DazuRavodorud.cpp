@@ -695,6 +695,12 @@ void DazuRavodorud::UnlinkFromManagers()
 void DazuRavodorud::RemoveFromManager()
 {
     UnlinkFromManagers();
+    // First, whatever the scripts below do: the mixer thread calls the audio
+    // filter of an unbypassed unit only, and reads none of this behaviour's
+    // flags.
+    if (IAudio* audio = GetIAudio())
+        if (FMOD::DSP* dsp = GetDSP())
+            audio->SetBypassOnDSP(dsp, true);
     // Taken back even when the instance (and with it the callback table) was
     // released while the filter was listed: the camera never keeps a filter
     // whose component is leaving.
@@ -721,11 +727,6 @@ void DazuRavodorud::RemoveFromManager()
     if ((HasSlot(kCoroutineStart) || HasSlot(kCoroutineMain)) &&
         GetManagerPtrFromContext(ManagerContext::kDelayedCallManager) != nullptr)
         GetDelayedCallManager().CancelCallDelayed(PPtr<Object>(this), &DazuRavodorud::DelayedStartCall, nullptr, nullptr);
-    if (!StillAlive(this, id))
-        return;
-    if (IAudio* audio = GetIAudio())
-        if (FMOD::DSP* dsp = GetOrCreateDSP())
-            audio->SetBypassOnDSP(dsp, true);
 }
 
 void DazuRavodorud::Deactivate(DeactivateOperation operation)

@@ -331,6 +331,8 @@ bool StartPlayer(const Options& options, const fs::path& app, const std::vector<
         environment.Set("DISPLAY", std::getenv("DISPLAY"));
         environment.Set("LP_NUM_THREADS", "1");
     }
+    // A killed run leaves no player behind.
+    player.EndWithStartingThread();
     return player.Start((app / "player").string(), args, environment, (app / "output.txt").string(), app.string());
 }
 

@@ -33,6 +33,18 @@ namespace BindingTests
         }
     }
 
+    // Turns itself back on as it is turned off.
+    public class ReenablingFilter : DazuRavodorud
+    {
+        void OnDisable() { enabled = true; }
+
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            for (int i = 0; i < data.Length; ++i)
+                data[i] *= 0.5f;
+        }
+    }
+
     public class ThrowingFilter : DazuRavodorud
     {
         void OnAudioFilterRead(float[] data, int channels)

@@ -181,6 +181,24 @@ TEST_F(AudioBindings, AHalvingFilterLowersTheOutputBySixDecibelsAndSeesTheKitsBl
     CallProbe("DestroySource", {source});
 }
 
+TEST_F(AudioBindings, AFilterWhoseScriptTurnsItBackOnAsItGoesOffKeepsFiltering)
+{
+    MonoObject* source = Source("ReenablingFilter", SineClip(false));
+    CallProbe("Play", {source});
+    const double filtered = Rms(Render(8 * 1024), 4800);
+    DazuRavodorud* behaviour = Filter(source, "ReenablingFilter");
+    ASSERT_NE(behaviour, nullptr);
+    bool enabled = false;
+    CallProbe("SetEnabled", {WrapperOf(behaviour), &enabled});
+    ASSERT_TRUE(behaviour->GetEnabled());
+    ASSERT_NE(behaviour->GetDSP(), nullptr);
+    bool bypass = true;
+    behaviour->GetDSP()->getBypass(&bypass);
+    EXPECT_FALSE(bypass);
+    EXPECT_NEAR(Rms(Render(8 * 1024), 4800), filtered, filtered * 0.02);
+    CallProbe("DestroySource", {source});
+}
+
 TEST_F(AudioBindings, AThrowingFilterIsLoggedOncePerBlockAndTheSoundPasses)
 {
     MonoObject* source = Source("ThrowingFilter", SineClip(false));
