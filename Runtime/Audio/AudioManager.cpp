@@ -1,4 +1,5 @@
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Math/FiniteChecks.h"
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioClock.h"
@@ -62,6 +63,13 @@ void AudioManager::VirtualRedirectTransfer(RemapPPtrTransfer& t) { Super::Transf
 void AudioManager::VirtualRedirectTransfer(ProxyTransfer& t) { ObjectProxyTransferRedirect(*this, t); }
 void AudioManager::VirtualRedirectTransfer(StreamedBinaryRead<true>& t) { ObjectStreamedReadRedirect(*this, t); }
 void AudioManager::VirtualRedirectTransfer(SafeBinaryRead& t) { ObjectSafeBinaryReadRedirect(*this, t); }
+
+void AudioManager::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (!IsFinite(m_RolloffScale))
+        m_RolloffScale = 1;
+}
 
 void AudioManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {

@@ -45,6 +45,8 @@ public:
     void VirtualRedirectTransfer(SafeBinaryRead&) override;
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // A stored rolloff scale that is not finite makes every 3D source's gain NaN.
+    void CheckConsistency() override;
 
     // Start-up and restart.
     bool InitFMOD();

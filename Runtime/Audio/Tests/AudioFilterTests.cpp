@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioEchoFilter.h"
 #include "Runtime/Audio/AudioHighPassFilter.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -127,6 +128,7 @@ TEST_F(AudioFilterTest, LoadedValuesAreClampedAndSettersAreNot)
     AudioDistortionFilter& distortion = *Make<AudioDistortionFilter>();
     AudioSource& source = *Make<AudioSource>();
     AudioReverbZone& zone = *Make<AudioReverbZone>();
+    AudioManager& manager = *Make<AudioManager>();
     struct Row
     {
         const char* what;
@@ -155,6 +157,8 @@ TEST_F(AudioFilterTest, LoadedValuesAreClampedAndSettersAreNot)
          10.0f},
         {"zone max distance", [&](float v) { zone.m_MaxDistance = v; }, [&] { zone.VerifyValues(); return zone.m_MaxDistance; },
          15.0f},
+        {"manager rolloff scale", [&](float v) { manager.m_RolloffScale = v; },
+         [&] { manager.CheckConsistency(); return manager.m_RolloffScale; }, 1.0f},
     };
     for (const Row& row : rows)
     {
