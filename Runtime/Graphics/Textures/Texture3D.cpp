@@ -252,6 +252,9 @@ void Texture3D::Transfer(TransferFunction& transfer)
         m_PixelData = nullptr;
         DeleteGfxTexture();
         const bool valid = IsValidLoadedVolume(dataSize);
+        // Refused, it reads as an empty volume, as a refused 2D texture does.
+        if (!valid)
+            m_Width = m_Height = m_Depth = 0;
         if (valid && dataSize > 0)
             m_PixelData = static_cast<uint8_t*>(
                 TOVIX_MALLOC_ALIGNED_NULL(kMemTexture, size_t(dataSize) + size_t(GetBytesFromTextureFormat(m_Format)), 32));

@@ -10,6 +10,7 @@
 #include "Runtime/Math/Color.h"
 
 #include <cmath>
+#include <vector>
 
 TEST_F(TextureTest, CubemapCreationRules)
 {
@@ -137,6 +138,8 @@ TEST_F(TextureTest, VolumeStoredFormRoundTripsAndRefusesMismatches)
     Texture3D* refused = Make<Texture3D>();
     ReadStored<false>(*refused, broken);
     EXPECT_EQ(nullptr, refused->GetPixelDataForTests());
+    EXPECT_EQ((std::vector<int>{0, 0, 0}),
+              (std::vector<int>{refused->GetDataWidth(), refused->GetDataHeight(), refused->GetDepth()}));
     EXPECT_EQ(1u, logged.Count());
 }
 
