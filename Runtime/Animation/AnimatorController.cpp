@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ControllerValidation.h"
+#include "Runtime/Animation/ControllerValueRepair.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectTransferRedirects.h"
@@ -115,12 +116,25 @@ void AnimatorController::ValidateLoadedBlob(std::uint32_t stateArrayMismatches)
     if (m_Controller == nullptr)
         return;
     std::string fault;
+    int repaired = 0;
     if (stateArrayMismatches != 0)
         fault = "a state whose per-motion-set arrays differ in length";
     else
+    {
+        // Repaired first: the order of the thresholds is checked on the values played.
+        repaired = RepairControllerValues(*m_Controller);
         ValidateControllerConstant(*m_Controller, std::uint32_t(m_AnimationClips.size()), fault);
+    }
     if (fault.empty())
+    {
+        if (repaired != 0)
+            DebugStringToFile(("The animator controller '" + std::string(GetName()) +
+                               "' stores speeds, times, thresholds or defaults that are not finite or out of range (" +
+                               std::to_string(repaired) + "); each takes its default or the nearest end of its range")
+                                  .c_str(),
+                              0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
         return;
+    }
     ErrorStringObject(("The animator controller '" + std::string(GetName()) + "' holds invalid data (" + fault +
                        ") and is not used")
                           .c_str(),

@@ -6,9 +6,12 @@
 // access on the way. TOVIX_MUTATION_CASES=<n> (and TOVIX_MUTATION_SEED) set
 // the cases per form for a longer run (the default keeps CI short).
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
+#include "Runtime/Animation/AnimationClipKeyRepair.h"
+#include "Runtime/Animation/AnimationValueLimits.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Tests/AnimationClipFixture.h"
 #include "Runtime/Animation/Tests/AnimatorSceneSupport.h"
@@ -110,6 +113,18 @@ AnimationClip& NewGenericMuscleClip(const char* name)
     clip.SetMuscleClip(constant, 1024);
     clip.AwakeFromLoad(kDefaultAwakeFromLoad);
     return clip;
+}
+
+// The sample controller's states (Idle, Move, Strafe) and the nodes of their
+// first blend trees.
+kinemar::statemachine::StateConstant& StoredState(kinemar::animation::ControllerConstant& c, int i)
+{
+    return *c.m_StateMachineArray[0]->m_StateConstantArray[i];
+}
+
+kinemar::animation::BlendTreeNodeConstant& StoredNode(kinemar::statemachine::StateConstant& s, int n)
+{
+    return *s.m_BlendTreeConstantArray[0]->m_NodeArray[n];
 }
 } // namespace
 
@@ -266,6 +281,83 @@ TEST_F(HostileAnimationData, DamagedControllersPlaySafely)
         EXPECT_TRUE(bound.Check()) << "controller case " << run;
         Release(&read);
     }
+}
+
+// Stored values an Animator adds, scales or compares every frame: read back,
+// each is finite and within its range, and both Animators keep finite root
+// and body positions while they play the controller.
+TEST_F(HostileAnimationData, StoredControllerValuesAreRepairedOnLoad)
+{
+    using namespace kinemar::animation;
+    using namespace kinemar::statemachine;
+    using AnimationKeyRepair::kMaxKeyTime;
+    typedef float& (*Field)(ControllerConstant&);
+    struct Row
+    {
+        const char* name;
+        Field field;
+        float limit;
+    };
+    const Row rows[] = {
+        {"leaf cycle offset",
+         [](ControllerConstant& c) -> float& { return StoredNode(StoredState(c, 0), 0).m_CycleOffset; }, kMaxKeyTime},
+        {"leaf time scale", [](ControllerConstant& c) -> float& { return StoredNode(StoredState(c, 1), 1).m_Duration; },
+         kMaxKeyTime},
+        {"state speed", [](ControllerConstant& c) -> float& { return StoredState(c, 0).m_Speed; }, kMaxAnimatorSpeed},
+        {"state cycle offset", [](ControllerConstant& c) -> float& { return StoredState(c, 1).m_CycleOffset; },
+         kMaxKeyTime},
+        {"transition duration",
+         [](ControllerConstant& c) -> float& {
+             return StoredState(c, 0).m_TransitionConstantArray[0]->m_TransitionDuration;
+         },
+         kMaxKeyTime},
+        {"exit time",
+         [](ControllerConstant& c) -> float& {
+             return StoredState(c, 0).m_TransitionConstantArray[0]->m_ConditionConstantArray[1]->m_ExitTime;
+         },
+         kMaxKeyTime},
+        {"1D threshold",
+         [](ControllerConstant& c) -> float& {
+             return StoredNode(StoredState(c, 1), 0).m_Blend1dData->m_ChildThresholdArray[1];
+         },
+         kMaxAnimatorParameter},
+        {"2D position",
+         [](ControllerConstant& c) -> float& {
+             return StoredNode(StoredState(c, 2), 0).m_Blend2dData->m_ChildPositionArray[0].x;
+         },
+         kMaxAnimatorParameter},
+        {"parameter default", [](ControllerConstant& c) -> float& { return c.m_DefaultValues->m_FloatValues[0]; },
+         kMaxAnimatorParameter},
+    };
+    const float values[] = {std::nanf(""), INFINITY, 3e38f};
+    LogMessageCapture quiet;
+    for (const Row& row : rows)
+        for (float value : values)
+        {
+            AnimatorController& source = SampleController("Stored");
+            row.field(*const_cast<ControllerConstant*>(source.GetAsset())) = value;
+            const Bytes bytes = ControllerTest::WriteObject(source);
+            DestroySingleObject(&source);
+            AnimatorController& read = ControllerTest::NewController("Read");
+            quiet.Clear();
+            ControllerTest::ReadObject(read, bytes);
+            EXPECT_EQ(1, quiet.CountContaining("The animator controller 'Stored' stores speeds, times, thresholds or "
+                                               "defaults that are not finite or out of range (1)"))
+                << row.name << " " << value;
+            read.AwakeFromLoad(kDefaultAwakeFromLoad);
+            ControllerConstant* blob = const_cast<ControllerConstant*>(read.GetAsset());
+            ASSERT_NE(nullptr, blob) << row.name;
+            const float kept = row.field(*blob);
+            EXPECT_TRUE(std::isfinite(kept) && std::fabs(kept) <= row.limit)
+                << row.name << " " << value << ": " << kept;
+            PlayController(&read);
+            for (Animator* animator : Animators())
+            {
+                EXPECT_TRUE(IsFinite(animator->GetPivotPosition())) << row.name << " " << value;
+                EXPECT_TRUE(IsFinite(animator->GetBodyPosition())) << row.name << " " << value;
+            }
+            Release(&read);
+        }
 }
 
 TEST_F(HostileAnimationData, DamagedOverrideControllersPlaySafely)
