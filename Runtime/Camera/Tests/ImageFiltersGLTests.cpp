@@ -76,6 +76,7 @@ protected:
         SetRealGfxDevice(&Device());
         Tessaline::InitTessaline();
         RenderBufferManager::InitRenderBufferManager();
+        savedServices = GetRenderTextureCameraServices();
         SetRenderTextureCameraServices(&camera);
         mapper = Make<ScriptMapper>();
         SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
@@ -98,7 +99,7 @@ protected:
             RenderTexture::SetActive(nullptr);
             GetRenderBufferManager().Cleanup();
             RenderBufferManager::CleanupRenderBufferManager();
-            SetRenderTextureCameraServices(nullptr);
+            SetRenderTextureCameraServices(savedServices);
             SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
             if (Tovix::Material* copy = ImageFilters::GetBlitCopyMaterial())
                 made.push_back(copy);
@@ -141,6 +142,7 @@ protected:
     }
 
     FullTargetCamera camera;
+    IRenderTextureCameraServices* savedServices = nullptr;
     ScriptMapper* mapper = nullptr;
     RenderTexture* target = nullptr;
     std::vector<Object*> made;

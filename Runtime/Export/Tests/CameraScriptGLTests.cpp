@@ -35,7 +35,6 @@ protected:
             for (RenderTexture* texture : textures)
                 DestroySingleObject(texture);
             RenderTexture::SetActive(nullptr);
-            RemoveCameraRenderTextureServices();
             GetRenderManager().SetCurrentCamera(nullptr);
             GetRenderManager().SetWindowRect(savedWindow);
             SetGfxDevice(nullptr);

@@ -66,7 +66,6 @@ protected:
         {
             RenderTexture::SetActive(nullptr);
             GetRenderBufferManager().Cleanup();
-            RemoveCameraRenderTextureServices();
         }
         RenderLoopFrameTest::TearDown();
     }

@@ -71,7 +71,6 @@ protected:
             if (Tovix::Material* copy = ImageFilters::GetBlitCopyMaterial())
                 made.push_back(copy->GetInstanceID());
             SetManagerPtrInContext(ManagerContext::kScriptMapper, m_SavedMapper);
-            RemoveCameraRenderTextureServices();
         }
         gInvert = nullptr;
         RenderLoopFrameTest::TearDown();

@@ -54,7 +54,6 @@ protected:
         {
             RenderTexture::SetActive(nullptr);
             GetRenderBufferManager().Cleanup();
-            RemoveCameraRenderTextureServices();
             SetManagerPtrInContext(ManagerContext::kRenderSettings, m_SavedSettings);
         }
         RenderLoopFrameTest::TearDown();

@@ -33,6 +33,9 @@ protected:
     void SetUp() override
     {
         TextureTest::SetUp();
+        // The camera class's services, installed once per process, go back
+        // when the test ends.
+        m_SavedCameraServices = GetRenderTextureCameraServices();
         gGraphicsCaps.hasRenderToTexture = true;
         gGraphicsCaps.hasRenderToCubemap = true;
         gGraphicsCaps.supportsRenderTextureFormat[0] = true;
@@ -46,7 +49,7 @@ protected:
     void TearDown() override
     {
         // Stubs live in the test bodies: gone by now.
-        SetRenderTextureCameraServices(nullptr);
+        SetRenderTextureCameraServices(m_SavedCameraServices);
         RenderTexture::SetActive(nullptr);
         TextureTest::TearDown();
     }
@@ -58,4 +61,7 @@ protected:
         rt->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         return rt;
     }
+
+private:
+    IRenderTextureCameraServices* m_SavedCameraServices = nullptr;
 };
