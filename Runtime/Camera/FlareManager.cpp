@@ -13,6 +13,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Math/FiniteChecks.h"
+#include "Runtime/Shaders/Assets/InternalMaterial.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
@@ -22,19 +23,13 @@
 
 namespace
 {
-const int kInternalMaterialHideFlags = 13;
 const float kDirectionalRayLength = 10000.0f;
 
 int gFlareMaterialID = 0;
 
 Tessaline::FastPropertyName FlareTextureName()
 {
-    static Tessaline::FastPropertyName name = [] {
-        Tessaline::FastPropertyName made;
-        made.Init("_FlareTexture");
-        return made;
-    }();
-    return name;
+    return Tessaline::MakeFastPropertyName("_FlareTexture");
 }
 
 Camera* CurrentCamera()
@@ -51,17 +46,8 @@ bool InsideViewport(const Vector3f& viewport)
 
 Tovix::Material* GetFlareMaterial()
 {
-    if (Object* made = Object::IDToPointer(gFlareMaterialID))
-        return static_cast<Tovix::Material*>(made);
-    gFlareMaterialID = 0;
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Flare") : nullptr;
-    if (shader == nullptr)
-        return nullptr;
-    Tovix::Material* material = Tovix::Material::CreateMaterial(*shader, kInternalMaterialHideFlags);
-    if (material != nullptr)
-        gFlareMaterialID = material->GetInstanceID();
-    return material;
+    // Made again when the project's shader is another than the one it was made for.
+    return GetInternalMaterial("Hidden/Internal-Flare", gFlareMaterialID);
 }
 
 FlareManager& FlareManager::Get()

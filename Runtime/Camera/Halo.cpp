@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/Assets/InternalMaterial.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
@@ -24,7 +25,6 @@ ProfilerInformation gHaloRenderProfile("Halo.Render", kProfilerRender);
 ProfilerInformation gSubmitVBOProfileHalo("Mesh.SubmitVBO", kProfilerRender);
 
 const int kCompactViewMetaFlag = 2048;
-const int kInternalMaterialHideFlags = 13;
 const int kHaloQueue = 3000;
 const int kVerticesPerHalo = 21;
 // Position, colour and first texture coordinate.
@@ -195,17 +195,8 @@ HaloManager* GetHaloManagerPtr()
 
 Tovix::Material* LoadHaloMaterial()
 {
-    if (Object* made = Object::IDToPointer(gHaloMaterialID))
-        return static_cast<Tovix::Material*>(made);
-    gHaloMaterialID = 0;
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Halo") : nullptr;
-    if (shader == nullptr)
-        return nullptr;
-    Tovix::Material* material = Tovix::Material::CreateMaterial(*shader, kInternalMaterialHideFlags);
-    if (material != nullptr)
-        gHaloMaterialID = material->GetInstanceID();
-    return material;
+    // Made again when the project's shader is another than the one it was made for.
+    return GetInternalMaterial("Hidden/Internal-Halo", gHaloMaterialID);
 }
 
 // ---- Halo

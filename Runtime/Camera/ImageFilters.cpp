@@ -12,6 +12,7 @@
 #include "Runtime/Math/ColorSpace.h"
 #include "Runtime/Profiler/GPUProfiler.h"
 #include "Runtime/Profiler/Profiler.h"
+#include "Runtime/Shaders/Assets/InternalMaterial.h"
 #include "Runtime/Shaders/Assets/Material.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderNameRegistry.h"
@@ -23,8 +24,6 @@ namespace
 {
 // The post-processing section of the GPU profiler.
 const int32_t kGPUSectionPostProcess = 6;
-// Hidden and not saved: internal materials never reach a file or a scene list.
-const int kInternalMaterialHideFlags = 13;
 // The usage mode of texture data padded inside a larger device texture.
 const int kTexUsagePaddedData = 6;
 
@@ -441,18 +440,9 @@ void ImageFilters::SetCurrentRenderTarget(RenderTexture* rt, unsigned flags)
 
 Tovix::Material* ImageFilters::GetBlitCopyMaterial()
 {
-    if (Object* made = Object::IDToPointer(s_BlitMaterialID))
-        return static_cast<Tovix::Material*>(made);
-    s_BlitMaterialID = 0;
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/BlitCopy") : nullptr;
-    if (shader == nullptr)
-        return nullptr;
-    Tovix::Material* material = Tovix::Material::CreateMaterial(*shader, kInternalMaterialHideFlags);
-    if (material == nullptr)
-        return nullptr;
-    s_BlitMaterialID = material->GetInstanceID();
-    return material;
+    // Made again when the project's copy shader is another than the one it
+    // was made for: a material kept over a destroyed shader copies nothing.
+    return GetInternalMaterial("Hidden/BlitCopy", s_BlitMaterialID);
 }
 
 void ImageFilters::Blit(Tovix::Texture* source, RenderTexture* dest)
