@@ -438,13 +438,9 @@ void Light::SetLightKeyword() const
 
 void Light::SetPropsToTessaline(float fade) const
 {
-    static Tessaline::FastPropertyName lightColorName;
-    static Tessaline::FastPropertyName lightTextureName;
-    if (!lightColorName.IsValid())
-    {
-        lightColorName.Init("_LightColor0");
-        lightTextureName.Init("_LightTexture0");
-    }
+    // Looked up per use: a clean-up of the name table gives the texts other ids.
+    const Tessaline::FastPropertyName lightColorName = Tessaline::MakeFastPropertyName("_LightColor0");
+    const Tessaline::FastPropertyName lightTextureName = Tessaline::MakeFastPropertyName("_LightTexture0");
     const ColorRGBAf& c = m_FinalColor;
     GetGfxDevice().GetBuiltinParamValues().SetVectorParam(lightColorName.BuiltinIndex(),
                                                           Vector4f(c.r * fade, c.g * fade, c.b * fade, c.a * fade));

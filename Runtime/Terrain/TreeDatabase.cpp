@@ -117,10 +117,10 @@ bool TreeDatabase::Prototype::SetMaterial(int index, Tovix::Material* material)
 {
     if (index < 0 || size_t(index) >= materials.size() || material == nullptr)
         return true;
-    static const Tessaline::FastPropertyName kColor = Tessaline::MakeFastPropertyName("_Color");
-    static const Tessaline::FastPropertyName kCutoff = Tessaline::MakeFastPropertyName("_Cutoff");
-    static const Tessaline::FastPropertyName kHalfOverCutoff = Tessaline::MakeFastPropertyName("_HalfOverCutoff");
-    static const Tessaline::FastPropertyName kBendTree = Tessaline::MakeFastPropertyName("_TerrainEngineBendTree");
+    const Tessaline::FastPropertyName kColor = Tessaline::MakeFastPropertyName("_Color");
+    const Tessaline::FastPropertyName kCutoff = Tessaline::MakeFastPropertyName("_Cutoff");
+    const Tessaline::FastPropertyName kHalfOverCutoff = Tessaline::MakeFastPropertyName("_HalfOverCutoff");
+    const Tessaline::FastPropertyName kBendTree = Tessaline::MakeFastPropertyName("_TerrainEngineBendTree");
     materialColors[size_t(index)] = material->HasProperty(kColor) ? material->GetColor(kColor) : ColorRGBAf(1, 1, 1, 1);
     inverseAlphaCutoff[size_t(index)] = material->HasProperty(kCutoff) ? 0.5f / material->GetFloat(kCutoff) : 1.0f;
     DestroyMaterial(materials[size_t(index)]);

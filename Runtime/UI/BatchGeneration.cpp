@@ -172,7 +172,7 @@ AABB BoxOf(const MinMaxAABB& box)
 
 void FillOutputArrays(const BatchInstructions* runs, BatchOutput& output, int runCount)
 {
-    static const Tessaline::FastPropertyName mainTex = Tessaline::MakeFastPropertyName("_MainTex");
+    const Tessaline::FastPropertyName mainTex = Tessaline::MakeFastPropertyName("_MainTex");
     output.materials.resize_uninitialized(size_t(runCount));
     output.propertyBlocks.resize_uninitialized(size_t(runCount));
     output.nestedCanvasFlags.resize_uninitialized(size_t(runCount));

@@ -58,7 +58,7 @@ const float kZTestLessEqual = 4.0f;
 
 void SetGUIZTestMode(float mode)
 {
-    static const Tessaline::FastPropertyName name = Tessaline::MakeFastPropertyName("tovix_GUIZTestMode");
+    const Tessaline::FastPropertyName name = Tessaline::MakeFastPropertyName("tovix_GUIZTestMode");
     if (Tessaline::g_GlobalProperties != nullptr)
         Tessaline::g_GlobalProperties->SetFloat(name, mode);
 }

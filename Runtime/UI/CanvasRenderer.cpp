@@ -437,11 +437,11 @@ void CanvasRenderer::CreateMaskMaterials()
     Tovix::Material* source = GetMaterial();
     if (source == nullptr)
         return;
-    static const Tessaline::FastPropertyName stencil = Tessaline::MakeFastPropertyName("_Stencil");
-    static const Tessaline::FastPropertyName stencilOp = Tessaline::MakeFastPropertyName("_StencilOp");
-    static const Tessaline::FastPropertyName readMask = Tessaline::MakeFastPropertyName("_StencilReadMask");
-    static const Tessaline::FastPropertyName writeMask = Tessaline::MakeFastPropertyName("_StencilWriteMask");
-    static const Tessaline::FastPropertyName colorMask = Tessaline::MakeFastPropertyName("_ColorMask");
+    const Tessaline::FastPropertyName stencil = Tessaline::MakeFastPropertyName("_Stencil");
+    const Tessaline::FastPropertyName stencilOp = Tessaline::MakeFastPropertyName("_StencilOp");
+    const Tessaline::FastPropertyName readMask = Tessaline::MakeFastPropertyName("_StencilReadMask");
+    const Tessaline::FastPropertyName writeMask = Tessaline::MakeFastPropertyName("_StencilWriteMask");
+    const Tessaline::FastPropertyName colorMask = Tessaline::MakeFastPropertyName("_ColorMask");
     const int kHideAndDontSave = 13;
 
     const bool hasStencil = source->HasProperty(stencil);
