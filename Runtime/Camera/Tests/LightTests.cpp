@@ -4,6 +4,9 @@
 #include "Runtime/Camera/Tests/LightTestSupport.h"
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Shaders/Assets/Tests/ShaderAssetTestSupport.h"
+#include "External/tessaline/Library/PropertySheet.h"
+#include "External/tessaline/Library/TexEnv.h"
 #include "Runtime/Graphics/Textures/CubemapTexture.h"
 #include "Runtime/Graphics/Textures/Texture2D.h"
 #include "Runtime/GraphicsTypes/TextureFormat.h"
@@ -186,6 +189,43 @@ TEST_F(LightCookieTest, KeywordAndLightTextureFollowTypeAndCookie)
     EXPECT_EQ(0, sun.GetLightTextureID());
     sun.SetCookie(flat);
     EXPECT_EQ(keywords::kDirectionalCookie, sun.GetLightKeyword());
+}
+
+// A clean-up of the name table (at quit, between the tests of a program)
+// gives the texts new ids: a light binds its texture under the id of now.
+class LightShaderPropertiesTest : public ShaderAssetTest
+{
+protected:
+    void TearDown() override
+    {
+        for (Light* light : m_Lights)
+            DestroyHierarchy(light->GetGameObject());
+        ShaderAssetTest::TearDown();
+    }
+    std::vector<Light*> m_Lights;
+};
+
+TEST_F(LightShaderPropertiesTest, ALightBindsItsTextureUnderTheNameTheTableHoldsNow)
+{
+    Cubemap* cube = Make<Cubemap>();
+    ASSERT_TRUE(cube->InitTexture(16, 16, kTexFormatARGB32, 0, 6, 0));
+    Light& light = NewLight(kLightPoint, Vector3f(0, 0, 0), 10.0f);
+    m_Lights.push_back(&light);
+    light.SetCookie(cube);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "first use" : "after a clean-up of the names");
+        if (round == 1)
+        {
+            CleanupShaders();
+            Tessaline::InitTessaline();
+        }
+        light.SetPropsToTessaline(1.0f);
+        ASSERT_NE(nullptr, Tessaline::g_GlobalProperties);
+        const Tessaline::TexEnv* env = Tessaline::g_GlobalProperties->GetTexEnv(Tessaline::MakeFastPropertyName("_LightTexture0"));
+        ASSERT_NE(nullptr, env);
+        EXPECT_EQ(cube->GetTextureID(), env->GetAssignedTextureID());
+    }
 }
 
 // A version-2 light: no cookie size yet.
